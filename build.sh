@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# One entry point for a fresh Debian 12 machine.
+#   ./build.sh play    install what is missing, build the release game, start it
+#   ./build.sh test    install what is missing, build debug and sanitizer builds, run every test
+# Other verbs: build (release only), bench (build and run the benchmarks), deps (install only).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  build-essential cmake pkg-config
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libpugixml-dev libsqlite3-dev nlohmann-json3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core fonts-droid-fallback fonts-nanum
+)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  else
+    echo "These Debian packages are missing. Install them with:" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+}
+
+jobs() { local n; n=$(nproc 2>/dev/null || echo 2); [ "$n" -gt 4 ] && n=4; echo "$n"; }
+
+build_preset() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$(jobs)"
+}
+
+verb=${1:-play}
+shift || true
+case "$verb" in
+  deps)  install_missing ;;
+  build) install_missing; build_preset release ;;
+  play)
+    install_missing
+    build_preset release
+    exec ./build/release/blockpuzzle "$@"
+    ;;
+  test)
+    install_missing
+    build_preset debug
+    ctest --preset debug -j "$(jobs)"
+    build_preset sanitize
+    ctest --preset sanitize -j "$(jobs)"
+    ;;
+  bench)
+    install_missing
+    build_preset release
+    for b in build/release/bench/bench_*; do [ -x "$b" ] && "$b" "$@"; done
+    ;;
+  *) echo "usage: $0 play|test|build|bench|deps" >&2; exit 2 ;;
+esac

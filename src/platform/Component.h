@@ -1,0 +1,89 @@
+// A component: one concern attached to a scene object. The engine calls its hooks:
+//   Awake        once, when the object is first active in the hierarchy (created)
+//   OnEnable     each time it becomes enabled and active; OnDisable when it stops being so
+//   Start        once, on the first frame it is enabled, before that frame's ticks
+//   Update       every frame while enabled (hierarchy order); LateUpdate after the tweens
+//   OnDestroy    when destroyed (only if it was awake)
+//   OnApplicationPause(true/false), OnApplicationQuit
+// Components can schedule calls of their methods by name and run timed routines; both die
+// with the component (routines also stop when the object is deactivated).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/GameObject.h"
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+
+namespace platform {
+
+class Scene;
+
+class Component : public Trackable {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  GameObject* gameObject() const { return owner_; }
+  Scene& GetScene() const { return owner_->GetScene(); }
+  const std::string& Name() const { return owner_->Name(); }
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool IsActiveAndEnabled() const;
+  // Destroy has been called on the component or its object.
+  bool IsDestroying() const;
+
+  // Lower values start first among components starting on the same frame.
+  virtual int StartOrder() const { return 0; }
+
+  // ---- scheduled calls -------------------------------------------------------------------
+  // `name` identifies the call for Cancel/IsInvoking. A delay of 0 runs on the next frame.
+  void Invoke(std::string_view name, float delay, std::function<void()> fn);
+  void InvokeRepeating(std::string_view name, float delay, float period, std::function<void()> fn);
+  template <class C>
+  void Invoke(std::string_view name, float delay, void (C::*method)()) {
+    C* self = static_cast<C*>(this);
+    Invoke(name, delay, [self, method] { (self->*method)(); });
+  }
+  template <class C>
+  void InvokeRepeating(std::string_view name, float delay, float period, void (C::*method)()) {
+    C* self = static_cast<C*>(this);
+    InvokeRepeating(name, delay, period, [self, method] { (self->*method)(); });
+  }
+  void CancelInvoke(std::string_view name);
+  void CancelInvoke();
+  bool IsInvoking(std::string_view name) const;
+
+  // ---- routines --------------------------------------------------------------------------
+  // Runs the routine at once up to its first wait. On an inactive object nothing starts and
+  // an error is logged. Returns 0 when the routine did not start or already finished.
+  RoutineId StartRoutine(Routine routine);
+  void StopRoutine(RoutineId id);
+  void StopAllRoutines();
+
+  // ---- lifecycle hooks -------------------------------------------------------------------
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationQuit() {}
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+  bool destroying_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// The platform log: plain lines at information or error level, written to standard error.
+// One hook can observe every line (the automation protocol collects them for `drain`).
+// Failures in the game are reported here and execution continues with a safe value.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class LogLevel { Info, Error };
+
+class Log {
+ public:
+  using Hook = std::function<void(LogLevel, std::string_view)>;
+
+  static void Info(std::string_view text);
+  static void Error(std::string_view text);
+  static void Write(LogLevel level, std::string_view text);
+
+  // Replaces the observer (pass an empty function to remove it). Returns the previous one.
+  static Hook SetHook(Hook hook);
+  // Silences standard error (tests that provoke many errors keep their output readable).
+  static void SetEchoToStderr(bool echo);
+};
+
+// "{0}"-style formatting used by the game's log lines: each {i} becomes the i-th argument.
+std::string FormatIndexed(std::string_view pattern, std::initializer_list<std::string_view> args);
+
+}  // namespace platform

@@ -1,0 +1,202 @@
+// The scene: owner of every object, and the engine's per-frame machinery (start, tick,
+// scheduled calls, routines, tweens, late tick, deferred destruction). The frame order is:
+//   1 platform events (the Engine dispatches input before calling BeginFrame's steps)
+//   2 Start of components that have not started (by StartOrder, then hierarchy order)
+//   3 Update of every enabled component, hierarchy order
+//   4 scheduled calls whose time has come, in due-time order
+//   5 routines waiting for a frame or for time
+//   6 tweens advance; completion callbacks run
+//   7 LateUpdate
+//   8 layout and rendering (the Engine)
+//   9 routines waiting for the end of the frame
+//  10 deferred destruction
+// One scene is current at a time (Scene::Current); controller lookups search it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Routine.h"
+#include "platform/Tween.h"
+
+namespace platform {
+
+struct Services;
+
+class Scene {
+ public:
+  explicit Scene(Services* services = nullptr);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // The scene controller lookups search. The most recently constructed live scene unless set.
+  static Scene* Current();
+  void MakeCurrent();
+
+  Services& GetServices() const;
+  bool HasServices() const { return services_ != nullptr; }
+  Clock& GetClock() { return clock_; }
+  const Clock& GetClock() const { return clock_; }
+
+  // Size of the screen in pixels: the parent rectangle of root objects.
+  Vec2 ScreenSize() const { return screen_; }
+  void SetScreenSize(Vec2 size) { screen_ = size; }
+
+  // ---- objects ---------------------------------------------------------------------------
+  // A new active object under `parent` (nullptr: a root), as its last child.
+  GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+  // Builds a hierarchy with every created/enabled hook held back until `build` returns, so
+  // builders can set fields first; then the hooks run in hierarchy order for whatever is
+  // active. Returns what `build` returned. Nested calls release at the outermost one.
+  GameObject* Construct(const std::function<GameObject*()>& build);
+  // Creates an instance of the prefab registered under `path` (see Resources) under
+  // `parent`. With `worldPositionStays` the instance keeps the placement the builder gave it
+  // in world space. Logs an error and returns nullptr for an unknown path.
+  GameObject* Instantiate(std::string_view path, GameObject* parent = nullptr, bool worldPositionStays = false);
+  // Deferred to the end of the frame. Destroying an object destroys its subtree.
+  void Destroy(GameObject* object);
+  void Destroy(Component* component);
+  // Destroys every object now, with hooks (used when a scene shuts down).
+  void Clear();
+
+  const std::vector<GameObject*>& Roots() const { return roots_; }
+  // The first component of type T in hierarchy order (inactive objects included unless
+  // asked otherwise); objects being destroyed are skipped.
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = true) const {
+    for (GameObject* r : roots_)
+      if (T* t = FindIn<T>(r, includeInactive)) return t;
+    return nullptr;
+  }
+  // The first object of this name in hierarchy order; "A/B" is the first B below an A.
+  GameObject* FindObject(std::string_view path, bool activeOnly = true) const;
+
+  // ---- frame steps -----------------------------------------------------------------------
+  void BeginFrame(double realDelta);  // advances the clock
+  void RunStarts();
+  void RunUpdates();
+  void RunScheduled();
+  void RunRoutines();
+  void RunTweens();
+  void RunLateUpdates();
+  void RunEndOfFrame();
+  void FlushDestroyed();
+  // Steps 2 to 7, then 9 and 10, without layout or rendering (tests and benchmarks).
+  void Tick(double realDelta = 1.0 / 60.0);
+
+  // ---- application lifecycle -------------------------------------------------------------
+  void SendApplicationPause(bool paused);
+  void SendApplicationQuit();
+
+  // ---- tweens ----------------------------------------------------------------------------
+  TweenId StartTween(GameObject* target, TweenSpec spec);
+  TweenId StartFade(Component* target, TweenSpec spec);  // target must implement Fadeable
+  void KillTween(TweenId id);
+  // Kills every tween of the object and of its components.
+  void KillTweens(const GameObject* target);
+  void KillTweens(const Component* target);
+  bool IsTweening(const GameObject* target) const;
+  size_t ActiveTweenCount() const;
+
+  // Anything scheduled, tweening or routine-driven that needs the next frame drawn.
+  bool IsAnimating() const;
+  // Incremented by any structural or visual change a renderer should notice.
+  void MarkDirty() { ++changeCounter_; }
+  std::uint64_t ChangeCounter() const { return changeCounter_; }
+
+  // True while the end-of-frame routine step runs.
+  bool InEndOfFrame() const { return inEndOfFrame_; }
+
+  // Counters for tests and benchmarks.
+  size_t ObjectCount() const { return objects_.size(); }
+  size_t ScheduledCount() const { return scheduled_.size(); }
+  size_t RoutineCount() const;
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  struct Scheduled;
+  struct TweenState;
+
+  template <class T>
+  static T* FindIn(GameObject* o, bool includeInactive) {
+    if (o->IsDestroying() || (!includeInactive && !o->ActiveInHierarchy())) return nullptr;
+    for (auto& c : o->Components())
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) return t;
+    for (GameObject* ch : o->Children())
+      if (T* t = FindIn<T>(ch, includeInactive)) return t;
+    return nullptr;
+  }
+
+  // Lifecycle plumbing used by GameObject and Component.
+  void OnActivationChanged(GameObject* root);
+  void RefreshComponent(Component* c);
+  void CallAwakeAndEnable(GameObject* root);
+  void AdoptRoot(GameObject* o);
+  void RemoveRoot(GameObject* o);
+  void CollectComponents(GameObject* o, std::vector<Component*>& out) const;
+  void DestroyNow(GameObject* o);
+  void DestroyComponentNow(Component* c);
+  void Schedule(Component* c, std::string_view name, double delay, double period, std::function<void()> fn);
+  void CancelScheduled(const Component* c, std::string_view name, bool all);
+  void InsertScheduled(std::unique_ptr<Scheduled> e);
+  bool IsScheduled(const Component* c, std::string_view name) const;
+  RoutineId StartRoutine(Component* host, Routine routine);
+  void StopRoutine(const Component* host, RoutineId id);
+  void StopRoutinesOf(const Component* host);
+  void StopRoutinesOfObject(const GameObject* o);
+  void ResumeRoutine(RoutineState& s);
+  void CompactRoutines();
+  void Advance(TweenState& t, float dt);
+
+  Services* services_;
+  Clock clock_;
+  Vec2 screen_{720, 1280};
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<GameObject*> roots_;
+  std::vector<GameObject*> pendingDestroy_;
+  std::vector<Component*> pendingComponentDestroy_;
+  std::vector<Component*> scratch_;       // reused by the tick steps; never shrinks
+  std::vector<Component*> startScratch_;
+  int constructing_ = 0;
+  std::vector<GameObject*> constructedRoots_;
+
+  std::vector<std::unique_ptr<Scheduled>> scheduled_;
+  std::uint64_t scheduleSeq_ = 0;
+  Scheduled* executingCall_ = nullptr;
+
+  std::vector<std::unique_ptr<RoutineState>> routines_;
+  RoutineId nextRoutineId_ = 1;
+  bool inEndOfFrame_ = false;
+  int routineStepDepth_ = 0;
+
+  std::vector<std::unique_ptr<TweenState>> tweens_;
+  TweenId nextTweenId_ = 1;
+  int tweenStepDepth_ = 0;
+
+  std::uint64_t changeCounter_ = 0;
+};
+
+// State of one started routine (owned by the Scene).
+struct RoutineState {
+  Routine::Handle handle;
+  Ref<Component> host;
+  Component* hostRaw = nullptr;
+  RoutineId id = 0;
+  WaitKind wait = WaitKind::None;
+  double wakeAt = 0;
+  std::uint64_t readyFrame = 0;  // first frame in which the wait may end
+  bool running = false;
+  bool cancelled = false;
+  bool done = false;
+  Scene* scene = nullptr;
+};
+
+}  // namespace platform

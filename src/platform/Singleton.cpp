@@ -1,0 +1,19 @@
+#include "platform/Singleton.h"
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <memory>
+
+namespace platform {
+
+std::string DemangledTypeName(const char* mangled) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  std::string name = (status == 0 && d) ? d.get() : mangled;
+  // Drop namespaces; keep template arguments as they are.
+  size_t lt = name.find('<');
+  size_t cut = name.rfind("::", lt == std::string::npos ? std::string::npos : lt);
+  return cut == std::string::npos ? name : name.substr(cut + 2);
+}
+
+}  // namespace platform
