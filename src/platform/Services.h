@@ -1,7 +1,7 @@
 // The platform services a scene's components reach through Scene::GetServices(): the
-// preference store, resources, random numbers, and (filled in by the Engine) audio, input
-// state, the renderer's sprite loader and the device services. Each pointer is owned by the
-// Engine (or by a test fixture) and outlives the scene.
+// preference store, resources, random numbers, audio, sprites, input state and the device
+// services. Each pointer is owned by the Engine (or by a test fixture) and outlives the
+// scene; a pointer may be null in a test that does not need that service.
 #pragma once
 
 namespace platform {
@@ -12,8 +12,13 @@ class Random;
 class AudioDevice;
 class SpriteLoader;
 class InputState;
-class DeviceServices;
 class Engine;
+class VibrationService;
+class LinkOpener;
+class NetworkStatus;
+class DeviceLanguage;
+class AnalyticsClient;
+class CloudServices;
 
 struct Services {
   PreferenceStore* prefs = nullptr;
@@ -22,8 +27,13 @@ struct Services {
   AudioDevice* audio = nullptr;
   SpriteLoader* sprites = nullptr;
   InputState* input = nullptr;
-  DeviceServices* device = nullptr;
   Engine* engine = nullptr;
+  VibrationService* vibration = nullptr;
+  LinkOpener* links = nullptr;
+  NetworkStatus* network = nullptr;
+  DeviceLanguage* language = nullptr;
+  AnalyticsClient* analytics = nullptr;
+  CloudServices* cloud = nullptr;
 };
 
 }  // namespace platform

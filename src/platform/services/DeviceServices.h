@@ -1,0 +1,101 @@
+// Device services behind small interfaces, each with a real implementation (sdl/ or the
+// desktop stand-in) and a recording one for tests and the automation protocol.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Short vibrations. On a desktop nothing moves; requests are recorded.
+class VibrationService {
+ public:
+  virtual ~VibrationService() = default;
+  virtual void Initialise() = 0;
+  virtual void Vibrate(int milliseconds) = 0;
+};
+
+// Opens a web page or store page in the system's browser or store app.
+class LinkOpener {
+ public:
+  virtual ~LinkOpener() = default;
+  virtual void Open(std::string_view url) = 0;
+};
+
+// Whether the network is reachable (carrier data or a local network).
+class NetworkStatus {
+ public:
+  virtual ~NetworkStatus() = default;
+  virtual bool IsReachable() const = 0;
+};
+
+// The device language as an English language name ("English", "Portuguese", ...).
+class DeviceLanguage {
+ public:
+  virtual ~DeviceLanguage() = default;
+  virtual std::string EnglishName() const = 0;
+};
+
+// Named usage events without parameters.
+class AnalyticsClient {
+ public:
+  virtual ~AnalyticsClient() = default;
+  virtual void Report(std::string_view eventName) = 0;
+};
+
+// Start of the cloud-services platform: asynchronous; `done` is posted back to the main
+// thread with whether it succeeded.
+class CloudServices {
+ public:
+  virtual ~CloudServices() = default;
+  virtual void Initialise(std::string_view environment, std::function<void(bool ok)> done) = 0;
+};
+
+// ---- recording implementations (tests, automation, desktop) -------------------------------
+
+class RecordingVibration final : public VibrationService {
+ public:
+  void Initialise() override { initialised = true; }
+  void Vibrate(int milliseconds) override { requests.push_back(milliseconds); }
+  bool initialised = false;
+  std::vector<int> requests;
+};
+
+class RecordingLinks final : public LinkOpener {
+ public:
+  void Open(std::string_view url) override { opened.emplace_back(url); }
+  std::vector<std::string> opened;
+};
+
+class FixedNetwork final : public NetworkStatus {
+ public:
+  explicit FixedNetwork(bool reachable = true) : reachable(reachable) {}
+  bool IsReachable() const override { return reachable; }
+  bool reachable;
+};
+
+class FixedLanguage final : public DeviceLanguage {
+ public:
+  explicit FixedLanguage(std::string name = "English") : name(std::move(name)) {}
+  std::string EnglishName() const override { return name; }
+  std::string name;
+};
+
+class RecordingAnalytics final : public AnalyticsClient {
+ public:
+  void Report(std::string_view eventName) override { events.emplace_back(eventName); }
+  std::vector<std::string> events;
+};
+
+class ImmediateCloud final : public CloudServices {
+ public:
+  void Initialise(std::string_view environment, std::function<void(bool)> done) override {
+    environments.emplace_back(environment);
+    if (done) done(true);
+  }
+  std::vector<std::string> environments;
+};
+
+}  // namespace platform
