@@ -10,7 +10,7 @@ class PreferenceStore;
 class Resources;
 class Random;
 class AudioDevice;
-class SpriteLoader;
+class SpriteLibrary;
 class InputState;
 class Engine;
 class VibrationService;
@@ -25,7 +25,7 @@ struct Services {
   Resources* resources = nullptr;
   Random* random = nullptr;
   AudioDevice* audio = nullptr;
-  SpriteLoader* sprites = nullptr;
+  SpriteLibrary* sprites = nullptr;
   InputState* input = nullptr;
   Engine* engine = nullptr;
   VibrationService* vibration = nullptr;

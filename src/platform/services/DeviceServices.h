@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,5 +98,37 @@ class ImmediateCloud final : public CloudServices {
   }
   std::vector<std::string> environments;
 };
+
+// Appends {"event": name, "time": unix seconds} lines to a file (analytics.jsonl in the data
+// folder) and keeps the names reported in this run (the automation protocol drains them).
+class JsonLinesAnalytics final : public AnalyticsClient {
+ public:
+  explicit JsonLinesAnalytics(std::string path);
+  void Report(std::string_view eventName) override;
+  std::vector<std::string> reported;
+
+ private:
+  std::string path_;
+};
+
+// ---- factories for the running game ------------------------------------------------------
+
+class Engine;
+// Desktop: vibration requests are recorded (nothing moves).
+std::unique_ptr<VibrationService> MakeDeviceVibration();
+// Opens links with the system browser (SDL_OpenURL).
+std::unique_ptr<LinkOpener> MakeSystemLinkOpener();
+// `fixed`: always reachable (tests, automation); otherwise any non-loopback interface up.
+std::unique_ptr<NetworkStatus> MakeNetworkStatus(bool fixed);
+// The system's preferred locale as an English language name; `codeOverride` ("de", "PT")
+// replaces it (the --lang flag).
+std::unique_ptr<DeviceLanguage> MakeDeviceLanguage(const std::string& codeOverride = {});
+// English name of a language code ("pt" -> "Portuguese"); "" for an unknown code.
+std::string EnglishLanguageName(std::string_view code);
+// Appends {"event": name, "time": unix seconds} lines to `path`.
+std::unique_ptr<AnalyticsClient> MakeAnalyticsClient(const std::string& path);
+// Starts on a background thread and posts the result to the main thread through the engine;
+// `immediate`: completes at once on the calling thread (tests).
+std::unique_ptr<CloudServices> MakeCloudServices(Engine* engine, bool immediate);
 
 }  // namespace platform

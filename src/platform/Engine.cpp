@@ -1,0 +1,228 @@
+#include "platform/Engine.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/Log.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/Png.h"
+#include "platform/services/DeviceServices.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/UiRender.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+// Provided by the audio backend: the SDL_mixer device, or a recording one.
+std::shared_ptr<AudioDevice> MakeAudioDevice(bool recording);
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed ? *config_.seed : Random::SystemSeed()) {}
+
+Engine::~Engine() {
+  // The scene goes first: its components may still reach the services while being destroyed.
+  scene_.reset();
+  backend_.reset();
+  audio_.reset();
+  prefs_.Close();
+}
+
+
+Renderer* Engine::GetRenderer() { return backend_ ? backend_->GetRenderer() : nullptr; }
+
+bool Engine::Init() {
+  if (initialised_) return true;
+  // Data folder and preference store.
+  if (!config_.dataDir.empty()) {
+    dataDir_ = config_.dataDir;
+  } else if (char* p = SDL_GetPrefPath("blockpuzzle", "blockpuzzle")) {
+    dataDir_ = p;
+    SDL_free(p);
+  } else {
+    dataDir_ = ".";
+  }
+  std::error_code ec;
+  fs::create_directories(dataDir_, ec);
+  if (config_.inMemoryStore) prefs_.Open(":memory:");
+  else prefs_.Open((fs::path(dataDir_) / "prefs.db").string());
+
+  resources_ = std::make_unique<Resources>(config_.assetDir.empty() ? Resources::DefaultAssetDir() : config_.assetDir);
+  sprites_ = std::make_unique<SpriteLibrary>((fs::path(resources_->AssetDir()) / "sprites").string());
+  if (auto xml = resources_->LoadText("fonts.xml")) fonts_.LoadFromXml(*xml);
+  else Log::Error("fonts.xml is missing; using DejaVu Sans only");
+
+  if (!backend_) backend_ = MakeBackend(config_.headless, config_.backend.render);
+  if (!backend_ || !backend_->Init(config_.backend)) {
+    Log::Error("The display backend could not start");
+    return false;
+  }
+  if (!audio_) audio_ = MakeAudioDevice(config_.recordDevices);
+  if (config_.recordDevices) {
+    vibration_ = std::make_unique<RecordingVibration>();
+    links_ = std::make_unique<RecordingLinks>();
+  } else {
+    vibration_ = MakeDeviceVibration();
+    links_ = MakeSystemLinkOpener();
+  }
+  network_ = MakeNetworkStatus(config_.recordDevices);
+  language_ = MakeDeviceLanguage(config_.lang);
+  analytics_ = MakeAnalyticsClient((fs::path(dataDir_) / "analytics.jsonl").string());
+  cloud_ = MakeCloudServices(this, config_.recordDevices);
+
+  timeSource_ = config_.virtualTime ? std::unique_ptr<TimeSource>(new VirtualTimeSource())
+                                    : std::unique_ptr<TimeSource>(new RealTimeSource());
+
+  services_.prefs = &prefs_;
+  services_.resources = resources_.get();
+  services_.random = &random_;
+  services_.audio = audio_.get();
+  services_.sprites = sprites_.get();
+  services_.input = &input_;
+  services_.engine = this;
+  services_.vibration = vibration_.get();
+  services_.links = links_.get();
+  services_.network = network_.get();
+  services_.language = language_.get();
+  services_.analytics = analytics_.get();
+  services_.cloud = cloud_.get();
+
+  scene_ = std::make_unique<Scene>(&services_);
+  scene_->MakeCurrent();
+  scene_->SetScreenSize(backend_->ScreenSize());
+  initialised_ = true;
+  return true;
+}
+
+void Engine::PostToMainThread(std::function<void()> task) {
+  std::lock_guard<std::mutex> lock(tasksMutex_);
+  tasks_.push_back(std::move(task));
+}
+
+void Engine::ApplicationPause(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  scene_->SendApplicationPause(paused);
+}
+
+void Engine::HandleEvent(const InputEvent& e) {
+  const Vec2 screen = scene_->ScreenSize();
+  const Vec2 world{e.pos.x, screen.y - e.pos.y};
+  switch (e.type) {
+    case InputEvent::Type::PointerDown:
+      input_.SetHeld(true);
+      if (auto* es = scene_->FindObjectOfType<EventSystem>(false)) es->PointerDown(world);
+      break;
+    case InputEvent::Type::PointerMove:
+      if (auto* es = scene_->FindObjectOfType<EventSystem>(false)) es->PointerMove(world);
+      break;
+    case InputEvent::Type::PointerUp:
+      input_.SetHeld(false);
+      if (auto* es = scene_->FindObjectOfType<EventSystem>(false)) es->PointerUp(world);
+      break;
+    case InputEvent::Type::Back:
+      input_.SetBack();
+      break;
+    case InputEvent::Type::Background:
+      ApplicationPause(true);
+      break;
+    case InputEvent::Type::Foreground:
+      ApplicationPause(false);
+      break;
+    case InputEvent::Type::Quit:
+      // Closing the app is going to the background first, so the running game is saved.
+      ApplicationPause(true);
+      scene_->SendApplicationQuit();
+      quit_ = true;
+      break;
+    case InputEvent::Type::Resize:
+      scene_->SetScreenSize(e.pos);
+      scene_->MarkDirty();
+      break;
+  }
+}
+
+void Engine::Frame() {
+  if (!initialised_) return;
+  input_.BeginFrame();
+  scene_->BeginFrame(timeSource_->NextFrameDelta());
+
+  // 1. platform events, then posted input, then tasks posted from other threads.
+  polled_.clear();
+  backend_->PollEvents(polled_);
+  for (const InputEvent& e : polled_) HandleEvent(e);
+  if (!pending_.empty()) {
+    std::vector<InputEvent> now;
+    now.swap(pending_);
+    for (const InputEvent& e : now) HandleEvent(e);
+  }
+  {
+    std::lock_guard<std::mutex> lock(tasksMutex_);
+    runningTasks_.swap(tasks_);
+  }
+  for (auto& t : runningTasks_) t();
+  runningTasks_.clear();
+
+  // 2-7.
+  scene_->RunStarts();
+  scene_->RunUpdates();
+  scene_->RunScheduled();
+  scene_->RunRoutines();
+  scene_->RunTweens();
+  scene_->RunLateUpdates();
+
+  // 8. layout, then drawing when something changed (an idle screen is not redrawn, but is
+  // refreshed a few times a second in case a change went unnoticed).
+  scene_->SetScreenSize(backend_->ScreenSize());
+  RunLayout(*scene_);
+  if (Renderer* r = backend_->GetRenderer()) {
+    const double now = scene_->GetClock().RealTime();
+    bool changed = scene_->ChangeCounter() != lastChange_ || scene_->IsAnimating();
+    if (forceRedraw_ || changed || now - lastDrawTime_ > 0.25) {
+      BuildDrawList(*scene_, fonts_, drawList_);
+      r->Submit(drawList_);
+      lastChange_ = scene_->ChangeCounter();
+      lastDrawTime_ = now;
+      forceRedraw_ = false;
+      ++framesDrawn_;
+    }
+  }
+
+  // 9-10.
+  scene_->RunEndOfFrame();
+  scene_->FlushDestroyed();
+}
+
+int Engine::RunLoop(int maxFrames) {
+  using clock = std::chrono::steady_clock;
+  int frames = 0;
+  while (!quit_ && (maxFrames < 0 || frames < maxFrames)) {
+    auto start = clock::now();
+    if (maxFrames >= 0 && frames == maxFrames - 1) forceRedraw_ = true;
+    Frame();
+    ++frames;
+    if (!config_.virtualTime && backend_->IsWindowed()) {
+      const double budget = 1.0 / targetFps_;
+      double spent = std::chrono::duration<double>(clock::now() - start).count();
+      if (spent < budget) backend_->WaitForEvents(budget - spent);
+    }
+  }
+  return 0;
+}
+
+bool Engine::SaveScreenshot(const std::string& path) {
+  Renderer* r = GetRenderer();
+  if (!r) return false;
+  RunLayout(*scene_);
+  BuildDrawList(*scene_, fonts_, drawList_);
+  r->Submit(drawList_);
+  std::vector<std::uint8_t> px;
+  int w = 0, h = 0;
+  if (!r->ReadPixels(px, w, h)) return false;
+  return WritePng(path, px, w, h);
+}
+
+}  // namespace platform

@@ -1,0 +1,129 @@
+// The engine: owns the platform services, the scene, the backend and the renderer, and runs
+// frames in the fixed order described in Scene.h (events; start; tick; scheduled calls;
+// routines; tweens; late tick; layout and rendering; end-of-frame routines; destruction).
+//
+// Frames are driven either by RunLoop (window: real time; headless: virtual time) or one at
+// a time by Frame() (the automation protocol and tests). Input can be posted from outside and
+// is handled at the start of the next frame like platform input.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Backend.h"
+#include "platform/Clock.h"
+#include "platform/Input.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/FontSet.h"
+#include "platform/render/Sprite.h"
+
+namespace platform {
+
+class AudioDevice;
+
+struct EngineConfig {
+  bool headless = true;
+  bool virtualTime = true;
+  BackendConfig backend;
+  std::string dataDir;    // "" : the platform's user data folder
+  std::string assetDir;   // "" : Resources::DefaultAssetDir()
+  std::optional<std::uint64_t> seed;
+  std::string lang;       // language code replacing the device language ("" : the device's)
+  bool recordDevices = true;  // recording audio/vibration/links (tests, automation)
+  bool inMemoryStore = false; // tests: a store that is never written to disk
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // Opens the store, starts the backend and audio, loads fonts. False when the backend
+  // cannot start (the error is logged).
+  bool Init();
+
+  Scene& GetScene() { return *scene_; }
+  Services& GetServices() { return services_; }
+  const EngineConfig& Config() const { return config_; }
+  const std::string& DataDir() const { return dataDir_; }
+  Renderer* GetRenderer();
+
+  // One whole frame.
+  void Frame();
+  // Runs frames until quit (or `maxFrames` frames when >= 0). Returns the exit code.
+  int RunLoop(int maxFrames = -1);
+
+  void Post(InputEvent e) { pending_.push_back(e); }
+  // Runs `task` on the main thread at the start of the next frame; callable from any thread.
+  void PostToMainThread(std::function<void()> task);
+
+  void SetTargetFrameRate(int fps) { targetFps_ = fps > 0 ? fps : 60; }
+  int TargetFrameRate() const { return targetFps_; }
+
+  void RequestQuit() { quit_ = true; }
+  bool QuitRequested() const { return quit_; }
+
+  // Writes the last drawn frame as PNG; false without a renderer.
+  bool SaveScreenshot(const std::string& path);
+  // Forces the next frame to be drawn even if nothing changed.
+  void ForceRedraw() { forceRedraw_ = true; }
+  std::uint64_t FramesDrawn() const { return framesDrawn_; }
+  const DrawList& LastDrawList() const { return drawList_; }
+
+  // Replaces the backend before Init (tests); the engine owns it.
+  void SetBackend(std::unique_ptr<Backend> b) { backend_ = std::move(b); }
+  // Replaces the audio device before Init; the engine shares it.
+  void SetAudioDevice(std::shared_ptr<AudioDevice> a) { audio_ = std::move(a); }
+
+ private:
+  void HandleEvent(const InputEvent& e);
+  void ApplicationPause(bool paused);
+
+  EngineConfig config_;
+  std::string dataDir_;
+  Services services_;
+  PreferenceStore prefs_;
+  std::unique_ptr<Resources> resources_;
+  Random random_;
+  InputState input_;
+  std::unique_ptr<SpriteLibrary> sprites_;
+  FontSet fonts_;
+  std::unique_ptr<Backend> backend_;
+  std::shared_ptr<AudioDevice> audio_;
+  std::unique_ptr<VibrationService> vibration_;
+  std::unique_ptr<LinkOpener> links_;
+  std::unique_ptr<NetworkStatus> network_;
+  std::unique_ptr<DeviceLanguage> language_;
+  std::unique_ptr<AnalyticsClient> analytics_;
+  std::unique_ptr<CloudServices> cloud_;
+  std::unique_ptr<TimeSource> timeSource_;
+  std::unique_ptr<Scene> scene_;
+  std::vector<InputEvent> pending_;
+  std::vector<InputEvent> polled_;
+  std::mutex tasksMutex_;
+  std::vector<std::function<void()>> tasks_;
+  std::vector<std::function<void()>> runningTasks_;
+  DrawList drawList_;
+  std::uint64_t lastChange_ = ~0ull;
+  std::uint64_t framesDrawn_ = 0;
+  bool forceRedraw_ = true;
+  bool quit_ = false;
+  int targetFps_ = 60;
+  double lastDrawTime_ = 0;
+  bool paused_ = false;
+  bool initialised_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,144 @@
+#include "platform/ui/EventSystem.h"
+
+#include "platform/Scene.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+
+namespace platform {
+
+template <class I>
+I* FindHandler(GameObject* from, GameObject** owner) {
+  for (GameObject* o = from; o; o = o->Parent()) {
+    for (auto& c : o->Components()) {
+      if (c->IsDestroying() || !c->IsActiveAndEnabled()) continue;
+      if (auto* h = dynamic_cast<I*>(c.get())) {
+        if (owner) *owner = o;
+        return h;
+      }
+    }
+  }
+  if (owner) *owner = nullptr;
+  return nullptr;
+}
+
+template IPointerDownHandler* FindHandler<IPointerDownHandler>(GameObject*, GameObject**);
+template IPointerUpHandler* FindHandler<IPointerUpHandler>(GameObject*, GameObject**);
+template IPointerClickHandler* FindHandler<IPointerClickHandler>(GameObject*, GameObject**);
+template IDragHandler* FindHandler<IDragHandler>(GameObject*, GameObject**);
+
+namespace {
+
+struct RaycastState {
+  Vec2 point;
+  GameObject* best = nullptr;
+  int bestKey = 0;
+  bool any = false;
+};
+
+void RaycastWalk(GameObject* o, RaycastState& s, int sortKey, bool blocked) {
+  if (!o->ActiveInHierarchy() || o->IsDestroying()) return;
+  if (auto* cv = o->GetComponent<Canvas>(); cv && cv->IsActiveAndEnabled() && cv->overrideSorting) sortKey = cv->sortingOrder;
+  if (auto* g = o->GetComponent<CanvasGroup>(); g && g->IsActiveAndEnabled() && !g->blocksRaycasts) blocked = true;
+  if (!blocked) {
+    for (auto& c : o->Components()) {
+      auto* gr = dynamic_cast<Graphic*>(c.get());
+      if (!gr || !gr->raycastTarget || !gr->IsActiveAndEnabled()) continue;
+      if (!gr->Contains(s.point)) continue;
+      // Later in draw order (same or higher sort key) is on top.
+      if (!s.any || sortKey >= s.bestKey) {
+        s.best = o;
+        s.bestKey = sortKey;
+        s.any = true;
+      }
+      break;
+    }
+  }
+  for (GameObject* ch : o->Children()) RaycastWalk(ch, s, sortKey, blocked);
+}
+
+bool GroupsAllowInteraction(GameObject* o) {
+  for (; o; o = o->Parent())
+    if (auto* g = o->GetComponent<CanvasGroup>(); g && g->IsActiveAndEnabled() && !g->interactable) return false;
+  return true;
+}
+
+}  // namespace
+
+GameObject* EventSystem::Raycast(Scene& scene, Vec2 world) {
+  RaycastState s;
+  s.point = world;
+  for (GameObject* r : scene.Roots()) RaycastWalk(r, s, 0, false);
+  return s.best;
+}
+
+void EventSystem::PointerDown(Vec2 world) {
+  if (!IsActiveAndEnabled()) return;
+  GameObject* hit = Raycast(GetScene(), world);
+  data_ = PointerEventData{};
+  data_.position = data_.pressPosition = world;
+  data_.pointerCurrentRaycast = Ref<GameObject>(hit);
+  pressed_ = true;
+  eligibleForClick_ = true;
+  GameObject* downObj = nullptr;
+  GameObject* clickObj = nullptr;
+  GameObject* dragObj = nullptr;
+  IPointerDownHandler* down = hit ? FindHandler<IPointerDownHandler>(hit, &downObj) : nullptr;
+  if (hit) FindHandler<IPointerClickHandler>(hit, &clickObj);
+  if (hit) FindHandler<IDragHandler>(hit, &dragObj);
+  if (clickObj && !GroupsAllowInteraction(clickObj)) clickObj = nullptr;
+  downHandler_ = Ref<GameObject>(downObj);
+  clickHandler_ = Ref<GameObject>(clickObj);
+  dragHandler_ = Ref<GameObject>(dragObj);
+  data_.pointerPress = Ref<GameObject>(downObj ? downObj : clickObj);
+  if (down && GroupsAllowInteraction(downObj)) down->OnPointerDown(data_);
+}
+
+void EventSystem::PointerMove(Vec2 world) {
+  if (!pressed_ || !IsActiveAndEnabled()) return;
+  data_.delta = world - data_.position;
+  data_.position = world;
+  if (!data_.dragging) {
+    float threshold = dragThreshold * CanvasScaleAt(gameObject());
+    for (GameObject* r : GetScene().Roots())
+      if (auto* s = r->GetComponent<CanvasScaler>()) {
+        threshold = dragThreshold * s->ScaleFactor();
+        break;
+      }
+    if ((world - data_.pressPosition).Length() < threshold) return;
+    data_.dragging = true;
+    if (dragHandler_.Get() != clickHandler_.Get()) eligibleForClick_ = false;
+    if (GameObject* d = dragHandler_.Get())
+      if (auto* h = FindHandler<IBeginDragHandler>(d)) h->OnBeginDrag(data_);
+  }
+  if (GameObject* d = dragHandler_.Get())
+    if (auto* h = FindHandler<IDragHandler>(d)) h->OnDrag(data_);
+}
+
+void EventSystem::PointerUp(Vec2 world) {
+  if (!pressed_) return;
+  if (!IsActiveAndEnabled()) return;  // delivered when the dispatcher is enabled again
+  pressed_ = false;
+  data_.delta = world - data_.position;
+  data_.position = world;
+  PointerEventData e = data_;
+  if (GameObject* d = downHandler_.Get())
+    if (auto* h = FindHandler<IPointerUpHandler>(d)) h->OnPointerUp(e);
+  if (e.dragging)
+    if (GameObject* d = dragHandler_.Get())
+      if (auto* h = FindHandler<IEndDragHandler>(d)) h->OnEndDrag(e);
+  if (eligibleForClick_) {
+    GameObject* pressedClick = clickHandler_.Get();
+    GameObject* hit = Raycast(GetScene(), world);
+    GameObject* nowClick = nullptr;
+    if (hit) FindHandler<IPointerClickHandler>(hit, &nowClick);
+    if (pressedClick && nowClick == pressedClick && GroupsAllowInteraction(pressedClick))
+      if (auto* h = FindHandler<IPointerClickHandler>(pressedClick)) h->OnPointerClick(e);
+  }
+  downHandler_.Reset();
+  dragHandler_.Reset();
+  clickHandler_.Reset();
+}
+
+void EventSystem::OnDisable() {}
+
+}  // namespace platform

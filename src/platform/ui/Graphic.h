@@ -1,0 +1,87 @@
+// Drawn widgets: Image (a sprite, tinted, optionally nine-sliced or filled), Text (a label
+// with font size, colour, alignment, wrapping and shrink-to-fit, rich-text sprite tags) and
+// RawImage (a render texture). Each is a Graphic: it has a colour whose alpha fades it, may
+// take pointer hits (raycastTarget), and adds itself to the frame's draw list in hierarchy
+// order. Setters mark the scene changed so an idle screen is not redrawn needlessly.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Tween.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/Sprite.h"
+
+namespace platform {
+
+class FontSet;
+
+// What a graphic needs while it adds itself to the draw list.
+struct DrawContext {
+  DrawList* list = nullptr;
+  const FontSet* fonts = nullptr;
+  int sortKey = 0;
+  float alpha = 1;        // product of the opacity groups above
+  float canvasScale = 1;  // screen pixels per canvas unit
+};
+
+class Graphic : public Component, public Fadeable {
+ public:
+  Color color = Color::White();
+  bool raycastTarget = true;
+
+  void SetColor(Color c);
+  float GetAlpha() const override { return color.a; }
+  void SetAlpha(float a) override;
+  // Whether a world-space point lies inside the graphic's rectangle.
+  bool Contains(Vec2 world) const;
+  virtual void Populate(DrawContext& ctx) = 0;
+};
+
+class Image : public Graphic {
+ public:
+  enum class Type { Simple, Sliced, Filled };
+  enum class FillMethod { Horizontal, Vertical };
+
+  Sprite sprite = nullptr;  // none: a solid rectangle in `color`
+  Type type = Type::Simple;
+  FillMethod fillMethod = FillMethod::Horizontal;
+  bool fillFromEnd = false;  // fill from the right (or top) instead of the left (or bottom)
+  float fillAmount = 1;
+  bool preserveAspect = false;
+  float sliceScale = 1;  // canvas units per sprite unit for the nine-slice borders
+
+  void SetSprite(Sprite s);
+  void SetFillAmount(float f);
+  void Populate(DrawContext& ctx) override;
+};
+
+class Text : public Graphic {
+ public:
+  Text() { raycastTarget = false; }
+  std::string text;
+  float fontSize = 36;     // canvas units
+  bool bold = false;
+  HAlign halign = HAlign::Center;
+  VAlign valign = VAlign::Middle;
+  bool wrap = true;
+  float minFontSize = 0;   // > 0: shrink down to this size until the text fits its box
+  float lineSpacing = 1;
+  Color shadowColor{0, 0, 0, 0};
+  Vec2 shadowOffset{0, -3};  // canvas units
+  // Sprites drawn for "<sprite index=N>" tags (rich text).
+  std::vector<Sprite> inlineSprites;
+
+  void SetText(std::string t);
+  const std::string& GetText() const { return text; }
+  void Populate(DrawContext& ctx) override;
+};
+
+class RawImage : public Graphic {
+ public:
+  int renderTexture = -1;
+  void Populate(DrawContext& ctx) override;
+};
+
+}  // namespace platform

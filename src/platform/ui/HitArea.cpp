@@ -1,0 +1,33 @@
+#include "platform/ui/HitArea.h"
+
+#include "platform/Scene.h"
+
+namespace platform {
+
+bool HitArea::Contains(Vec2 world) const {
+  GameObject* o = gameObject();
+  Vec2 local = o->WorldToLocal().Apply(world);
+  // Centred on the rectangle's centre (the collider of a cell sits on its rectangle).
+  Rect r = o->LocalRect();
+  Vec2 c = r.Center() + offset;
+  return local.x >= c.x - size.x * 0.5f && local.x <= c.x + size.x * 0.5f && local.y >= c.y - size.y * 0.5f &&
+         local.y <= c.y + size.y * 0.5f;
+}
+
+namespace {
+HitArea* Walk(GameObject* o, Vec2 p) {
+  if (!o->ActiveInHierarchy() || o->IsDestroying()) return nullptr;
+  if (auto* h = o->GetComponent<HitArea>(); h && h->IsActiveAndEnabled() && h->Contains(p)) return h;
+  for (GameObject* c : o->Children())
+    if (HitArea* h = Walk(c, p)) return h;
+  return nullptr;
+}
+}  // namespace
+
+HitArea* HitArea::OverlapPoint(Scene& scene, Vec2 world) {
+  for (GameObject* r : scene.Roots())
+    if (HitArea* h = Walk(r, world)) return h;
+  return nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+// A rectangular 2-D hit area (a box collider) with point queries. Its size is set by its
+// owner (cells set it from their layout rectangle); it is centred on the object's pivot.
+#pragma once
+
+#include "platform/Component.h"
+
+namespace platform {
+
+class Scene;
+
+class HitArea : public Component {
+ public:
+  Vec2 size{100, 100};
+  Vec2 offset{0, 0};
+
+  bool Contains(Vec2 world) const;
+  // The first active hit area, in hierarchy order, that contains the point (a point ray
+  // with no direction).
+  static HitArea* OverlapPoint(Scene& scene, Vec2 world);
+};
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+#include "platform/ui/Layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Scene.h"
+#include "platform/ui/Canvas.h"
+
+namespace platform {
+
+namespace {
+// Places a child's rectangle by its top-left corner (x right, y down from the parent's
+// top-left) with the given size, keeping the child's pivot.
+void PlaceTopLeft(GameObject* child, float x, float y, Vec2 size) {
+  Vec2 pos{x + child->pivot.x * size.x, -(y + (1 - child->pivot.y) * size.y)};
+  if (child->anchorMin != Vec2{0, 1} || child->anchorMax != Vec2{0, 1} || child->sizeDelta != size ||
+      child->anchoredPosition != pos) {
+    child->anchorMin = child->anchorMax = {0, 1};
+    child->sizeDelta = size;
+    child->anchoredPosition = pos;
+    child->GetScene().MarkDirty();
+  }
+}
+}  // namespace
+
+void GridLayoutGroup::Arrange() {
+  GameObject* o = gameObject();
+  Vec2 size = o->RectSize();
+  float innerW = size.x - padding.left - padding.right;
+  int active = 0;
+  for (GameObject* c : o->Children())
+    if (c->ActiveSelf() && !c->IsDestroying()) ++active;
+  if (active == 0) return;
+  int cols = columnCount;
+  if (cols <= 0) cols = std::max(1, static_cast<int>(std::floor((innerW + spacing.x) / std::max(1.f, cellSize.x + spacing.x))));
+  cols = std::min(cols, active);
+  int rows = (active + cols - 1) / cols;
+  float blockW = cols * cellSize.x + (cols - 1) * spacing.x;
+  float blockH = rows * cellSize.y + (rows - 1) * spacing.y;
+  float innerH = size.y - padding.top - padding.bottom;
+  float x0 = padding.left + (centerContent ? (innerW - blockW) * 0.5f : 0);
+  float y0 = padding.top + (centerContent ? (innerH - blockH) * 0.5f : 0);
+  int i = 0;
+  for (GameObject* c : o->Children()) {
+    if (!c->ActiveSelf() || c->IsDestroying()) continue;
+    int col = i % cols, row = i / cols;
+    PlaceTopLeft(c, x0 + col * (cellSize.x + spacing.x), y0 + row * (cellSize.y + spacing.y), cellSize);
+    ++i;
+  }
+}
+
+void VerticalLayoutGroup::Arrange() {
+  GameObject* o = gameObject();
+  Vec2 size = o->RectSize();
+  float innerW = size.x - padding.left - padding.right;
+  float total = 0;
+  int n = 0;
+  for (GameObject* c : o->Children()) {
+    if (!c->ActiveSelf() || c->IsDestroying()) continue;
+    total += c->RectSize().y;
+    ++n;
+  }
+  if (n == 0) return;
+  total += spacing * (n - 1);
+  float y = padding.top;
+  if (centerVertically) y += (size.y - padding.top - padding.bottom - total) * 0.5f;
+  for (GameObject* c : o->Children()) {
+    if (!c->ActiveSelf() || c->IsDestroying()) continue;
+    Vec2 cs = c->RectSize();
+    float w = controlChildWidth ? innerW : cs.x;
+    float x = controlChildWidth ? padding.left : padding.left + (innerW - w) * 0.5f;
+    PlaceTopLeft(c, x, y, {w, cs.y});
+    y += cs.y + spacing;
+  }
+}
+
+namespace {
+void LayoutWalk(GameObject* o) {
+  if (!o->ActiveInHierarchy() || o->IsDestroying()) return;
+  for (auto& c : o->Components()) {
+    if (!c->IsActiveAndEnabled()) continue;
+    if (auto* s = dynamic_cast<CanvasScaler*>(c.get())) s->Apply();
+  }
+  for (auto& c : o->Components()) {
+    if (!c->IsActiveAndEnabled()) continue;
+    if (auto* g = dynamic_cast<LayoutGroup*>(c.get())) g->Arrange();
+  }
+  for (GameObject* ch : o->Children()) LayoutWalk(ch);
+}
+}  // namespace
+
+void RunLayout(Scene& scene) {
+  for (GameObject* r : scene.Roots()) LayoutWalk(r);
+}
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// Layout groups, applied once per frame in the layout step (parents before children):
+// GridLayoutGroup places its active children in child order, row by row from the top-left;
+// VerticalLayoutGroup stacks them from the top.
+#pragma once
+
+#include "platform/Component.h"
+
+namespace platform {
+
+class Scene;
+
+struct Padding {
+  float left = 0, right = 0, top = 0, bottom = 0;
+};
+
+class LayoutGroup : public Component {
+ public:
+  Padding padding;
+  virtual void Arrange() = 0;
+};
+
+class GridLayoutGroup : public LayoutGroup {
+ public:
+  Vec2 cellSize{100, 100};
+  Vec2 spacing{0, 0};
+  int columnCount = 0;     // 0: as many as fit the width
+  bool centerContent = true;  // centre the block of cells in the rectangle
+  void Arrange() override;
+};
+
+class VerticalLayoutGroup : public LayoutGroup {
+ public:
+  float spacing = 0;
+  bool controlChildWidth = true;  // children take the full inner width
+  bool centerVertically = false;
+  void Arrange() override;
+};
+
+// The layout step: canvas scalers, then layout groups, in hierarchy order.
+void RunLayout(Scene& scene);
+
+}  // namespace platform

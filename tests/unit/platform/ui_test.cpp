@@ -1,0 +1,211 @@
+// Widgets without a renderer: layout math, canvas scaling, hit testing and event delivery,
+// buttons, opacity groups and animator triggers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Scene.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/HitArea.h"
+#include "platform/ui/Layout.h"
+
+using namespace platform;
+
+namespace {
+
+struct Recorder : Component, IPointerDownHandler, IBeginDragHandler, IDragHandler, IPointerUpHandler {
+  std::vector<std::string> log;
+  bool lastDragging = false;
+  void OnPointerDown(PointerEventData&) override { log.push_back("down"); }
+  void OnBeginDrag(PointerEventData&) override { log.push_back("begin"); }
+  void OnDrag(PointerEventData&) override { log.push_back("drag"); }
+  void OnPointerUp(PointerEventData& e) override {
+    log.push_back("up");
+    lastDragging = e.dragging;
+  }
+};
+
+class UiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scene.SetScreenSize({720, 1280});
+    canvas = scene.CreateObject("Canvas");
+    scaler = canvas->AddComponent<CanvasScaler>();
+    events = scene.CreateObject("EventSystem")->AddComponent<EventSystem>();
+    RunLayout(scene);
+  }
+  GameObject* Box(const char* name, GameObject* parent, Vec2 pos, Vec2 size) {
+    GameObject* o = scene.CreateObject(name, parent);
+    o->SetRect({0, 0}, {0, 0}, pos, size);
+    o->AddComponent<Image>();
+    return o;
+  }
+  Scene scene;
+  GameObject* canvas = nullptr;
+  CanvasScaler* scaler = nullptr;
+  EventSystem* events = nullptr;
+};
+
+TEST_F(UiTest, AnchorsPivotAndStretchGiveTheExpectedWorldRectangles) {
+  GameObject* panel = scene.CreateObject("Panel", canvas);
+  panel->SetRect({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 100}, {400, 200});
+  Rect r = panel->WorldRect();
+  EXPECT_FLOAT_EQ(r.x, 160);
+  EXPECT_FLOAT_EQ(r.y, 640);
+  EXPECT_FLOAT_EQ(r.w, 400);
+  GameObject* fill = scene.CreateObject("Fill", panel);
+  fill->Stretch(10, 20, 30, 40);
+  Rect f = fill->WorldRect();
+  EXPECT_FLOAT_EQ(f.x, 170);
+  EXPECT_FLOAT_EQ(f.y, 660);
+  EXPECT_FLOAT_EQ(f.w, 360);
+  EXPECT_FLOAT_EQ(f.h, 140);
+  Vec2 c[4];
+  panel->GetWorldCorners(c);  // bottom-left, top-left, top-right, bottom-right
+  EXPECT_FLOAT_EQ(c[1].y - c[0].y, 200);
+  EXPECT_FLOAT_EQ(c[2].x - c[1].x, 400);
+}
+
+TEST_F(UiTest, CanvasScalerBlendsWidthAndHeightMatch) {
+  struct Case {
+    Vec2 screen;
+    float match;
+    float scale;
+  } cases[] = {
+      {{720, 1280}, 0.5f, 1.f},      {{1440, 2560}, 0.5f, 2.f},   {{1080, 2400}, 0.f, 1.5f},
+      {{1080, 2400}, 1.f, 1.875f},  {{540, 1280}, 0.5f, 0.8660254f},
+  };
+  for (const Case& k : cases) {
+    scene.SetScreenSize(k.screen);
+    scaler->matchWidthOrHeight = k.match;
+    RunLayout(scene);
+    EXPECT_NEAR(scaler->ScaleFactor(), k.scale, 1e-4) << k.screen.x << "x" << k.screen.y;
+    EXPECT_NEAR(canvas->RectSize().x * k.scale, k.screen.x, 1e-2);
+    EXPECT_NEAR(canvas->WorldRect().h, k.screen.y, 1e-2);
+  }
+}
+
+TEST_F(UiTest, GridPlacesActiveChildrenInChildOrderFromTheTopLeft) {
+  GameObject* grid = scene.CreateObject("Grid", canvas);
+  grid->SetRect({0, 0}, {0, 0}, {0, 0}, {320, 320});
+  auto* g = grid->AddComponent<GridLayoutGroup>();
+  g->cellSize = {100, 100};
+  g->spacing = {10, 10};
+  g->columnCount = 3;
+  g->centerContent = false;
+  std::vector<GameObject*> cells;
+  for (int i = 0; i < 7; ++i) cells.push_back(scene.CreateObject("c" + std::to_string(i), grid));
+  cells[1]->SetActive(false);
+  RunLayout(scene);
+  // Child 0 top-left; child 2 takes the place the inactive child 1 would have had.
+  Rect r0 = cells[0]->WorldRect(), r2 = cells[2]->WorldRect(), r4 = cells[4]->WorldRect();
+  EXPECT_FLOAT_EQ(r0.x, 0);
+  EXPECT_FLOAT_EQ(r0.y + r0.h, 320);
+  EXPECT_FLOAT_EQ(r2.x, 110);
+  EXPECT_FLOAT_EQ(r4.x, 0);  // second row starts with the fourth active child
+  EXPECT_FLOAT_EQ(r4.y + r4.h, 210);
+}
+
+TEST_F(UiTest, PressOnChildReachesAncestorHandlerAndReleaseTellsAboutTheDrag) {
+  GameObject* field = Box("Field", canvas, {0, 0}, {720, 1280});
+  auto* rec = field->AddComponent<Recorder>();
+  GameObject* piece = Box("Piece", field, {300, 300}, {100, 100});
+  events->PointerDown({350, 350});
+  events->PointerMove({355, 352});  // under the threshold: no drag yet
+  events->PointerUp({355, 352});
+  EXPECT_EQ(rec->log, (std::vector<std::string>{"down", "up"}));
+  EXPECT_FALSE(rec->lastDragging);
+  rec->log.clear();
+  events->PointerDown({350, 350});
+  events->PointerMove({380, 350});
+  events->PointerMove({420, 350});
+  events->PointerUp({420, 350});
+  EXPECT_EQ(rec->log, (std::vector<std::string>{"down", "begin", "drag", "drag", "up"}));
+  EXPECT_TRUE(rec->lastDragging);
+  (void)piece;
+}
+
+TEST_F(UiTest, DisabledDispatcherAndNonBlockingGroupsDeliverNothing) {
+  GameObject* b = Box("Btn", canvas, {100, 100}, {200, 100});
+  auto* btn = b->AddComponent<Button>();
+  int clicks = 0;
+  btn->onClick.Add([&] { ++clicks; });
+  events->SetEnabled(false);
+  events->PointerDown({150, 150});
+  events->PointerUp({150, 150});
+  EXPECT_EQ(clicks, 0);
+  events->SetEnabled(true);
+  events->PointerDown({150, 150});
+  events->PointerUp({150, 150});
+  EXPECT_EQ(clicks, 1);
+  // A covering overlay that blocks touches eats the press; a non-blocking one lets it through.
+  GameObject* overlay = Box("Overlay", canvas, {0, 0}, {720, 1280});
+  auto* group = overlay->AddComponent<CanvasGroup>();
+  events->PointerDown({150, 150});
+  events->PointerUp({150, 150});
+  EXPECT_EQ(clicks, 1);
+  group->blocksRaycasts = false;
+  events->PointerDown({150, 150});
+  events->PointerUp({150, 150});
+  EXPECT_EQ(clicks, 2);
+  // Released elsewhere: no click. Not interactable: no click.
+  events->PointerDown({150, 150});
+  events->PointerUp({600, 900});
+  btn->SetInteractable(false);
+  events->PointerDown({150, 150});
+  events->PointerUp({150, 150});
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(UiTest, TopmostGraphicWinsAndCanvasSortingReordersIt) {
+  GameObject* a = Box("A", canvas, {0, 0}, {200, 200});
+  GameObject* b = Box("B", canvas, {100, 100}, {200, 200});
+  EXPECT_EQ(EventSystem::Raycast(scene, {150, 150}), b);
+  auto* cv = a->AddComponent<Canvas>();
+  cv->overrideSorting = true;
+  cv->sortingOrder = 3;
+  EXPECT_EQ(EventSystem::Raycast(scene, {150, 150}), a);
+  EXPECT_EQ(EventSystem::Raycast(scene, {650, 650}), nullptr);
+}
+
+TEST_F(UiTest, HitAreaPointQueryFollowsTheObject) {
+  GameObject* cell = scene.CreateObject("Cell", canvas);
+  cell->SetRect({0, 0}, {0, 0}, {100, 100}, {50, 50});
+  auto* h = cell->AddComponent<HitArea>();
+  h->size = {50, 50};
+  EXPECT_EQ(HitArea::OverlapPoint(scene, {125, 125}), h);
+  EXPECT_EQ(HitArea::OverlapPoint(scene, {160, 125}), nullptr);
+  cell->anchoredPosition = {140, 100};
+  EXPECT_EQ(HitArea::OverlapPoint(scene, {160, 125}), h);
+}
+
+TEST_F(UiTest, AnimatorTriggerPlaysItsClipAndANewTriggerReplacesIt) {
+  GameObject* w = scene.CreateObject("Window", canvas);
+  auto* group = w->AddComponent<CanvasGroup>();
+  auto* anim = w->AddComponent<Animator>();
+  AnimClip open;
+  open.keys.push_back({TweenProperty::Scale, true, {0.5f, 0.5f}, {1, 1}, 0, 0, 0.2f, 0, Ease::Linear});
+  open.keys.push_back({TweenProperty::Alpha, true, {}, {}, 0, 1, 0.2f, 0, Ease::Linear});
+  AnimClip close;
+  close.keys.push_back({TweenProperty::Scale, false, {}, {0.8f, 0.8f}, 0, 0, 0.2f, 0, Ease::Linear});
+  anim->clips["Open"] = open;
+  anim->clips["Close"] = close;
+  anim->SetTrigger("Open");
+  EXPECT_FLOAT_EQ(w->localScale.x, 0.5f);
+  EXPECT_FLOAT_EQ(group->alpha, 0.f);
+  for (int i = 0; i < 6; ++i) scene.Tick();
+  EXPECT_NEAR(w->localScale.x, 0.75f, 0.01f);
+  anim->SetTrigger("Close");
+  for (int i = 0; i < 20; ++i) scene.Tick();
+  EXPECT_FLOAT_EQ(w->localScale.x, 0.8f);
+  EXPECT_NEAR(group->alpha, 0.5f, 0.02f);  // the open fade was stopped halfway
+  anim->SetTrigger("Missing");
+  EXPECT_EQ(anim->LastTrigger(), "Close");
+}
+
+}  // namespace
