@@ -73,6 +73,9 @@ class Engine {
   int TargetFrameRate() const { return targetFps_; }
 
   void RequestQuit() { quit_ = true; }
+  // Quits now as the platform would: the app goes to the background (so the running game is
+  // saved), components get their quit notification, and the run loop ends.
+  void QuitApplication() { HandleEvent({InputEvent::Type::Quit, {}}); }
   bool QuitRequested() const { return quit_; }
 
   // Writes the last drawn frame as PNG; false without a renderer.

@@ -97,7 +97,8 @@ std::unique_ptr<DeviceLanguage> MakeDeviceLanguage(const std::string& codeOverri
   std::string name;
   if (!codeOverride.empty()) {
     name = EnglishLanguageName(codeOverride);
-    if (name.empty()) Log::Error("Unknown language code " + codeOverride + "; using the device language");
+    if (!name.empty()) return std::make_unique<FixedLanguage>(name, true);
+    Log::Error("Unknown language code " + codeOverride + "; using the device language");
   }
   if (name.empty()) {
     if (SDL_Locale* locales = SDL_GetPreferredLocales()) {

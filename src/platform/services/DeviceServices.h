@@ -79,9 +79,11 @@ class FixedNetwork final : public NetworkStatus {
 
 class FixedLanguage final : public DeviceLanguage {
  public:
-  explicit FixedLanguage(std::string name = "English") : name(std::move(name)) {}
+  explicit FixedLanguage(std::string name = "English", bool explicitChoice = false)
+      : name(std::move(name)), explicitChoice(explicitChoice) {}
   std::string EnglishName() const override { return name; }
   std::string name;
+  bool explicitChoice;  // chosen on the command line: wins over a stored language pick
 };
 
 class RecordingAnalytics final : public AnalyticsClient {

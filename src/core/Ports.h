@@ -1,0 +1,162 @@
+// What the puzzle core asks of the rest of the game. The core sits below the screens, sound,
+// themes, coins, texts and ads, so it reaches them only through these interfaces; each is
+// implemented by the controller named beside it and found in the current scene like any
+// controller (Port<I>() returns nullptr when no such controller exists, e.g. in core tests,
+// which may add fakes instead).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/GameMode.h"
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Scene.h"
+#include "platform/render/Sprite.h"
+
+namespace platform {
+struct AudioClip;
+}
+
+namespace game {
+
+// AudioManager: one-shot effects through the single effects source, if sound is on.
+class ISoundEffects {
+ public:
+  virtual ~ISoundEffects() = default;
+  virtual void PlaySound(const platform::AudioClip* clip, float volume) = 0;
+  virtual void PlayButtonClickSound() = 0;
+  virtual void PlayGameOverSound() = 0;
+};
+
+// VibrationManager: one short vibration, if vibration is on.
+class IVibration {
+ public:
+  virtual ~IVibration() = default;
+  virtual void Vibrate() = 0;
+};
+
+// ThemeManager: the current theme's picture for a block's sprite tag.
+class IBlockSprites {
+ public:
+  virtual ~IBlockSprites() = default;
+  virtual platform::Sprite GetBlockSpriteWithTag(std::string_view tag) = 0;
+};
+
+// CurrencyManager: takes coins only when the balance covers them.
+class ICoins {
+ public:
+  virtual ~ICoins() = default;
+  virtual bool deductBalance(int amount) = 0;
+  virtual int GetCoinBalance() const = 0;
+};
+
+// InputManager: the input gate every button handler asks first.
+class IInputGate {
+ public:
+  virtual ~IInputGate() = default;
+  virtual bool canInput(float delay, bool disableOnAvailable) = 0;
+};
+
+// StackManager: the screens the core opens and closes, and the play field's life.
+class IScreens {
+ public:
+  enum class Screen { MainMenu, Pause, Rescue, GameOver, Shop, Alert, Rate, Settings, SelectTheme };
+  virtual ~IScreens() = default;
+  virtual platform::GameObject* GetScreen(Screen which) = 0;
+  virtual void Open(platform::GameObject* screen) = 0;   // opens through the screen stack
+  virtual void Close(platform::GameObject* screen) = 0;  // closes through the screen stack
+  // Creates "Prefabs/UIScreens/" + name, names it, and opens it.
+  virtual platform::GameObject* SpawnUIScreen(std::string_view name) = 0;
+  virtual void ActivateGamePlay() = 0;
+  virtual void DeactivateGamePlay() = 0;
+  virtual platform::GameObject* GamePlayScreen() = 0;
+};
+
+// GamePlayUI: the alert banner and the rescue offer over the play field.
+class IPlayFieldOverlay {
+ public:
+  virtual ~IPlayFieldOverlay() = default;
+  virtual void EnableAlert(GameOverReason reason) = 0;
+  virtual void EnableAlert(std::string_view tag) = 0;
+  virtual void ShowRescue(GameOverReason reason) = 0;
+  virtual GameOverReason CurrentGameOverReason() const = 0;
+  virtual void HideAlertBackground() = 0;  // the alert's dark backdrop
+};
+
+// GameOver: shows the final score and keeps the mode's best score.
+class IGameOverScreen {
+ public:
+  virtual ~IGameOverScreen() = default;
+  virtual void SetLevelScore(int score, int coinReward) = 0;
+};
+
+// YandexAds: rewarded videos, interstitials and the in-game ad timer.
+class IAds {
+ public:
+  virtual ~IAds() = default;
+  virtual void ShowRewarded(std::function<void()> onReward) = 0;
+  virtual void ShowInterstitial(std::function<void()> after) = 0;
+  virtual void OnGameEnded() = 0;
+  virtual void StartLevelAdCoroutine() = 0;
+  virtual void StopLevelAdCoroutine() = 0;
+};
+
+// RateManager: opens the rating prompt when one is due.
+class IRatePrompt {
+ public:
+  virtual ~IRatePrompt() = default;
+  virtual void ShowRateScreen() = 0;
+};
+
+// AttemptsCounter: counts one more game.
+class IAttempts {
+ public:
+  virtual ~IAttempts() = default;
+  virtual void AddAttempt() = 0;
+  virtual int GetCount() const = 0;
+};
+
+// LocalizationManager: the current string table's text for a tag, raw (no line breaks
+// turned), or nothing when the tag is absent.
+class ITexts {
+ public:
+  virtual ~ITexts() = default;
+  virtual std::optional<std::string> GetLocalizedTextForTag(std::string_view tag) const = 0;
+};
+
+// CoroutineRunner: a persistent, always-active component that hosts routines which must
+// outlive the objects that start them.
+class IRoutineHost {
+ public:
+  virtual ~IRoutineHost() = default;
+  virtual platform::Component* Host() = 0;
+};
+
+// The first live component implementing I in the current scene (cached while it lives).
+template <class I>
+I* Port() {
+  static platform::Ref<platform::Component> cache;
+  static I* iface = nullptr;
+  if (platform::Component* c = cache.Get(); c && !c->IsDestroying()) return iface;
+  platform::Scene* scene = platform::Scene::Current();
+  iface = scene ? scene->FindObjectOfType<I>(true) : nullptr;
+  cache = platform::Ref<platform::Component>(iface ? dynamic_cast<platform::Component*>(iface) : nullptr);
+  return iface;
+}
+
+// Text of a tag with "\n" pairs turned into line breaks ("" when absent or no table).
+std::string LocalizedTextOf(std::string_view tag);
+
+}  // namespace game
+
+namespace game {
+// BoardAutoScaler: the board's cell size divided by the size shapes are drawn at (56).
+class IBoardScale {
+ public:
+  virtual ~IBoardScale() = default;
+  virtual float Size() const = 0;
+};
+}  // namespace game

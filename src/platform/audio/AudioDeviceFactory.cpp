@@ -1,0 +1,15 @@
+// The engine's audio device: the SDL_mixer device for the real game, or a recording one for
+// tests and the automation protocol.
+#include <memory>
+
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/SdlMixerAudio.h"
+
+namespace platform {
+
+std::shared_ptr<AudioDevice> MakeAudioDevice(bool recording) {
+  if (recording) return std::make_shared<RecordingAudioDevice>();
+  return std::make_shared<SdlMixerAudioDevice>();
+}
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+#include "ui/GameController.h"
+
+#include "platform/Engine.h"
+#include "platform/Services.h"
+#include "platform/services/DeviceServices.h"
+
+namespace game {
+
+void GameController::Awake() {
+  Singleton<GameController>::Awake();
+  platform::Vec2 s = GetScene().ScreenSize();
+  if (s.x > 0) screenAspect = s.y / s.x;
+}
+
+bool GameController::isInternetAvailable() const {
+  const platform::NetworkStatus* n = GetScene().GetServices().network;
+  return n && n->IsReachable();
+}
+
+void GameController::QuitGame() { Invoke("QuitGameWithDelay", 0.5f, &GameController::QuitGameWithDelay); }
+
+void GameController::QuitGameWithDelay() {
+  if (platform::Engine* e = GetScene().GetServices().engine) e->QuitApplication();
+}
+
+}  // namespace game
