@@ -1,0 +1,53 @@
+#include "economy/CoinBalance.h"
+
+#include <string>
+
+#include "core/Extentions.h"
+#include "core/Ports.h"
+#include "economy/CurrencyManager.h"
+#include "platform/ui/Graphic.h"
+
+namespace game {
+
+namespace {
+int CurrentBalance() {
+  CurrencyManager* m = CurrencyManager::Instance();
+  return m ? m->GetCoinBalance() : 0;
+}
+}  // namespace
+
+void CoinBalance::OnEnable() {
+  sub_ = CurrencyManager::OnCoinBalanceUpdated.Add([this](int b) { OnCoinBalanceUpdated(b); }, this);
+  SetCoinBalance(CurrentBalance());
+}
+
+void CoinBalance::Start() { SetCoinBalance(CurrentBalance()); }
+
+void CoinBalance::OnDisable() { CurrencyManager::OnCoinBalanceUpdated.Remove(sub_); }
+
+void CoinBalance::SetCoinBalance(int coinBalance) {
+  if (txtCoinBalance) txtCoinBalance->SetText(std::to_string(coinBalance));
+}
+
+void CoinBalance::OnCoinBalanceUpdated(int coinBalance) { StartRoutine(Count(coinBalance)); }
+
+platform::Routine CoinBalance::Count(int target) {
+  std::string shown = txtCoinBalance ? txtCoinBalance->GetText() : std::string();
+  std::erase(shown, ',');
+  int s = Extentions::TryParseInt(shown, 0);
+  int step = (target - s) / 15;
+  for (int i = 0; i < 14; ++i) {
+    s += step;
+    SetCoinBalance(s);
+    co_await platform::WaitEndOfFrame{};
+  }
+  SetCoinBalance(target);
+}
+
+void CoinBalance::OnBalanceClicked() {
+  IInputGate* gate = Port<IInputGate>();
+  if (gate && !gate->canInput(0.25f, true)) return;
+  if (IScreens* screens = Port<IScreens>()) screens->Open(screens->GetScreen(IScreens::Screen::Shop));
+}
+
+}  // namespace game

@@ -1,0 +1,29 @@
+// The coin balance: kept in the preference store under "coinBalance" (15 for a new player),
+// written on every change and announced to every coin label. Spending succeeds only when the
+// balance covers the amount; a refused charge changes nothing.
+#pragma once
+
+#include "core/Ports.h"
+#include "platform/Event.h"
+#include "platform/Singleton.h"
+
+namespace game {
+
+class CurrencyManager : public platform::Singleton<CurrencyManager>, public ICoins {
+ public:
+  int InitialCoinBalance = 15;
+  int coinBalance = 0;
+  static inline platform::Event<int> OnCoinBalanceUpdated;
+
+  void Awake() override;
+  int GetCoinBalance() const override { return coinBalance; }
+  // Adds any amount (0 and negative included), stores it, raises the update.
+  void AddCoinBalance(int coinBalanceToIncrease);
+  // True (and the amount taken) exactly when the balance is at least the amount.
+  bool deductBalance(int coinBalanceToDeduct) override;
+
+ private:
+  void Store();
+};
+
+}  // namespace game
