@@ -2,12 +2,54 @@
 
 #include <cstdio>
 
+#include "app/Automation.h"
+#include "app/Showcase.h"
+#include "platform/Engine.h"
+
 namespace app {
 
+namespace {
+platform::RenderBackend ToBackend(RenderMode m) {
+  switch (m) {
+    case RenderMode::Software: return platform::RenderBackend::Software;
+    case RenderMode::None: return platform::RenderBackend::None;
+    case RenderMode::Auto: break;
+  }
+  return platform::RenderBackend::Auto;
+}
+}  // namespace
+
 int Run(const Options& options) {
-  (void)options;
-  std::fprintf(stderr, "blockpuzzle: the game's screens are not built yet\n");
-  return 0;
+  platform::EngineConfig config;
+  // The automation protocol runs without a window: frames only run when a command asks.
+  config.headless = options.headless || options.automation;
+  config.virtualTime = options.headless || options.automation;
+  // Headless runs and bots record sound, vibration and links instead of playing them.
+  config.recordDevices = options.headless || options.automation;
+  config.backend.size = {static_cast<float>(options.width), static_cast<float>(options.height)};
+  config.backend.render = ToBackend(options.render);
+  config.dataDir = options.dataDir;
+  config.seed = options.seed;
+  config.lang = options.lang;
+
+  platform::Engine engine(config);
+  if (!engine.Init()) {
+    std::fprintf(stderr, "blockpuzzle: the engine could not start (see the lines above)\n");
+    return 1;
+  }
+  BuildShowcase(engine.GetScene());
+
+  if (options.automation) return RunAutomation(engine);
+
+  if (options.headless) {
+    engine.RunLoop(options.frames < 0 ? 1 : options.frames);
+    if (!options.screenshot.empty() && !engine.SaveScreenshot(options.screenshot)) {
+      std::fprintf(stderr, "blockpuzzle: cannot write the screenshot %s\n", options.screenshot.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  return engine.RunLoop();
 }
 
 }  // namespace app

@@ -43,7 +43,7 @@ bool Engine::Init() {
     dataDir_ = p;
     SDL_free(p);
   } else {
-    dataDir_ = ".";
+    dataDir_.assign(1, '.');
   }
   std::error_code ec;
   fs::create_directories(dataDir_, ec);
@@ -155,9 +155,11 @@ void Engine::Frame() {
   backend_->PollEvents(polled_);
   for (const InputEvent& e : polled_) HandleEvent(e);
   if (!pending_.empty()) {
-    std::vector<InputEvent> now;
-    now.swap(pending_);
-    for (const InputEvent& e : now) HandleEvent(e);
+    // Two buffers that trade places keep their capacity: posting input every frame (a drag
+    // driven by automation) allocates nothing once both have grown.
+    handling_.swap(pending_);
+    for (const InputEvent& e : handling_) HandleEvent(e);
+    handling_.clear();
   }
   {
     std::lock_guard<std::mutex> lock(tasksMutex_);
@@ -175,13 +177,13 @@ void Engine::Frame() {
   scene_->RunLateUpdates();
 
   // 8. layout, then drawing when something changed (an idle screen is not redrawn, but is
-  // refreshed a few times a second in case a change went unnoticed).
+  // refreshed once a second in case a change went unnoticed).
   scene_->SetScreenSize(backend_->ScreenSize());
   RunLayout(*scene_);
   if (Renderer* r = backend_->GetRenderer()) {
     const double now = scene_->GetClock().RealTime();
     bool changed = scene_->ChangeCounter() != lastChange_ || scene_->IsAnimating();
-    if (forceRedraw_ || changed || now - lastDrawTime_ > 0.25) {
+    if (forceRedraw_ || changed || now - lastDrawTime_ > 1.0) {
       BuildDrawList(*scene_, fonts_, drawList_);
       r->Submit(drawList_);
       lastChange_ = scene_->ChangeCounter();

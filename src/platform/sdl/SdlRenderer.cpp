@@ -1,0 +1,1031 @@
+// SdlRenderer: the draw list on SDL_Renderer.
+//
+// Index:
+//   [frame]     Submit, Represent, ReadPixels, render textures
+//   [draw]      sorting, mesh batching, clipping, text quads
+//   [sprites]   SVG rasterisation per size bucket
+//   [text]      the text cache, line breaking, shrink-to-fit, rasterisation
+//   [evict]     dropping what has not been drawn for a while
+#include "platform/sdl/SdlRenderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <numeric>
+
+#include "platform/Log.h"
+#include "platform/render/FontSet.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kMinBucket = 16;
+constexpr int kMaxBucket = 2048;
+constexpr int kMaxTextTexture = 4096;
+constexpr int kMaxFontPixels = 1024;
+constexpr std::uint64_t kTextKeepFrames = 120;
+constexpr std::uint64_t kSpriteKeepFrames = 1800;
+constexpr std::uint64_t kFontKeepFrames = 600;
+constexpr std::uint64_t kEvictPeriod = 60;
+// Inline sprite tags become private-use code points U+E000 + index in the prepared text.
+constexpr char32_t kMarkerBase = 0xE000;
+constexpr int kMaxInlineSprites = 256;
+
+// Float to int for pixel coordinates, clamped so that a wild value cannot overflow.
+int ToInt(float v) { return static_cast<int>(std::clamp(v, -1e7f, 1e7f)); }
+int RoundTo(float v, int lo, int hi) { return std::isfinite(v) ? std::clamp(ToInt(std::round(v)), lo, hi) : lo; }
+
+Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f)); }
+SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+bool IsMarker(char32_t c) { return c >= kMarkerBase && c < kMarkerBase + kMaxInlineSprites; }
+bool IsSpace(char32_t c) { return c == ' ' || c == '\t'; }
+// Scripts written without spaces: a line may break between any two of their characters.
+bool IsBreakAnywhere(char32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
+         (c >= 0x3000 && c <= 0x303F) || IsMarker(c);
+}
+// Characters that never start a line (closing punctuation, small kana, the long vowel mark).
+bool IsNoLineStart(char32_t c) {
+  switch (c) {
+    case ',': case '.': case '!': case '?': case ':': case ';': case ')': case ']': case '}':
+    case 0x2026: case 0x2019: case 0x201D: case 0x00BB:
+    case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E: case 0xFF01: case 0xFF1F: case 0xFF09:
+    case 0x300D: case 0x300F: case 0x3011: case 0x3015: case 0x3009: case 0x300B: case 0x30FC:
+    case 0x3005: case 0x30FB: case 0xFF1A: case 0xFF1B:
+    case 0x3041: case 0x3043: case 0x3045: case 0x3047: case 0x3049: case 0x3063: case 0x3083:
+    case 0x3085: case 0x3087: case 0x30A1: case 0x30A3: case 0x30A5: case 0x30A7: case 0x30A9:
+    case 0x30C3: case 0x30E3: case 0x30E5: case 0x30E7:
+      return true;
+    default:
+      return false;
+  }
+}
+// Characters that never end a line (opening brackets).
+bool IsNoLineEnd(char32_t c) {
+  switch (c) {
+    case '(': case '[': case '{': case 0x2018: case 0x201C: case 0x00AB:
+    case 0x300C: case 0x300E: case 0x3010: case 0x3014: case 0x3008: case 0x300A: case 0xFF08:
+      return true;
+    default:
+      return false;
+  }
+}
+
+char32_t PeekCodePoint(std::string_view s, size_t i, size_t* next = nullptr) {
+  size_t j = i;
+  char32_t c = NextCodePoint(s, j);
+  if (next) *next = j;
+  return c;
+}
+
+// Composites a white-on-transparent glyph surface onto the block (alpha "over"; colour stays
+// white so edges do not darken when the texture is blended with straight alpha).
+void CompositeAlpha(SDL_Surface* dst, SDL_Surface* src, int x0, int y0) {
+  SDL_Surface* s = src;
+  if (src->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    s = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!s) return;
+  }
+  SDL_LockSurface(s);
+  SDL_LockSurface(dst);
+  for (int y = 0; y < s->h; ++y) {
+    int dy = y0 + y;
+    if (dy < 0 || dy >= dst->h) continue;
+    auto* sp = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    auto* dp = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + dy * dst->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      int dx = x0 + x;
+      if (dx < 0 || dx >= dst->w) continue;
+      Uint32 sa = sp[x] >> 24;
+      if (sa == 0) continue;
+      Uint32 da = dp[dx] >> 24;
+      Uint32 a = sa + (da * (255 - sa) + 127) / 255;
+      dp[dx] = (a << 24) | 0x00FFFFFFu;
+    }
+  }
+  SDL_UnlockSurface(dst);
+  SDL_UnlockSurface(s);
+  if (s != src) SDL_FreeSurface(s);
+}
+
+// Corners bottom-left, top-left, top-right, bottom-right (world) as a full-texture quad.
+std::array<SDL_Vertex, 4> QuadVertices(const Vec2 c[4], SDL_Color k, float targetH) {
+  static constexpr SDL_FPoint uv[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+  std::array<SDL_Vertex, 4> v;
+  for (size_t i = 0; i < 4; ++i) v[i] = {{c[i].x, targetH - c[i].y}, k, uv[i]};
+  return v;
+}
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h;
+}
+
+}  // namespace
+
+// ============================================================================================
+// [frame]
+// ============================================================================================
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool retainFrame) : renderer_(renderer), retainFrame_(retainFrame) {
+  if (retainFrame_ && !SDL_RenderTargetSupported(renderer_)) {
+    Log::Info("Renderer has no render targets: frames are drawn straight to the window");
+    retainFrame_ = false;
+  }
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  viewport_ = {0, 0, w, h};
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info{};
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+SdlRenderer::~SdlRenderer() {
+  for (auto& [k, e] : texts_)
+    if (e->tex) SDL_DestroyTexture(e->tex);
+  for (auto& [k, s] : sprites_)
+    if (s.tex) SDL_DestroyTexture(s.tex);
+  for (auto& [k, f] : fonts_)
+    if (f.font) TTF_CloseFont(f.font);
+  for (auto& r : renderTextures_)
+    if (r.tex) SDL_DestroyTexture(r.tex);
+  if (frame_) SDL_DestroyTexture(frame_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+}
+
+Vec2 SdlRenderer::OutputSize() const {
+  if (viewport_.w > 0 && viewport_.h > 0) return {static_cast<float>(viewport_.w), static_cast<float>(viewport_.h)};
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void SdlRenderer::SetViewport(SDL_Rect viewport) { viewport_ = viewport; }
+
+void SdlRenderer::OnTargetsReset() {
+  if (frame_) SDL_DestroyTexture(frame_);
+  frame_ = nullptr;
+  frameW_ = frameH_ = 0;
+}
+
+void SdlRenderer::Submit(const DrawList& list) {
+  ++frameNo_;
+  ++stats_.frames;
+  const int vw = std::max(1, viewport_.w), vh = std::max(1, viewport_.h);
+  if (retainFrame_) {
+    if (!frame_ || frameW_ != vw || frameH_ != vh) {
+      if (frame_) SDL_DestroyTexture(frame_);
+      frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, vw, vh);
+      frameW_ = vw;
+      frameH_ = vh;
+      if (!frame_) Log::Error(std::string("Cannot create the frame texture: ") + SDL_GetError());
+      else SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+    }
+    if (frame_) {
+      SDL_SetRenderTarget(renderer_, frame_);
+      SDL_RenderSetViewport(renderer_, nullptr);
+      Draw(list, vh);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      Represent();
+    }
+  } else {
+    SDL_RenderSetViewport(renderer_, &viewport_);
+    Draw(list, vh);
+    SDL_RenderPresent(renderer_);
+  }
+  if (frameNo_ % kEvictPeriod == 0) Evict();
+}
+
+void SdlRenderer::Represent() {
+  if (!retainFrame_ || !frame_) return;
+  SDL_RenderSetViewport(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, barColor_.r, barColor_.g, barColor_.b, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, frame_, nullptr, &viewport_);
+  SDL_RenderPresent(renderer_);
+}
+
+bool SdlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+  SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
+  if (retainFrame_) {
+    if (!frame_) return false;
+    width = frameW_;
+    height = frameH_;
+    SDL_SetRenderTarget(renderer_, frame_);
+  } else {
+    SDL_RenderSetViewport(renderer_, &viewport_);
+    width = viewport_.w;
+    height = viewport_.h;
+  }
+  rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
+  if (!ok) Log::Error(std::string("Cannot read the frame back: ") + SDL_GetError());
+  if (retainFrame_) SDL_SetRenderTarget(renderer_, prev);
+  return ok;
+}
+
+int SdlRenderer::CreateRenderTexture(int width, int height) {
+  if (width <= 0 || height <= 0) return -1;
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!t) {
+    Log::Error(std::string("Cannot create a render texture: ") + SDL_GetError());
+    return -1;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  for (size_t i = 0; i < renderTextures_.size(); ++i)
+    if (!renderTextures_[i].tex) {
+      renderTextures_[i] = {t, width, height};
+      return static_cast<int>(i);
+    }
+  renderTextures_.push_back({t, width, height});
+  return static_cast<int>(renderTextures_.size() - 1);
+}
+
+void SdlRenderer::RenderInto(int id, const DrawList& list) {
+  if (id < 0 || id >= static_cast<int>(renderTextures_.size()) || !renderTextures_[static_cast<size_t>(id)].tex) return;
+  const RenderTex& rt = renderTextures_[static_cast<size_t>(id)];
+  SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
+  SDL_SetRenderTarget(renderer_, rt.tex);
+  SDL_RenderSetViewport(renderer_, nullptr);
+  drawingInto_ = id;
+  Draw(list, rt.h);
+  drawingInto_ = -1;
+  SDL_SetRenderTarget(renderer_, prev);
+}
+
+void SdlRenderer::DestroyRenderTexture(int id) {
+  if (id < 0 || id >= static_cast<int>(renderTextures_.size())) return;
+  RenderTex& rt = renderTextures_[static_cast<size_t>(id)];
+  if (rt.tex) SDL_DestroyTexture(rt.tex);
+  rt = {};
+}
+
+SdlRenderer::Stats SdlRenderer::GetStats() const {
+  Stats s = stats_;
+  s.cachedTexts = texts_.size();
+  s.cachedSprites = sprites_.size();
+  s.openFonts = 0;
+  for (auto& [k, f] : fonts_)
+    if (f.font) ++s.openFonts;
+  return s;
+}
+
+// ============================================================================================
+// [draw]
+// ============================================================================================
+
+void SdlRenderer::SortItems(const DrawList& list) {
+  const size_t n = list.items.size();
+  order_.resize(n);
+  std::iota(order_.begin(), order_.end(), 0u);
+  auto less = [&list](std::uint32_t a, std::uint32_t b) {
+    const DrawItem& x = list.items[a];
+    const DrawItem& y = list.items[b];
+    if (x.sortKey != y.sortKey) return x.sortKey < y.sortKey;
+    if (x.seq != y.seq) return x.seq < y.seq;
+    return a < b;
+  };
+  // The keys make the order total, so an unstable sort is stable here (and allocates nothing).
+  if (!std::is_sorted(order_.begin(), order_.end(), less)) std::sort(order_.begin(), order_.end(), less);
+}
+
+void SdlRenderer::Draw(const DrawList& list, int targetH) {
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  const SDL_Color bg = ToSdl(list.background);
+  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
+  SDL_RenderClear(renderer_);
+  SortItems(list);
+  clipStack_.clear();
+  batchVerts_.clear();
+  batchIdx_.clear();
+  batchOpen_ = false;
+  for (std::uint32_t idx : order_) {
+    const DrawItem& it = list.items[idx];
+    switch (it.kind) {
+      case DrawKind::Mesh:
+        DrawMesh(list, it, targetH);
+        break;
+      case DrawKind::Text:
+        FlushBatch();
+        if (it.textIndex < list.texts.size()) DrawText(list.texts[it.textIndex], targetH);
+        break;
+      case DrawKind::ClipPush: {
+        FlushBatch();
+        const Rect& r = it.clip;
+        int x0 = ToInt(std::floor(r.x)), x1 = ToInt(std::ceil(r.x + r.w));
+        int y0 = ToInt(std::floor(targetH - (r.y + r.h))), y1 = ToInt(std::ceil(targetH - r.y));
+        SDL_Rect c{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+        if (!clipStack_.empty()) {
+          SDL_Rect out;
+          if (!SDL_IntersectRect(&c, &clipStack_.back(), &out)) out = {0, 0, 0, 0};
+          c = out;
+        }
+        clipStack_.push_back(c);
+        SetClip(&clipStack_.back());
+        break;
+      }
+      case DrawKind::ClipPop:
+        FlushBatch();
+        if (!clipStack_.empty()) clipStack_.pop_back();
+        SetClip(clipStack_.empty() ? nullptr : &clipStack_.back());
+        break;
+    }
+  }
+  FlushBatch();
+  SetClip(nullptr);
+}
+
+void SdlRenderer::SetClip(const SDL_Rect* r) {
+  if (r && (r->w <= 0 || r->h <= 0)) {
+    // SDL treats an empty clip rectangle as "no clipping"; clip to a point outside instead.
+    SDL_Rect none{-2, -2, 1, 1};
+    SDL_RenderSetClipRect(renderer_, &none);
+    return;
+  }
+  SDL_RenderSetClipRect(renderer_, r);
+}
+
+void SdlRenderer::DrawMesh(const DrawList& list, const DrawItem& it, int targetH) {
+  if (it.vertexCount < 3 || it.firstVertex + it.vertexCount > list.vertices.size()) return;
+  SDL_Texture* tex = nullptr;
+  if (it.sprite) {
+    tex = SpriteTexture(it.sprite, it.spritePixels);
+    if (!tex) return;  // could not rasterise: draw nothing rather than a white box
+  } else if (it.renderTexture >= 0) {
+    if (it.renderTexture >= static_cast<int>(renderTextures_.size()) || it.renderTexture == drawingInto_) return;
+    tex = renderTextures_[static_cast<size_t>(it.renderTexture)].tex;
+    if (!tex) return;
+  }
+  auto conv = [targetH](const Vertex& v) {
+    SDL_Vertex o;
+    o.position = {v.pos.x, static_cast<float>(targetH) - v.pos.y};
+    o.color = ToSdl(v.color);
+    o.tex_coord = {v.uv.x, v.uv.y};
+    return o;
+  };
+  auto same = [](const Vertex& a, const Vertex& b) { return a.pos == b.pos && a.uv == b.uv && a.color == b.color; };
+  const Vertex* v = list.vertices.data() + it.firstVertex;
+  const std::uint32_t n = it.vertexCount;
+  std::uint32_t k = 0;
+
+  if (software_) {
+    // Quads one by one as (rotated) copies: see DrawQuad.
+    for (; k + 6 <= n && same(v[k], v[k + 3]) && same(v[k + 2], v[k + 4]); k += 6) {
+      const SDL_Vertex q[4] = {conv(v[k]), conv(v[k + 1]), conv(v[k + 2]), conv(v[k + 5])};
+      DrawQuad(tex, q);
+    }
+    if (k + 3 <= n) {
+      batchTex_ = tex;
+      batchOpen_ = true;
+    }
+  } else {
+    if (batchOpen_ && tex != batchTex_) FlushBatch();
+    batchTex_ = tex;
+    batchOpen_ = true;
+    // Quads as four vertices and six indices (bl, tl, tr / bl, tr, br).
+    for (; k + 6 <= n && same(v[k], v[k + 3]) && same(v[k + 2], v[k + 4]); k += 6) {
+      const int base = static_cast<int>(batchVerts_.size());
+      batchVerts_.push_back(conv(v[k]));
+      batchVerts_.push_back(conv(v[k + 1]));
+      batchVerts_.push_back(conv(v[k + 2]));
+      batchVerts_.push_back(conv(v[k + 5]));
+      const int q[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+      batchIdx_.insert(batchIdx_.end(), q, q + 6);
+    }
+  }
+  for (; k + 3 <= n; k += 3) {
+    const int base = static_cast<int>(batchVerts_.size());
+    for (int j = 0; j < 3; ++j) {
+      batchVerts_.push_back(conv(v[k + static_cast<std::uint32_t>(j)]));
+      batchIdx_.push_back(base + j);
+    }
+  }
+  if (software_) FlushBatch();
+}
+
+void SdlRenderer::DrawQuad(SDL_Texture* tex, const SDL_Vertex q[4]) {
+  // q: bottom-left, top-left, top-right, bottom-right, in target pixels.
+  if (software_) {
+    // The software renderer's textured triangles overflow (and crash) on large textures and
+    // sample without filtering; rectangles go through its filtered copies instead.
+    const SDL_FPoint p0 = q[0].position, p1 = q[1].position, p2 = q[2].position, p3 = q[3].position;
+    const SDL_Color c = q[0].color;
+    const float ex = p3.x - p0.x, ey = p3.y - p0.y, fx = p1.x - p0.x, fy = p1.y - p0.y;
+    const float w = std::sqrt(ex * ex + ey * ey), h = std::sqrt(fx * fx + fy * fy);
+    const bool rectangle = w > 0 && h > 0 && std::fabs(ex * fx + ey * fy) <= 0.01f * w * h;
+    const bool uniform = std::memcmp(&q[1].color, &c, sizeof c) == 0 && std::memcmp(&q[2].color, &c, sizeof c) == 0 &&
+                         std::memcmp(&q[3].color, &c, sizeof c) == 0;
+    if (rectangle && uniform) {
+      const float cx = (p0.x + p2.x) * 0.5f, cy = (p0.y + p2.y) * 0.5f;
+      const bool axisAligned = std::fabs(ey) < 0.01f && std::fabs(fx) < 0.01f;
+      SDL_FRect d{cx - w * 0.5f, cy - h * 0.5f, w, h};
+      if (axisAligned) {
+        // Whole-pixel edges: the software renderer truncates positions and sizes separately,
+        // which opens one-pixel seams between the pieces of a nine-slice.
+        const float x0 = std::round(d.x), y0 = std::round(d.y);
+        d = {x0, y0, std::round(d.x + d.w) - x0, std::round(d.y + d.h) - y0};
+        if (d.w <= 0 || d.h <= 0) return;
+      }
+      if (!tex && axisAligned) {
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(renderer_, &d);
+        return;
+      }
+      if (tex) {
+        int tw = 0, th = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        float u0 = q[1].tex_coord.x, u1 = q[2].tex_coord.x, v0 = q[1].tex_coord.y, v1 = q[0].tex_coord.y;
+        int flip = SDL_FLIP_NONE;
+        if (u0 > u1) {
+          std::swap(u0, u1);
+          flip |= SDL_FLIP_HORIZONTAL;
+        }
+        if (v0 > v1) {
+          std::swap(v0, v1);
+          flip |= SDL_FLIP_VERTICAL;
+        }
+        // Mirrored placement (the left edge is on the right of the bottom edge's direction).
+        if (ex * fy - ey * fx > 0) flip ^= SDL_FLIP_VERTICAL;
+        const int sx = RoundTo(u0 * tw, 0, tw), sy = RoundTo(v0 * th, 0, th);
+        SDL_Rect src{sx, sy, std::max(1, RoundTo(u1 * tw, 0, tw) - sx), std::max(1, RoundTo(v1 * th, 0, th) - sy)};
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        const double angle = axisAligned ? 0.0 : std::atan2(ey, ex) * 180.0 / 3.14159265358979;
+        if (angle == 0.0 && flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, tex, &src, &d);
+        else SDL_RenderCopyExF(renderer_, tex, &src, &d, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        return;
+      }
+    }
+  }
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer_, tex, q, 4, idx, 6);
+  ++stats_.geometryCalls;
+}
+
+void SdlRenderer::FlushBatch() {
+  if (!batchVerts_.empty()) {
+    SDL_RenderGeometry(renderer_, batchTex_, batchVerts_.data(), static_cast<int>(batchVerts_.size()), batchIdx_.data(),
+                       static_cast<int>(batchIdx_.size()));
+    ++stats_.geometryCalls;
+    batchVerts_.clear();
+    batchIdx_.clear();
+  }
+  batchOpen_ = false;
+  batchTex_ = nullptr;
+}
+
+void SdlRenderer::DrawText(const TextItem& t, int targetH) {
+  if (!t.text || t.text->empty() || !t.fontFile) return;
+  TextEntry* e = FindOrBuildText(t);
+  if (!e) return;
+  const Affine& m = t.boxToWorld;
+  const Rect& b = e->metrics.block;
+  const float H = static_cast<float>(targetH);
+
+  // One textured quad of the block, `offset` box pixels away, tinted `c`.
+  auto quad = [&](Vec2 offset, Color c) {
+    if (c.a <= 0.001f || !e->tex) return;
+    const bool axisAligned = std::fabs(m.b) < 1e-5f && std::fabs(m.c) < 1e-5f && m.a > 0 && m.d > 0;
+    if (axisAligned) {
+      Vec2 lo = m.Apply({b.x + offset.x, b.y + offset.y});
+      Vec2 hi = m.Apply({b.x + offset.x + b.w, b.y + offset.y + b.h});
+      SDL_FRect dst{lo.x, H - hi.y, hi.x - lo.x, hi.y - lo.y};
+      // Drawn at its rasterised size: land on whole pixels so glyphs stay sharp.
+      if (std::fabs(dst.w - e->texW) < 0.05f && std::fabs(dst.h - e->texH) < 0.05f) {
+        dst.x = std::round(dst.x);
+        dst.y = std::round(dst.y);
+        dst.w = static_cast<float>(e->texW);
+        dst.h = static_cast<float>(e->texH);
+      }
+      const SDL_Color k = ToSdl(c);
+      SDL_SetTextureColorMod(e->tex, k.r, k.g, k.b);
+      SDL_SetTextureAlphaMod(e->tex, k.a);
+      SDL_RenderCopyF(renderer_, e->tex, nullptr, &dst);
+      return;
+    }
+    // Rotated (or mirrored): a textured quad; the tint rides on the vertex colours.
+    SDL_SetTextureColorMod(e->tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(e->tex, 255);
+    const Vec2 corners[4] = {m.Apply({b.x + offset.x, b.y + offset.y}), m.Apply({b.x + offset.x, b.y + offset.y + b.h}),
+                             m.Apply({b.x + offset.x + b.w, b.y + offset.y + b.h}), m.Apply({b.x + offset.x + b.w, b.y + offset.y})};
+    DrawQuad(e->tex, QuadVertices(corners, ToSdl(c), H).data());
+  };
+
+  if (t.shadowColor.a > 0.001f) quad(t.shadowOffset, t.shadowColor);
+  quad({0, 0}, t.color);
+
+  // Inline sprites keep their own colours; only the label's alpha applies.
+  if (t.inlineSprites && !e->inlineSprites.empty()) {
+    const float scale = std::max(m.Scale().x, m.Scale().y);
+    const SDL_Color k = ToSdl({1, 1, 1, t.color.a});
+    for (const InlineSprite& s : e->inlineSprites) {
+      if (s.index < 0 || s.index >= static_cast<int>(t.inlineSprites->size())) continue;
+      Sprite sp = (*t.inlineSprites)[static_cast<size_t>(s.index)];
+      if (!sp) continue;
+      SDL_Texture* tex = SpriteTexture(sp, std::max(s.rect.w, s.rect.h) * scale);
+      if (!tex) continue;
+      const float x0 = b.x + s.rect.x, x1 = x0 + s.rect.w;
+      const float y1 = b.y + b.h - s.rect.y, y0 = y1 - s.rect.h;
+      const Vec2 c[4] = {m.Apply({x0, y0}), m.Apply({x0, y1}), m.Apply({x1, y1}), m.Apply({x1, y0})};
+      DrawQuad(tex, QuadVertices(c, k, H).data());
+    }
+  }
+}
+
+// ============================================================================================
+// [sprites]
+// ============================================================================================
+
+int SdlRenderer::SpriteBucket(float pixels) {
+  int need = pixels > 0 && std::isfinite(pixels) ? static_cast<int>(std::ceil(std::min(pixels, 1e6f))) : kMinBucket;
+  int b = kMinBucket;
+  while (b < need && b < kMaxBucket) b <<= 1;
+  return b;
+}
+
+SDL_Texture* SdlRenderer::SpriteTexture(Sprite s, float pixels) {
+  const int bucket = SpriteBucket(pixels);
+  auto key = std::make_pair(s, bucket);
+  if (auto it = sprites_.find(key); it != sprites_.end()) {
+    it->second.lastUsed = frameNo_;
+    return it->second.tex;
+  }
+  ++stats_.spriteRasterisations;
+  // The largest side at the bucket size; the other keeps the aspect.
+  int w = bucket, h = bucket;
+  if (s->size.x >= s->size.y) h = std::max(1, static_cast<int>(std::lround(bucket * s->size.y / s->size.x)));
+  else w = std::max(1, static_cast<int>(std::lround(bucket * s->size.x / s->size.y)));
+  SDL_Texture* tex = nullptr;
+  if (SDL_RWops* rw = SDL_RWFromFile(s->file.c_str(), "rb")) {
+    SDL_Surface* surf = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_RWclose(rw);
+    if (surf) {
+      tex = SDL_CreateTextureFromSurface(renderer_, surf);
+      SDL_FreeSurface(surf);
+    }
+  }
+  if (tex) {
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+  } else {
+    Log::Error("Cannot rasterise sprite " + s->path + ": " + SDL_GetError());
+  }
+  sprites_[key] = {tex, frameNo_};
+  return tex;
+}
+
+// ============================================================================================
+// [text]
+// ============================================================================================
+
+std::uint64_t SdlRenderer::TextHash(const TextItem& t, int px, int minPx, int bw, int bh) {
+  std::uint64_t h = std::hash<std::string_view>{}(*t.text);
+  h = Mix(h, std::hash<std::string_view>{}(*t.fontFile));
+  h = Mix(h, static_cast<std::uint64_t>(px) | (static_cast<std::uint64_t>(minPx) << 16) | (static_cast<std::uint64_t>(bw) << 32));
+  h = Mix(h, static_cast<std::uint64_t>(bh) | (static_cast<std::uint64_t>(t.halign) << 32) | (static_cast<std::uint64_t>(t.valign) << 40) |
+                 (static_cast<std::uint64_t>(t.wrap) << 48));
+  std::uint32_t ls;
+  std::memcpy(&ls, &t.lineSpacing, sizeof ls);
+  h = Mix(h, ls);
+  if (t.inlineSprites)
+    for (Sprite s : *t.inlineSprites) h = Mix(h, reinterpret_cast<std::uintptr_t>(s));
+  return h;
+}
+
+SdlRenderer::TextEntry* SdlRenderer::FindOrBuildText(const TextItem& t) {
+  if (!t.text || !t.fontFile) return nullptr;
+  const int px = RoundTo(t.pixelSize, 1, kMaxFontPixels);
+  const int minPx = t.minPixelSize > 0 ? RoundTo(t.minPixelSize, 1, px) : 0;
+  const int bw = RoundTo(t.boxPixels.x, 1, kMaxTextTexture);
+  const int bh = RoundTo(t.boxPixels.y, 1, kMaxTextTexture);
+  const std::uint64_t h = TextHash(t, px, minPx, bw, bh);
+  auto [first, last] = texts_.equal_range(h);
+  for (auto it = first; it != last; ++it) {
+    TextEntry& e = *it->second;
+    if (e.pixelSize == px && e.minPixelSize == minPx && e.boxW == bw && e.boxH == bh && e.halign == t.halign &&
+        e.valign == t.valign && e.wrap == t.wrap && e.lineSpacing == t.lineSpacing && e.text == *t.text &&
+        e.font == *t.fontFile && (t.inlineSprites ? e.sprites == *t.inlineSprites : e.sprites.empty())) {
+      e.lastUsed = frameNo_;
+      return &e;
+    }
+  }
+  auto e = std::make_unique<TextEntry>();
+  e->text = *t.text;
+  e->font = *t.fontFile;
+  e->pixelSize = px;
+  e->minPixelSize = minPx;
+  e->boxW = bw;
+  e->boxH = bh;
+  e->halign = t.halign;
+  e->valign = t.valign;
+  e->wrap = t.wrap;
+  e->lineSpacing = t.lineSpacing;
+  if (t.inlineSprites) e->sprites = *t.inlineSprites;
+  e->lastUsed = frameNo_;
+  ++stats_.textRasterisations;
+  // A text that cannot be built (no font) is cached empty too, so it is not retried and
+  // logged every frame.
+  if (!BuildText(*e)) e->metrics = {};
+  return texts_.emplace(h, std::move(e))->second.get();
+}
+
+bool SdlRenderer::MeasureText(const TextItem& item, TextMetrics& out) {
+  TextEntry* e = FindOrBuildText(item);
+  if (!e) return false;
+  out = e->metrics;
+  return e->metrics.lines > 0;
+}
+
+SDL_Texture* SdlRenderer::TextTextureFor(const TextItem& item) {
+  TextEntry* e = FindOrBuildText(item);
+  return e ? e->tex : nullptr;
+}
+
+TTF_Font* SdlRenderer::Font(const std::string& file, int size) {
+  FontKey key{file, size};
+  auto it = fonts_.find(key);
+  if (it == fonts_.end()) {
+    TTF_Font* f = TTF_OpenFont(file.c_str(), size);
+    if (!f) Log::Error("Cannot open font " + file + ": " + TTF_GetError());
+    it = fonts_.emplace(std::move(key), FontEntry{f, 0}).first;
+  }
+  it->second.lastUsed = frameNo_;
+  return it->second.font;
+}
+
+void SdlRenderer::PrepareText(const std::string& in) {
+  prepared_.clear();
+  size_t i = 0;
+  while (i < in.size()) {
+    if (in[i] == '<' && in.compare(i, 7, "<sprite") == 0) {
+      size_t close = in.find('>', i);
+      size_t at = in.find("index=", i);
+      if (close != std::string::npos && at != std::string::npos && at < close) {
+        size_t p = at + 6;
+        if (p < close && (in[p] == '"' || in[p] == '\'')) ++p;
+        int n = 0;
+        bool digits = false;
+        while (p < close && in[p] >= '0' && in[p] <= '9' && n < kMaxInlineSprites) {
+          n = n * 10 + (in[p] - '0');
+          ++p;
+          digits = true;
+        }
+        if (digits && n < kMaxInlineSprites) {
+          AppendUtf8(prepared_, kMarkerBase + static_cast<char32_t>(n));
+          i = close + 1;
+          continue;
+        }
+      }
+    }
+    if (in[i] == '\r') {
+      ++i;
+      continue;
+    }
+    prepared_ += in[i++];
+  }
+}
+
+TTF_Font* SdlRenderer::FontFor(TTF_Font* primary, char32_t c) {
+  if (c <= ' ' || IsMarker(c) || TTF_GlyphIsProvided32(primary, c)) return primary;
+  if (fallbacks_)
+    for (const std::string& file : *fallbacks_) {
+      TTF_Font* f = Font(file, fallbackSize_);
+      if (f && f != primary && TTF_GlyphIsProvided32(f, c)) return f;
+    }
+  return primary;
+}
+
+template <class Fn>
+void SdlRenderer::ForEachRun(TTF_Font* primary, size_t b, size_t e, Fn&& fn) {
+  size_t run = b;
+  TTF_Font* runFont = primary;
+  for (size_t i = b; i < e;) {
+    size_t next;
+    const char32_t c = PeekCodePoint(prepared_, i, &next);
+    if (IsMarker(c)) {
+      if (i > run) fn(runFont, run, i, -1);
+      fn(nullptr, i, next, static_cast<int>(c - kMarkerBase));
+      run = next;
+      runFont = primary;
+    } else {
+      // Spaces stay in the run they are in; other characters may switch to a fallback font.
+      TTF_Font* f = c == ' ' ? runFont : FontFor(primary, c);
+      if (f != runFont) {
+        if (i > run) fn(runFont, run, i, -1);
+        run = i;
+        runFont = f;
+      }
+    }
+    i = next;
+  }
+  if (e > run) fn(runFont, run, e, -1);
+}
+
+float SdlRenderer::MeasureRange(TTF_Font* f, size_t b, size_t e, float spriteH, const std::vector<Sprite>* sprites) {
+  float w = 0;
+  ForEachRun(f, b, e, [&](TTF_Font* font, size_t rb, size_t re, int marker) {
+    if (marker >= 0) {
+      Sprite s = sprites && static_cast<size_t>(marker) < sprites->size() ? (*sprites)[static_cast<size_t>(marker)] : nullptr;
+      w += s && s->size.y > 0 ? spriteH * s->size.x / s->size.y : spriteH;
+      return;
+    }
+    scratch_.assign(prepared_, rb, re - rb);
+    int tw = 0, th = 0;
+    if (TTF_SizeUTF8(font, scratch_.c_str(), &tw, &th) == 0) w += static_cast<float>(tw);
+  });
+  return w;
+}
+
+bool SdlRenderer::LayoutLines(TTF_Font* f, float boxW, bool wrap, bool breakWords, const std::vector<Sprite>* sprites,
+                              std::vector<Line>& lines) {
+  lines.clear();
+  const float spriteH = static_cast<float>(TTF_FontHeight(f));
+  const float limit = boxW + 0.5f;
+  bool fits = true;
+  size_t pb = 0;
+  const size_t n = prepared_.size();
+  while (pb <= n) {
+    size_t pe = prepared_.find('\n', pb);
+    if (pe == std::string::npos) pe = n;
+    if (!wrap) {
+      float w = MeasureRange(f, pb, pe, spriteH, sprites);
+      lines.push_back({pb, pe, w});
+      fits = fits && w <= limit;
+    } else {
+      // Units that stay together on a line, as begin/end pairs: words, and single characters
+      // of scripts written without spaces (kept with punctuation that may not start a line).
+      breaks_.clear();
+      size_t i = pb;
+      while (i < pe) {
+        size_t next;
+        char32_t c = PeekCodePoint(prepared_, i, &next);
+        if (IsSpace(c)) {
+          i = next;
+          continue;
+        }
+        size_t ub = i, ue = next;
+        bool glue = IsNoLineEnd(c);
+        if (IsBreakAnywhere(c) && !glue) {
+          // one character, plus what may not start the next line
+        } else {
+          // a word: up to a space or a character of a no-space script
+          while (ue < pe) {
+            size_t nn;
+            char32_t d = PeekCodePoint(prepared_, ue, &nn);
+            if (IsSpace(d) || (IsBreakAnywhere(d) && !IsNoLineStart(d) && !glue)) break;
+            glue = IsNoLineEnd(d);
+            ue = nn;
+          }
+        }
+        while (ue < pe) {
+          size_t nn;
+          char32_t d = PeekCodePoint(prepared_, ue, &nn);
+          if (!IsNoLineStart(d)) break;
+          ue = nn;
+        }
+        breaks_.push_back(ub);
+        breaks_.push_back(ue);
+        i = ue;
+      }
+      if (breaks_.empty()) lines.push_back({pb, pb, 0});
+      const size_t units = breaks_.size() / 2;
+      size_t k = 0;
+      while (k < units) {
+        size_t lb = breaks_[2 * k], le = breaks_[2 * k + 1];
+        float w = MeasureRange(f, lb, le, spriteH, sprites);
+        if (w > limit) {
+          if (breakWords) {
+            // A unit wider than the box: cut it between characters, at least one per line.
+            size_t cut = lb;
+            float cw = 0;
+            for (size_t j = lb; j < le;) {
+              size_t nn;
+              PeekCodePoint(prepared_, j, &nn);
+              float tw = MeasureRange(f, lb, nn, spriteH, sprites);
+              if (tw > limit && j > lb) break;
+              cut = nn;
+              cw = tw;
+              j = nn;
+            }
+            lines.push_back({lb, cut, cw});
+            if (cw > limit) fits = false;
+            if (cut < le) {
+              breaks_[2 * k] = cut;
+              continue;
+            }
+            ++k;
+            continue;
+          }
+          lines.push_back({lb, le, w});
+          fits = false;
+          ++k;
+          continue;
+        }
+        size_t j = k + 1;
+        while (j < units) {
+          float w2 = MeasureRange(f, lb, breaks_[2 * j + 1], spriteH, sprites);
+          if (w2 > limit) break;
+          le = breaks_[2 * j + 1];
+          w = w2;
+          ++j;
+        }
+        lines.push_back({lb, le, w});
+        k = j;
+      }
+    }
+    if (pe >= n) break;
+    pb = pe + 1;
+  }
+  return fits;
+}
+
+void SdlRenderer::SetFallbackFonts(std::vector<std::string> regular, std::vector<std::string> bold) {
+  fallbackRegular_ = std::move(regular);
+  fallbackBold_ = std::move(bold);
+}
+
+bool SdlRenderer::BuildText(TextEntry& e) {
+  PrepareText(e.text);
+  // Characters the chosen font lacks come from the fallback fonts of the same weight.
+  const bool isBold = std::find(fallbackBold_.begin(), fallbackBold_.end(), e.font) != fallbackBold_.end() &&
+                      std::find(fallbackRegular_.begin(), fallbackRegular_.end(), e.font) == fallbackRegular_.end();
+  fallbacks_ = isBold ? &fallbackBold_ : &fallbackRegular_;
+  const std::vector<Sprite>* sprites = e.sprites.empty() ? nullptr : &e.sprites;
+  const int maxPx = e.pixelSize;
+  const int minPx = e.minPixelSize > 0 ? e.minPixelSize : maxPx;
+  const float boxW = static_cast<float>(e.boxW), boxH = static_cast<float>(e.boxH);
+  const bool shrink = e.minPixelSize > 0;
+
+  auto blockHeight = [&](TTF_Font* f, size_t lines) {
+    const int skip = RoundTo(TTF_FontLineSkip(f) * e.lineSpacing, 0, kMaxTextTexture);
+    return static_cast<float>(TTF_FontHeight(f)) + static_cast<float>(skip) * static_cast<float>(lines > 0 ? lines - 1 : 0);
+  };
+  auto fitsAt = [&](int px) {
+    TTF_Font* f = Font(e.font, px);
+    fallbackSize_ = px;
+    if (!f) return false;
+    bool w = LayoutLines(f, boxW, e.wrap, false, sprites, lines_);
+    return w && blockHeight(f, lines_.size()) <= boxH + 0.5f;
+  };
+
+  int px = maxPx;
+  if (shrink && minPx < maxPx && !fitsAt(maxPx)) {
+    // Largest size that fits; fitting is monotonic in the size for all practical texts.
+    int lo = minPx, hi = maxPx - 1, best = minPx;
+    while (lo <= hi) {
+      int mid = (lo + hi) / 2;
+      if (fitsAt(mid)) {
+        best = mid;
+        lo = mid + 1;
+      } else {
+        hi = mid - 1;
+      }
+    }
+    px = best;
+  }
+  TTF_Font* f = Font(e.font, px);
+  if (!f) return false;
+  fallbackSize_ = px;
+  bool fitsW = LayoutLines(f, boxW, e.wrap, e.wrap, sprites, lines_);
+  const int fontH = TTF_FontHeight(f);
+  const int skip = RoundTo(TTF_FontLineSkip(f) * e.lineSpacing, 0, kMaxTextTexture);
+  const bool fitsH = blockHeight(f, lines_.size()) <= boxH + 0.5f;
+  // Shrinking to fit never overflows the box vertically: lines that still do not fit go.
+  if (shrink)
+    while (lines_.size() > 1 && blockHeight(f, lines_.size()) > boxH + 0.5f) lines_.pop_back();
+
+  float maxW = 0;
+  for (const Line& l : lines_) maxW = std::max(maxW, l.width);
+  int blockW = RoundTo(std::ceil(maxW), 0, kMaxTextTexture);
+  int blockH = RoundTo(blockHeight(f, lines_.size()), 0, kMaxTextTexture);
+  if (shrink) {
+    blockW = std::min(blockW, e.boxW);
+    blockH = std::min(blockH, e.boxH);
+  }
+  blockW = std::clamp(blockW, 0, kMaxTextTexture);
+  blockH = std::clamp(blockH, 0, kMaxTextTexture);
+
+  // Block placement inside the box (box pixels, y up), on whole pixels.
+  float bx = 0, by = 0;
+  if (e.halign == HAlign::Center) bx = std::round((boxW - static_cast<float>(blockW)) * 0.5f);
+  else if (e.halign == HAlign::Right) bx = boxW - static_cast<float>(blockW);
+  if (e.valign == VAlign::Top) by = boxH - static_cast<float>(blockH);
+  else if (e.valign == VAlign::Middle) by = std::round((boxH - static_cast<float>(blockH)) * 0.5f);
+  e.metrics.pixelSize = px;
+  e.metrics.lines = static_cast<int>(lines_.size());
+  e.metrics.block = {bx, by, static_cast<float>(blockW), static_cast<float>(blockH)};
+  e.metrics.fits = fitsW && fitsH;
+  e.inlineSprites.clear();
+  e.tex = nullptr;
+  e.texW = blockW;
+  e.texH = blockH;
+  if (blockW <= 0 || blockH <= 0) return true;
+
+  SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, blockW, blockH, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!block) {
+    Log::Error(std::string("Cannot create a text surface: ") + SDL_GetError());
+    return false;
+  }
+  SDL_FillRect(block, nullptr, 0x00FFFFFFu);
+  const SDL_Color white{255, 255, 255, 255};
+  bool drewGlyphs = false;
+  for (size_t li = 0; li < lines_.size(); ++li) {
+    const Line& l = lines_[li];
+    float x = 0;
+    if (e.halign == HAlign::Center) x = std::round((static_cast<float>(blockW) - l.width) * 0.5f);
+    else if (e.halign == HAlign::Right) x = static_cast<float>(blockW) - l.width;
+    const int y = static_cast<int>(li) * skip;
+    ForEachRun(f, l.begin, l.end, [&](TTF_Font* font, size_t rb, size_t re, int marker) {
+      if (marker >= 0) {
+        Sprite s = sprites && static_cast<size_t>(marker) < sprites->size() ? (*sprites)[static_cast<size_t>(marker)] : nullptr;
+        const float h = static_cast<float>(fontH);
+        const float w = s && s->size.y > 0 ? h * s->size.x / s->size.y : h;
+        e.inlineSprites.push_back({marker, {x, static_cast<float>(y), w, h}});
+        x += w;
+        return;
+      }
+      scratch_.assign(prepared_, rb, re - rb);
+      int tw = 0, th = 0;
+      TTF_SizeUTF8(font, scratch_.c_str(), &tw, &th);
+      if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, scratch_.c_str(), white)) {
+        // Fallback fonts sit on the chosen font's baseline.
+        CompositeAlpha(block, s, static_cast<int>(x), y + TTF_FontAscent(f) - TTF_FontAscent(font));
+        SDL_FreeSurface(s);
+        drewGlyphs = true;
+      }
+      x += static_cast<float>(tw);
+    });
+  }
+  if (drewGlyphs) {
+    e.tex = SDL_CreateTextureFromSurface(renderer_, block);
+    if (e.tex) {
+      SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
+    } else {
+      Log::Error(std::string("Cannot create a text texture: ") + SDL_GetError());
+    }
+  }
+  SDL_FreeSurface(block);
+  return true;
+}
+
+// ============================================================================================
+// [evict]
+// ============================================================================================
+
+void SdlRenderer::Evict() {
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (it->second->lastUsed + kTextKeepFrames < frameNo_) {
+      if (it->second->tex) SDL_DestroyTexture(it->second->tex);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = sprites_.begin(); it != sprites_.end();) {
+    if (it->second.lastUsed + kSpriteKeepFrames < frameNo_) {
+      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+      it = sprites_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = fonts_.begin(); it != fonts_.end();) {
+    if (it->second.lastUsed + kFontKeepFrames < frameNo_) {
+      if (it->second.font) TTF_CloseFont(it->second.font);
+      it = fonts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace platform
