@@ -1,0 +1,431 @@
+#include "audio/SoundLibrary.h"
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "audio/AudioManager.h"
+#include "audio/BackgroundMusic.h"
+#include "platform/audio/Synth.h"
+
+namespace game {
+
+using platform::AudioClip;
+using namespace platform::synth;
+
+namespace {
+
+// Effects peak here; the music sits 9 dB lower.
+constexpr float kEffectPeakDb = -3.0f;
+constexpr float kMusicPeakDb = -12.0f;
+
+Voice Tone(Wave wave, float start, float hz, Envelope env, float gain, float pan = 0.0f) {
+  Voice v;
+  v.wave = wave;
+  v.start = start;
+  v.hz = hz;
+  v.env = env;
+  v.gain = gain;
+  v.pan = pan;
+  return v;
+}
+
+// A struck metal bar (glockenspiel, celesta): the fundamental and two softer overtones that
+// die sooner, which is what makes it read as "struck" rather than "beeped".
+void Bell(MixBuffer& b, float t, float note, float gain, float pan, float tau) {
+  const float hz = MidiToHz(note);
+  b.AddVoice(Tone(Wave::Sine, t, hz, Envelope::Pluck(0.002f, tau), gain, pan));
+  b.AddVoice(Tone(Wave::Sine, t, hz * 2.0f, Envelope::Pluck(0.001f, tau * 0.35f), gain * 0.28f, pan));
+  b.AddVoice(Tone(Wave::Sine, t, hz * 3.0f, Envelope::Pluck(0.001f, tau * 0.15f), gain * 0.10f, pan));
+}
+
+// A soft mallet (marimba-like): rounder than the bell, a hollow fourth-harmonic knock.
+void Mallet(MixBuffer& b, float t, float note, float gain, float pan, float tau) {
+  const float hz = MidiToHz(note);
+  b.AddVoice(Tone(Wave::Sine, t, hz, Envelope::Pluck(0.003f, tau), gain, pan));
+  b.AddVoice(Tone(Wave::Sine, t, hz * 4.0f, Envelope::Pluck(0.001f, tau * 0.12f), gain * 0.18f, pan));
+  Voice body = Tone(Wave::Triangle, t, hz, Envelope::Pluck(0.004f, tau * 0.6f), gain * 0.25f, pan);
+  body.lowpassHz = 2500.0f;
+  b.AddVoice(body);
+}
+
+// A tiny high glint in the C major pentatonic, for the line-clear sparkles.
+void Sparkle(MixBuffer& b, NoiseSource& rng, float t, float gain) {
+  static constexpr std::array<float, 6> kNotes = {96, 98, 100, 103, 105, 108};  // C7 .. C8
+  // One draw per statement: the order of draws must not depend on argument evaluation order.
+  const float note = kNotes[static_cast<std::size_t>(rng.Below(static_cast<int>(kNotes.size())))];
+  const float tau = rng.Uniform(0.04f, 0.09f);
+  const float level = gain * rng.Uniform(0.6f, 1.0f);
+  const float pan = rng.Uniform(-0.8f, 0.8f);
+  b.AddVoice(Tone(Wave::Sine, t, MidiToHz(note), Envelope::Pluck(0.001f, tau), level, pan));
+}
+
+AudioClip Finish(MixBuffer& b, const char* name, float fadeSeconds) {
+  b.FadeOut(fadeSeconds);
+  b.Master(kEffectPeakDb);
+  return b.ToClip(name);
+}
+
+// ---- effects ---------------------------------------------------------------------------------
+
+// A soft tick: a short falling sine blip with a breath of filtered noise on its front edge.
+AudioClip MakeClick() {
+  MixBuffer b(0.09f);
+  Voice body = Tone(Wave::Sine, 0, 1320.0f, Envelope::Pluck(0.0008f, 0.011f), 1.0f);
+  body.endHz = 900.0f;
+  body.glideSeconds = 0.02f;
+  b.AddVoice(body);
+  b.AddVoice(Tone(Wave::Sine, 0, 2640.0f, Envelope::Pluck(0.0005f, 0.004f), 0.18f));
+  Voice air = Tone(Wave::Noise, 0, 0, Envelope::Pluck(0.0005f, 0.003f), 0.35f);
+  air.seed = 11;
+  air.lowpassHz = 4500.0f;
+  air.highpassHz = 900.0f;
+  b.AddVoice(air);
+  return Finish(b, "click", 0.02f);
+}
+
+// Picking a shape up: a light rising "bloop" (pitch lifts as the shape does) over a soft puff.
+AudioClip MakeBlockSelect() {
+  MixBuffer b(0.2f);
+  Voice pop = Tone(Wave::Sine, 0, 392.0f, Envelope::Pluck(0.003f, 0.032f), 1.0f);
+  pop.endHz = 784.0f;
+  pop.glideSeconds = 0.06f;
+  b.AddVoice(pop);
+  Voice shine = Tone(Wave::Triangle, 0.004f, 784.0f, Envelope::Pluck(0.003f, 0.022f), 0.22f);
+  shine.endHz = 1568.0f;
+  shine.glideSeconds = 0.06f;
+  shine.lowpassHz = 3000.0f;
+  b.AddVoice(shine);
+  Voice puff = Tone(Wave::Noise, 0, 0, Envelope::Pluck(0.002f, 0.012f), 0.18f);
+  puff.seed = 23;
+  puff.lowpassHz = 1800.0f;
+  puff.highpassHz = 300.0f;
+  b.AddVoice(puff);
+  return Finish(b, "blockSelect", 0.04f);
+}
+
+// Setting a shape down: a soft wooden "clack" — a short low thump, three inharmonic body
+// modes that ring for a few tens of milliseconds, and a band-limited contact transient.
+AudioClip MakeBlockPlace() {
+  MixBuffer b(0.26f);
+  Voice thump = Tone(Wave::Sine, 0, 190.0f, Envelope::Pluck(0.001f, 0.035f), 0.75f);
+  thump.endHz = 120.0f;
+  thump.glideSeconds = 0.05f;
+  b.AddVoice(thump);
+  b.AddVoice(Tone(Wave::Sine, 0, 640.0f, Envelope::Pluck(0.0008f, 0.028f), 0.50f, -0.05f));
+  b.AddVoice(Tone(Wave::Sine, 0, 1415.0f, Envelope::Pluck(0.0006f, 0.016f), 0.28f, 0.05f));
+  b.AddVoice(Tone(Wave::Sine, 0, 2480.0f, Envelope::Pluck(0.0005f, 0.009f), 0.14f));
+  Voice contact = Tone(Wave::Noise, 0, 0, Envelope::Pluck(0.0004f, 0.005f), 0.55f);
+  contact.seed = 37;
+  contact.lowpassHz = 3800.0f;
+  contact.lowpassStages = 2;
+  contact.highpassHz = 500.0f;
+  b.AddVoice(contact);
+  return Finish(b, "blockPlace", 0.05f);
+}
+
+// Line clears: a rising C major arpeggio of bells. Each step up adds notes, a lower octave,
+// sparkles, a chord swell under it and, for four or more lines, a rising shimmer of air.
+AudioClip MakeLineClear(int lines) {
+  static constexpr std::array<float, 7> kArp = {72, 76, 79, 84, 88, 91, 96};  // C5 E5 G5 C6 E6 G6 C7
+  static constexpr std::array<int, 4> kNotes = {3, 4, 5, 7};
+  static constexpr std::array<float, 4> kStep = {0.07f, 0.06f, 0.055f, 0.05f};
+  static constexpr std::array<float, 4> kSeconds = {0.85f, 1.0f, 1.2f, 1.6f};
+  const std::size_t i = static_cast<std::size_t>(lines - 1);
+  const int notes = kNotes[i];
+  const float step = kStep[i];
+  MixBuffer b(kSeconds[i]);
+  NoiseSource rng(100u + static_cast<std::uint32_t>(lines));
+
+  for (int n = 0; n < notes; ++n) {
+    const bool last = n == notes - 1;
+    const float t = step * static_cast<float>(n);
+    const float pan = -0.35f + 0.7f * static_cast<float>(n) / static_cast<float>(notes - 1);
+    const float gain = 0.55f + 0.08f * static_cast<float>(n);
+    Bell(b, t, kArp[static_cast<std::size_t>(n)], gain, pan, last ? 0.32f : 0.16f);
+    if (lines >= 2) Mallet(b, t, kArp[static_cast<std::size_t>(n)] - 12.0f, gain * 0.35f, -pan * 0.5f, 0.18f);
+  }
+  const float top = step * static_cast<float>(notes - 1);
+  if (lines >= 2) Bell(b, top, kArp[static_cast<std::size_t>(notes - 1)] + 7.0f - 12.0f, 0.22f, 0.2f, 0.25f);
+  if (lines >= 3) {
+    const int sparkles = lines == 3 ? 6 : 14;
+    for (int s = 0; s < sparkles; ++s) Sparkle(b, rng, top + 0.03f + 0.045f * static_cast<float>(s), 0.16f);
+    // The chord under it: C major (add 9 at four lines) on soft filtered triangles.
+    const std::array<float, 4> chord = {60, 64, 67, lines >= 4 ? 74.0f : 72.0f};
+    for (std::size_t c = 0; c < chord.size(); ++c) {
+      Voice pad = Tone(Wave::Triangle, 0.02f, MidiToHz(chord[c]),
+                       Envelope::Adsr(0.06f, 0.3f, 0.5f, lines >= 4 ? 0.8f : 0.5f, lines >= 4 ? 0.7f : 0.45f),
+                       0.16f, (static_cast<float>(c) - 1.5f) * 0.3f);
+      pad.lowpassHz = 2200.0f;
+      b.AddVoice(pad);
+    }
+  }
+  if (lines >= 4) {
+    Voice air = Tone(Wave::Noise, 0, 0, Envelope::Adsr(0.35f, 0.2f, 0.6f, 0.6f, 0.45f), 0.12f);
+    air.seed = 41;
+    air.lowpassHz = 700.0f;
+    air.lowpassEndHz = 9000.0f;
+    air.lowpassStages = 2;
+    air.highpassHz = 300.0f;
+    b.AddVoice(air);
+    Voice bass = Tone(Wave::Sine, top, MidiToHz(48), Envelope::Pluck(0.01f, 0.3f), 0.3f);
+    b.AddVoice(bass);
+  }
+  static constexpr std::array<const char*, 4> kNames = {"lineClear1", "lineClear2", "lineClear3", "lineClear4"};
+  return Finish(b, kNames[i], 0.3f);
+}
+
+// Game over, and the reward sound: a gentle fall G–E–D then the leading note B rising into a
+// warm C major chord. It comes home rather than failing, so it also reads as "well done".
+AudioClip MakeGameOver() {
+  MixBuffer b(2.4f);
+  const std::array<float, 4> fall = {79, 76, 74, 71};  // G5 E5 D5 B4
+  for (std::size_t n = 0; n < fall.size(); ++n) {
+    const float t = 0.17f * static_cast<float>(n);
+    Mallet(b, t, fall[n], 0.7f, 0.15f - 0.1f * static_cast<float>(n), 0.22f);
+    Bell(b, t, fall[n] + 12.0f, 0.12f, 0.3f, 0.12f);
+  }
+  const float land = 0.17f * 4.0f;
+  const std::array<float, 4> chord = {72, 76, 79, 84};  // C5 E5 G5 C6
+  for (std::size_t c = 0; c < chord.size(); ++c) {
+    const float t = land + 0.018f * static_cast<float>(c);  // a gentle strum
+    Bell(b, t, chord[c], 0.42f, -0.3f + 0.2f * static_cast<float>(c), 0.45f);
+  }
+  Mallet(b, land, 60, 0.5f, 0, 0.5f);  // C4 underneath
+  const std::array<float, 3> pad = {60, 64, 67};
+  for (std::size_t c = 0; c < pad.size(); ++c) {
+    Voice v = Tone(Wave::Triangle, land, MidiToHz(pad[c]), Envelope::Adsr(0.12f, 0.4f, 0.6f, 0.9f, 0.7f), 0.14f,
+                   (static_cast<float>(c) - 1.0f) * 0.4f);
+    v.lowpassHz = 1800.0f;
+    b.AddVoice(v);
+  }
+  return Finish(b, "gameOver", 0.5f);
+}
+
+// ---- music -----------------------------------------------------------------------------------
+
+struct Bar {
+  float bass;                  // root, MIDI
+  std::array<float, 4> pad;    // voicing around the third octave
+};
+
+// Cmaj9 | Am7 | Fmaj7 | G6 | Em7 | Am7 | Fmaj7 | Gsus4 — and back to C at the top of the loop.
+constexpr std::array<Bar, kMusicBars> kBars = {{
+    {48, {52, 55, 59, 62}},
+    {45, {52, 55, 57, 60}},
+    {41, {53, 57, 60, 64}},
+    {43, {50, 55, 59, 64}},
+    {40, {52, 55, 59, 62}},
+    {45, {52, 55, 57, 60}},
+    {41, {53, 57, 60, 64}},
+    {43, {50, 55, 60, 62}},
+}};
+
+struct MelodyNote {
+  int bar;
+  float beat;
+  float note;
+  float tau;
+};
+// A short answering phrase over the second half: E G B | A G | F E C | D E G, which
+// leads back to the C of the loop's first bar.
+constexpr std::array<MelodyNote, 11> kMelody = {{
+    {4, 0.0f, 76, 0.7f}, {4, 2.0f, 79, 0.4f}, {4, 3.0f, 83, 0.55f},
+    {5, 0.0f, 81, 0.75f}, {5, 2.5f, 79, 0.5f},
+    {6, 0.0f, 77, 0.45f}, {6, 1.0f, 76, 0.4f}, {6, 2.0f, 72, 0.75f},
+    {7, 0.0f, 74, 0.75f}, {7, 2.5f, 76, 0.35f}, {7, 3.0f, 79, 0.6f},
+}};
+
+// The loop's time grid. An exact number of frames per sixteenth keeps every bar
+// sample-accurate all the way round the loop.
+struct Grid {
+  float beat = 60.0f / kMusicBpm;
+  float bar = 4.0f * beat;
+  std::size_t framesPerBar = 16u * static_cast<std::size_t>(beat / 4.0f * static_cast<float>(kSampleRate) + 0.5f);
+  std::size_t frames = static_cast<std::size_t>(kMusicBars) * framesPerBar;
+  float BarStart(int b) const { return bar * static_cast<float>(b); }
+};
+
+// Pad: pulse waves whose width drifts slowly, darkened by a two-pole low-pass. Each chord
+// swells in and its release overlaps the next one (the last wraps into the first). A
+// voicing that comes back is rendered once and mixed in at each of its bars.
+void RenderPads(const Grid& g, MixBuffer& out) {
+  auto addChord = [&](MixBuffer& into, const std::array<float, 4>& voicing, float at) {
+    for (std::size_t n = 0; n < voicing.size(); ++n) {
+      Voice v = Tone(Wave::Square, at, MidiToHz(voicing[n] + (n % 2 ? 0.06f : -0.06f)),
+                     Envelope::Adsr(0.9f, 1.2f, 0.75f, 1.6f, g.bar), 0.10f, (static_cast<float>(n) - 1.5f) * 0.35f);
+      v.duty = 0.5f;
+      v.dutyLfoHz = 0.17f + 0.05f * static_cast<float>(n);
+      v.dutyLfoDepth = 0.22f;
+      v.lowpassHz = 1000.0f;
+      v.lowpassStages = 2;
+      v.phase = 0.25f * static_cast<float>(n);
+      into.AddVoice(v);
+    }
+  };
+  std::array<bool, kMusicBars> done{};
+  for (int b = 0; b < kMusicBars; ++b) {
+    if (done[static_cast<std::size_t>(b)]) continue;
+    const auto& voicing = kBars[static_cast<std::size_t>(b)].pad;
+    std::vector<int> same;
+    for (int o = b + 1; o < kMusicBars; ++o)
+      if (kBars[static_cast<std::size_t>(o)].pad == voicing) same.push_back(o);
+    if (same.empty()) {
+      addChord(out, voicing, g.BarStart(b));
+      continue;
+    }
+    MixBuffer chord(g.bar + 1.7f);
+    addChord(chord, voicing, 0.0f);
+    same.insert(same.begin(), b);
+    for (int o : same) {
+      out.Mix(chord, 1.0f, g.framesPerBar * static_cast<std::size_t>(o));
+      done[static_cast<std::size_t>(o)] = true;
+    }
+  }
+}
+
+// Arpeggio: eighth notes over the chord an octave above the pad, a soft plucked triangle
+// with a faint sine an octave up; rising figures in the first half, falling in the second.
+void RenderArpeggio(const Grid& g, MixBuffer& out) {
+  static constexpr std::array<int, 8> kUp = {0, 1, 2, 3, 2, 3, 1, 2};
+  static constexpr std::array<int, 8> kDown = {3, 2, 1, 2, 0, 1, 2, 1};
+  static constexpr std::array<float, 8> kAccent = {1.0f, 0.6f, 0.8f, 0.6f, 0.9f, 0.6f, 0.8f, 0.65f};
+  NoiseSource rng(2024);
+  for (int b = 0; b < kMusicBars; ++b) {
+    const Bar& chord = kBars[static_cast<std::size_t>(b)];
+    const auto& pattern = b < 4 ? kUp : kDown;
+    for (int e = 0; e < 8; ++e) {
+      const float t = g.BarStart(b) + 0.5f * g.beat * static_cast<float>(e);
+      const float note = chord.pad[static_cast<std::size_t>(pattern[static_cast<std::size_t>(e)])] + 12.0f;
+      const float gain = 0.2f * kAccent[static_cast<std::size_t>(e)] * rng.Uniform(0.9f, 1.05f);
+      const float pan = (e % 2 ? 0.3f : -0.3f);
+      Voice v = Tone(Wave::Triangle, t, MidiToHz(note), Envelope::Pluck(0.004f, 0.17f), gain, pan);
+      v.lowpassHz = 2600.0f;
+      out.AddVoice(v);
+      out.AddVoice(Tone(Wave::Sine, t, MidiToHz(note + 12.0f), Envelope::Pluck(0.002f, 0.05f), gain * 0.25f, pan));
+    }
+  }
+}
+
+void RenderMelody(const Grid& g, MixBuffer& out) {
+  for (const MelodyNote& m : kMelody) Bell(out, g.BarStart(m.bar) + g.beat * m.beat, m.note, 0.22f, 0.1f, m.tau);
+}
+
+// Bass and very light percussion: the root on beats 1 and 3 (an octave up the second time in
+// the second half), a soft low thump under them, a shaker on the offbeats.
+void RenderRhythm(const Grid& g, MixBuffer& out) {
+  NoiseSource rng(77);
+  for (int b = 0; b < kMusicBars; ++b) {
+    const Bar& chord = kBars[static_cast<std::size_t>(b)];
+    const float t0 = g.BarStart(b);
+    for (int k = 0; k < 2; ++k) {
+      const float t = t0 + 2.0f * g.beat * static_cast<float>(k);
+      const float note = chord.bass + (b >= 4 && k == 1 ? 12.0f : 0.0f);
+      Voice bass = Tone(Wave::Triangle, t, MidiToHz(note), Envelope::Adsr(0.012f, 0.5f, 0.55f, 0.35f, 1.7f * g.beat),
+                        k == 0 ? 0.26f : 0.2f);
+      bass.lowpassHz = 700.0f;
+      out.AddVoice(bass);
+      Voice kick = Tone(Wave::Sine, t, 125.0f, Envelope::Pluck(0.002f, 0.07f), k == 0 ? 0.3f : 0.2f);
+      kick.endHz = 68.0f;
+      kick.glideSeconds = 0.09f;
+      out.AddVoice(kick);
+    }
+    for (int k = 0; k < 4; ++k) {
+      Voice shaker = Tone(Wave::Noise, t0 + g.beat * (static_cast<float>(k) + 0.5f), 0,
+                          Envelope::Pluck(0.006f, 0.022f), 0.07f * rng.Uniform(0.7f, 1.0f), k % 2 ? 0.25f : -0.25f);
+      shaker.seed = 300u + static_cast<std::uint32_t>(b * 4 + k);
+      shaker.highpassHz = 5000.0f;
+      shaker.lowpassHz = 11000.0f;
+      out.AddVoice(shaker);
+    }
+  }
+}
+
+// Runs a job on a worker thread, or at once on this thread when no thread can be started.
+// Each job writes only its own buffer, so the result does not depend on the threads.
+class Job {
+ public:
+  explicit Job(std::function<void()> job) {
+    try {
+      thread_ = std::thread(job);
+    } catch (const std::system_error&) {
+      job();
+    }
+  }
+  ~Job() { Join(); }
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
+// The parts are rendered side by side into two buffers and then summed.
+AudioClip MakeMusic() {
+  const Grid g;
+  MixBuffer mix = MixBuffer::OfFrames(g.frames, true);
+  MixBuffer plucks = MixBuffer::OfFrames(g.frames, true);
+  {
+    Job struck([&] {
+      RenderArpeggio(g, plucks);
+      RenderMelody(g, plucks);
+      // A dotted-eighth ping-pong echo on the plucked and struck parts.
+      plucks.Echo(0.75f * g.beat, 0.33f, 0.45f);
+    });
+    RenderPads(g, mix);
+    RenderRhythm(g, mix);
+  }
+  mix.Mix(plucks);
+  mix.Master(kMusicPeakDb);
+  return mix.ToClip("music");
+}
+
+}  // namespace
+
+SoundLibrary::SoundLibrary() {
+  const auto start = std::chrono::steady_clock::now();
+  {
+    // The music takes longest; it is made on other threads while the effects are made here.
+    Job music([this] { music_ = MakeMusic(); });
+    click_ = MakeClick();
+    blockSelect_ = MakeBlockSelect();
+    blockPlace_ = MakeBlockPlace();
+    for (int i = 0; i < 4; ++i) lineClear_[i] = MakeLineClear(i + 1);
+    gameOver_ = MakeGameOver();
+  }
+  synthesisMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+const SoundLibrary& SoundLibrary::Get() {
+  static const SoundLibrary library;
+  return library;
+}
+
+const AudioClip& SoundLibrary::LineClear(int lines) const {
+  if (lines < 1) lines = 1;
+  if (lines > 4) lines = 4;
+  return lineClear_[lines - 1];
+}
+
+std::vector<const AudioClip*> SoundLibrary::All() const {
+  return {&click_, &blockSelect_, &blockPlace_, &lineClear_[0], &lineClear_[1],
+          &lineClear_[2], &lineClear_[3], &gameOver_, &music_};
+}
+
+void AssignDefaultSounds(AudioManager& audio) {
+  const SoundLibrary& lib = SoundLibrary::Get();
+  if (!audio.clickSound) audio.clickSound = &lib.Click();
+  if (!audio.gameOverSound) audio.gameOverSound = &lib.GameOver();
+}
+
+void AssignDefaultSounds(BackgroundMusic& music) {
+  if (!music.BGMusicMain) music.BGMusicMain = &SoundLibrary::Get().Music();
+}
+
+}  // namespace game

@@ -1,0 +1,518 @@
+#include "platform/audio/Synth.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace platform::synth {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr float kSr = static_cast<float>(kSampleRate);
+// Every envelope ends with a linear fade this long, so no voice stops on a non-zero sample.
+constexpr float kEndFadeSeconds = 0.003f;
+// ln(1000): time constants to reach -60 dB.
+constexpr float kLn1000 = 6.907755f;
+// Filter sweeps and duty modulation update their coefficients every this many samples.
+constexpr int kControlPeriod = 32;
+
+// Sine by table lookup with linear interpolation (error about 1e-6 at this size).
+constexpr int kSineBits = 12;
+constexpr int kSineSize = 1 << kSineBits;
+const std::array<float, kSineSize + 1>& SineTable() {
+  static const std::array<float, kSineSize + 1> table = [] {
+    std::array<float, kSineSize + 1> t{};
+    for (int i = 0; i <= kSineSize; ++i) t[i] = static_cast<float>(std::sin(kTwoPi * i / kSineSize));
+    return t;
+  }();
+  return table;
+}
+
+inline float TableSine(float phase01) {
+  const auto& t = SineTable();
+  const float x = phase01 * kSineSize;
+  int i = static_cast<int>(x);
+  const float f = x - static_cast<float>(i);
+  i &= kSineSize - 1;
+  return t[i] + (t[i + 1] - t[i]) * f;
+}
+
+// Band-limited step correction (two-sample polynomial BLEP), with 1/dt precomputed.
+inline float PolyBlepInv(float t, float dt, float invDt) {
+  if (t < dt) {
+    const float x = t * invDt;
+    return x + x - x * x - 1.0f;
+  }
+  if (t > 1.0f - dt) {
+    const float x = (t - 1.0f) * invDt;
+    return x * x + x + x + 1.0f;
+  }
+  return 0.0f;
+}
+
+float LowPassCoefficient(float hz) {
+  hz = std::clamp(hz, 1.0f, kSr * 0.49f);
+  return static_cast<float>(1.0 - std::exp(-kTwoPi * hz / kSr));
+}
+
+// One sample of a wave at phase t (0..1) with phase increment dt.
+template <Wave W>
+inline float WaveSample(float t, float dt, float invDt, float duty, NoiseSource& noise) {
+  if constexpr (W == Wave::Sine) {
+    return TableSine(t);
+  } else if constexpr (W == Wave::Triangle) {
+    float u = t + 0.25f;  // starts at zero going up, like the sine
+    if (u >= 1.0f) u -= 1.0f;
+    return 1.0f - 4.0f * std::abs(u - 0.5f);
+  } else if constexpr (W == Wave::Saw) {
+    return 2.0f * t - 1.0f - PolyBlepInv(t, dt, invDt);
+  } else if constexpr (W == Wave::Square) {
+    float out = (t < duty ? 1.0f : -1.0f) + PolyBlepInv(t, dt, invDt);
+    float t2 = t + (1.0f - duty);
+    if (t2 >= 1.0f) t2 -= 1.0f;
+    out -= PolyBlepInv(t2, dt, invDt);
+    return out - (2.0f * duty - 1.0f);  // the pulse's mean
+  } else {
+    (void)t, (void)dt, (void)invDt, (void)duty;
+    return noise.Next();
+  }
+}
+
+}  // namespace
+
+float MidiToHz(float note) { return 440.0f * std::exp2((note - 69.0f) / 12.0f); }
+float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
+float GainToDb(float gain) {
+  return gain > 0 ? 20.0f * std::log10(gain) : -std::numeric_limits<float>::infinity();
+}
+
+// ---- NoiseSource ---------------------------------------------------------------------------
+
+float NoiseSource::Next() {
+  std::uint32_t x = state_;
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  state_ = x;
+  return static_cast<float>(x >> 8) * (2.0f / 16777216.0f) - 1.0f;
+}
+
+int NoiseSource::Below(int bound) {
+  if (bound <= 0) return 0;
+  Next();
+  return static_cast<int>((static_cast<std::uint64_t>(state_) * static_cast<std::uint64_t>(bound)) >> 32);
+}
+
+float NoiseSource::Uniform(float lo, float hi) { return lo + (hi - lo) * (Next() * 0.5f + 0.5f); }
+
+// ---- Oscillator ----------------------------------------------------------------------------
+
+Oscillator::Oscillator(Wave wave, std::uint32_t seed, float phase)
+    : wave_(wave), phase_(phase - std::floor(phase)), noise_(seed) {}
+
+void Oscillator::SetDuty(float duty) { duty_ = std::clamp(duty, 0.05f, 0.95f); }
+
+float Oscillator::Next(float hz) {
+  const float dt = std::clamp(hz / kSr, 0.0f, 0.5f);
+  const float invDt = dt > 0 ? 1.0f / dt : 0.0f;
+  const float t = phase_;
+  float out = 0.0f;
+  switch (wave_) {
+    case Wave::Sine: out = WaveSample<Wave::Sine>(t, dt, invDt, duty_, noise_); break;
+    case Wave::Triangle: out = WaveSample<Wave::Triangle>(t, dt, invDt, duty_, noise_); break;
+    case Wave::Saw: out = WaveSample<Wave::Saw>(t, dt, invDt, duty_, noise_); break;
+    case Wave::Square: out = WaveSample<Wave::Square>(t, dt, invDt, duty_, noise_); break;
+    case Wave::Noise: out = WaveSample<Wave::Noise>(t, dt, invDt, duty_, noise_); break;
+  }
+  phase_ += dt;
+  if (phase_ >= 1.0f) phase_ -= 1.0f;
+  return out;
+}
+
+// ---- filters -------------------------------------------------------------------------------
+
+void OnePoleLowPass::SetCutoff(float hz) {
+  a_ = LowPassCoefficient(hz);
+  b_ = 1.0f - a_;
+}
+void OnePoleHighPass::SetCutoff(float hz) {
+  a_ = LowPassCoefficient(hz);
+  b_ = 1.0f - a_;
+}
+
+// ---- Envelope ------------------------------------------------------------------------------
+
+Envelope Envelope::Pluck(float attack, float timeConstant) {
+  Envelope e;
+  e.pluck = true;
+  e.attack = attack;
+  e.decay = timeConstant;
+  return e;
+}
+
+Envelope Envelope::Adsr(float attack, float decay, float sustain, float release, float hold) {
+  Envelope e;
+  e.pluck = false;
+  e.attack = attack;
+  e.decay = decay;
+  e.sustain = std::clamp(sustain, 0.0f, 1.0f);
+  e.release = release;
+  e.hold = hold;
+  return e;
+}
+
+float Envelope::Length() const {
+  if (pluck) return std::max(attack, 0.0f) + std::max(decay, 0.0f) * kLn1000 + kEndFadeSeconds;
+  return std::max(hold, 0.0f) + std::max(release, 0.0f) + kEndFadeSeconds;
+}
+
+// ---- MixBuffer -----------------------------------------------------------------------------
+
+MixBuffer::MixBuffer(float seconds, bool circular)
+    : data_(2 * static_cast<std::size_t>(std::max(0.0f, seconds) * kSr + 0.5f), 0.0f), circular_(circular) {}
+
+MixBuffer MixBuffer::OfFrames(std::size_t frames, bool circular) {
+  MixBuffer b(0.0f, circular);
+  b.data_.assign(2 * frames, 0.0f);
+  return b;
+}
+
+std::size_t MixBuffer::Wrap(std::size_t frame) const {
+  const std::size_t n = Frames();
+  return n ? frame % n : 0;
+}
+
+namespace {
+
+// Everything the inner loop needs, worked out once per voice.
+struct VoicePlan {
+  long length = 0;
+  double hz = 0;
+  double glideRatio = 1.0;
+  long glideFrames = 0;
+  bool pluck = true;
+  long attackFrames = 0;
+  long holdFrames = 0;
+  float sustainStep = 0;  // sustain * (1 - decayK)
+  float decayK = 1;
+  float releaseK = 1;
+  long fadeFrames = 1;
+  bool useLp = false, twoPole = false, useHp = false;
+  double cutoff = 0, cutoffRatio = 1.0;
+  float hpHz = 0;
+  bool dutyLfo = false;
+  float duty = 0.5f, dutyLfoHz = 0, dutyLfoDepth = 0;
+  float gl = 0, gr = 0;
+  double phase = 0;
+  std::uint32_t seed = 1;
+};
+
+template <Wave W>
+void RenderVoice(const VoicePlan& p, float* d, std::size_t frames, std::size_t f, bool circular) {
+  NoiseSource noise(p.seed);
+  OnePoleLowPass lp1, lp2;
+  OnePoleHighPass hp;
+  double cutoff = p.cutoff;
+  if (p.useLp) {
+    lp1.SetCutoff(static_cast<float>(cutoff));
+    lp2.SetCutoff(static_cast<float>(cutoff));
+  }
+  if (p.useHp) hp.SetCutoff(p.hpHz);
+  // Phase and increment in single precision: wrapped to 0..1 they keep the pitch to a
+  // fraction of a cent and the phase noise far below 16 bits.
+  float phase = static_cast<float>(p.phase);
+  double hz = p.hz;
+  float dt = static_cast<float>(std::clamp(hz / kSampleRate, 0.0, 0.5));
+  float invDt = dt > 0 ? 1.0f / dt : 0.0f;
+  float duty = std::clamp(p.duty, 0.05f, 0.95f);
+  const long length = circular ? p.length : std::min<long>(p.length, static_cast<long>(frames - f));
+
+  // The envelope as segments over which level = level * mul + add: a linear attack, then
+  // exponential decay towards the sustain level (or towards zero for a pluck), then release.
+  struct Segment {
+    long end;
+    float mul, add;
+  };
+  Segment segments[3];
+  int count = 0;
+  float level = 0.0f;
+  const long releaseAt = p.pluck ? p.length : p.holdFrames;
+  if (p.attackFrames > 0) {
+    segments[count++] = {std::min(p.attackFrames, releaseAt), 1.0f, 1.0f / static_cast<float>(p.attackFrames)};
+  } else {
+    level = 1.0f;
+  }
+  if (p.pluck) {
+    segments[count++] = {p.length, p.decayK, 0.0f};
+  } else {
+    if (releaseAt > p.attackFrames) segments[count++] = {releaseAt, p.decayK, p.sustainStep};
+    segments[count++] = {p.length, p.releaseK, 0.0f};
+  }
+
+  // Samples are made in blocks, then faded at the very end and added to the buffer in
+  // separate tight loops, away from the oscillator's and filters' dependency chains.
+  constexpr int kBlock = 256;
+  float block[kBlock];
+  int filled = 0;
+  long blockStart = 0;  // voice frame of block[0]
+  auto flush = [&] {
+    const long fadeFrom = p.length - p.fadeFrames;
+    for (int k = std::max(0, static_cast<int>(fadeFrom - blockStart)); k < filled; ++k)
+      block[k] *= static_cast<float>(p.length - (blockStart + k)) / static_cast<float>(p.fadeFrames);
+    int done = 0;
+    while (done < filled) {
+      const int span = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(filled - done), frames - f));
+      float* out = d + 2 * f;
+      const float* in = block + done;
+      for (int k = 0; k < span; ++k) {
+        out[2 * k] += in[k] * p.gl;
+        out[2 * k + 1] += in[k] * p.gr;
+      }
+      done += span;
+      f += static_cast<std::size_t>(span);
+      if (f == frames) f = 0;
+    }
+    blockStart += filled;
+    filled = 0;
+  };
+
+  long i = 0;
+  int seg = 0;
+  while (i < length) {
+    // Slow controls, every kControlPeriod samples.
+    if (i > 0 && (i & (kControlPeriod - 1)) == 0) {
+      if (p.dutyLfo)
+        duty = std::clamp(p.duty + p.dutyLfoDepth * static_cast<float>(std::sin(kTwoPi * p.dutyLfoHz * i / kSr)),
+                          0.05f, 0.95f);
+      if (p.useLp && p.cutoffRatio != 1.0) {
+        cutoff *= p.cutoffRatio;
+        lp1.SetCutoff(static_cast<float>(cutoff));
+        lp2.SetCutoff(static_cast<float>(cutoff));
+      }
+    }
+    while (seg < count - 1 && i >= segments[seg].end) ++seg;
+    const long end = std::min({length, (i / kControlPeriod + 1) * kControlPeriod, std::max(segments[seg].end, i + 1)});
+    const float mul = segments[seg].mul, add = segments[seg].add;
+    for (; i < end; ++i) {
+      level = level * mul + add;
+      float s = WaveSample<W>(phase, dt, invDt, duty, noise);
+      phase += dt;
+      if (phase >= 1.0f) phase -= 1.0f;
+      if (i < p.glideFrames) {
+        hz *= p.glideRatio;
+        dt = static_cast<float>(std::clamp(hz / kSampleRate, 0.0, 0.5));
+        invDt = dt > 0 ? 1.0f / dt : 0.0f;
+      }
+      if (p.useLp) {
+        s = lp1.Process(s);
+        if (p.twoPole) s = lp2.Process(s);
+      }
+      if (p.useHp) s = hp.Process(s);
+      block[filled++] = s * level;
+    }
+    if (filled > kBlock - kControlPeriod) flush();
+  }
+  flush();
+}
+
+}  // namespace
+
+void MixBuffer::AddVoice(const Voice& v) {
+  const std::size_t frames = Frames();
+  if (frames == 0 || v.gain == 0.0f) return;
+  VoicePlan p;
+  p.length = std::lround(v.env.Length() * kSr);
+  if (p.length <= 0) return;
+  std::size_t f = static_cast<std::size_t>(std::lround(std::max(0.0f, v.start) * kSr));
+  if (circular_) {
+    f = Wrap(f);
+  } else if (f >= frames) {
+    return;
+  }
+
+  p.hz = std::max(0.0f, v.hz);
+  if (v.endHz > 0.0f && v.glideSeconds > 0.0f && v.hz > 0.0f) {
+    p.glideFrames = std::max(1L, std::lround(v.glideSeconds * kSr));
+    p.glideRatio = std::pow(static_cast<double>(v.endHz) / v.hz, 1.0 / static_cast<double>(p.glideFrames));
+  }
+
+  // Envelope rates (the segments are laid out in RenderVoice).
+  const Envelope& e = v.env;
+  p.pluck = e.pluck;
+  p.attackFrames = std::max(0L, std::lround(e.attack * kSr));
+  p.holdFrames = e.pluck ? p.length : std::lround(std::max(0.0f, e.hold) * kSr);
+  p.decayK = e.pluck ? std::exp(-1.0f / (std::max(e.decay, 1e-4f) * kSr))
+                     : std::exp(-3.0f / (std::max(e.decay, 1e-4f) * kSr));
+  p.sustainStep = e.sustain * (1.0f - p.decayK);
+  p.releaseK = std::exp(-kLn1000 / (std::max(e.release, 1e-4f) * kSr));
+  p.fadeFrames = std::max(1L, std::lround(kEndFadeSeconds * kSr));
+
+  p.useLp = v.lowpassHz > 0.0f;
+  p.twoPole = v.lowpassStages >= 2;
+  p.cutoff = v.lowpassHz;
+  if (p.useLp && v.lowpassEndHz > 0.0f)
+    p.cutoffRatio = std::pow(static_cast<double>(v.lowpassEndHz) / v.lowpassHz,
+                             static_cast<double>(kControlPeriod) / static_cast<double>(p.length));
+  p.useHp = v.highpassHz > 0.0f;
+  p.hpHz = v.highpassHz;
+  p.duty = v.duty;
+  p.dutyLfo = v.wave == Wave::Square && v.dutyLfoHz > 0.0f && v.dutyLfoDepth > 0.0f;
+  p.dutyLfoHz = v.dutyLfoHz;
+  p.dutyLfoDepth = v.dutyLfoDepth;
+  p.phase = v.phase - std::floor(v.phase);
+  p.seed = v.seed;
+
+  // Equal-power pan, unity in both channels at the centre.
+  const double angle = (std::clamp(v.pan, -1.0f, 1.0f) + 1.0f) * (kTwoPi / 8.0);
+  p.gl = static_cast<float>(std::cos(angle) * std::sqrt(2.0)) * v.gain;
+  p.gr = static_cast<float>(std::sin(angle) * std::sqrt(2.0)) * v.gain;
+
+  float* d = data_.data();
+  switch (v.wave) {
+    case Wave::Sine: RenderVoice<Wave::Sine>(p, d, frames, f, circular_); break;
+    case Wave::Triangle: RenderVoice<Wave::Triangle>(p, d, frames, f, circular_); break;
+    case Wave::Square: RenderVoice<Wave::Square>(p, d, frames, f, circular_); break;
+    case Wave::Saw: RenderVoice<Wave::Saw>(p, d, frames, f, circular_); break;
+    case Wave::Noise: RenderVoice<Wave::Noise>(p, d, frames, f, circular_); break;
+  }
+}
+
+void MixBuffer::Mix(const MixBuffer& other, float gain, std::size_t at) {
+  const std::size_t n = Frames();
+  if (n == 0) return;
+  std::size_t f = circular_ ? Wrap(at) : at;
+  const float* s = other.data_.data();
+  for (std::size_t i = 0; i < other.Frames(); ++i) {
+    if (f >= n) {
+      if (!circular_) break;
+      f = 0;
+    }
+    data_[2 * f] += s[2 * i] * gain;
+    data_[2 * f + 1] += s[2 * i + 1] * gain;
+    ++f;
+  }
+}
+
+void MixBuffer::Echo(float delaySeconds, float feedback, float wet) {
+  const std::size_t n = Frames();
+  const std::size_t delay = static_cast<std::size_t>(std::lround(std::max(0.0f, delaySeconds) * kSr));
+  if (n == 0 || delay == 0 || delay >= n || feedback <= 0.0f) return;
+  // The repeats: w[i] = feedback * (x + w)[i - delay], channels crossed. `ring` holds x + w of
+  // the last `delay` frames, so the buffer is processed in place with no second copy.
+  std::vector<float> ring(2 * delay, 0.0f);
+  float* d = data_.data();
+  std::size_t t = 0;  // steps taken: ring slot t % delay holds the frame `delay` steps back
+  auto step = [&](std::size_t i, bool write) {
+    float* r = &ring[2 * (t++ % delay)];
+    const float wl = feedback * r[1];
+    const float wr = feedback * r[0];
+    const float xl = d[2 * i], xr = d[2 * i + 1];
+    r[0] = xl + wl;
+    r[1] = xr + wr;
+    if (write) {
+      d[2 * i] = xl + wet * wl;
+      d[2 * i + 1] = xr + wet * wr;
+    }
+  };
+  if (circular_) {
+    // Run up to the end of the loop first (without writing, round the loop as often as it
+    // takes) so that the repeats ringing over the end are there at the start. Each lap of
+    // the ring is `feedback` quieter; 40 laps are below anything 16 bits can hold.
+    const std::size_t warm = 40 * delay;
+    const std::size_t from = (n - warm % n) % n;
+    for (std::size_t k = 0; k < warm; ++k) step((from + k) % n, false);
+  }
+  for (std::size_t i = 0; i < n; ++i) step(i, true);
+}
+
+void MixBuffer::HighPass(float hz) {
+  const std::size_t n = Frames();
+  if (n == 0) return;
+  OnePoleHighPass l, r;
+  l.SetCutoff(hz);
+  r.SetCutoff(hz);
+  // Circular: running over the end of the loop first brings the filters to the state they
+  // have at the loop's start in steady play, so the end of the output joins its start. The
+  // filters forget in milliseconds, so the last two seconds are plenty.
+  if (circular_) {
+    const std::size_t warm = std::min(n, static_cast<std::size_t>(2 * kSampleRate));
+    for (std::size_t i = n - warm; i < n; ++i) {
+      l.Process(data_[2 * i]);
+      r.Process(data_[2 * i + 1]);
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    data_[2 * i] = l.Process(data_[2 * i]);
+    data_[2 * i + 1] = r.Process(data_[2 * i + 1]);
+  }
+}
+
+void MixBuffer::FadeOut(float seconds) {
+  const std::size_t n = Frames();
+  const std::size_t fade = std::min(n, static_cast<std::size_t>(std::max(0.0f, seconds) * kSr));
+  for (std::size_t i = 0; i < fade; ++i) {
+    const float g = static_cast<float>(i) / static_cast<float>(fade);
+    data_[2 * (n - 1 - i)] *= g;
+    data_[2 * (n - 1 - i) + 1] *= g;
+  }
+}
+
+void MixBuffer::Scale(float gain) {
+  for (float& x : data_) x *= gain;
+}
+
+float MixBuffer::Peak() const {
+  float p = 0.0f;
+  for (float x : data_) p = std::max(p, std::abs(x));
+  return p;
+}
+
+float MixBuffer::Rms() const {
+  if (data_.empty()) return 0.0f;
+  double sum = 0.0;
+  for (float x : data_) sum += static_cast<double>(x) * x;
+  return static_cast<float>(std::sqrt(sum / static_cast<double>(data_.size())));
+}
+
+void MixBuffer::NormalizePeak(float db) {
+  const float p = Peak();
+  if (p > 0.0f) Scale(DbToGain(db) / p);
+}
+
+float SoftLimitSample(float x, float ceiling, float knee) {
+  const float a = std::abs(x);
+  const float k = knee * ceiling;
+  if (a <= k) return x;
+  const float range = ceiling - k;
+  const float y = k + range * std::tanh((a - k) / range);
+  return x < 0 ? -y : y;
+}
+
+void MixBuffer::SoftLimit(float ceiling, float knee) {
+  for (float& x : data_) x = SoftLimitSample(x, ceiling, knee);
+}
+
+void MixBuffer::Master(float peakDb, float driveDb) {
+  HighPass(20.0f);
+  NormalizePeak(peakDb + driveDb);
+  SoftLimit(DbToGain(peakDb));
+  // The high-pass leaves a tiny tail; close a one-shot on zero.
+  if (!circular_) FadeOut(kEndFadeSeconds);
+}
+
+AudioClip MixBuffer::ToClip(std::string name) const {
+  AudioClip clip;
+  clip.name = std::move(name);
+  clip.sampleRate = kSampleRate;
+  clip.channels = 2;
+  clip.samples.resize(data_.size());
+  for (std::size_t i = 0; i < data_.size(); ++i) {
+    const float v = std::clamp(data_[i], -1.0f, 1.0f) * 32767.0f;
+    clip.samples[i] = static_cast<std::int16_t>(v < 0 ? v - 0.5f : v + 0.5f);
+  }
+  return clip;
+}
+
+}  // namespace platform::synth

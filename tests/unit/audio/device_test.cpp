@@ -1,0 +1,273 @@
+// Audio devices and the audio source component: the recording device that tests and the
+// automation protocol read, the source's ownership of the music voice, and the SDL mixer
+// device on the dummy driver (plays, pauses and resumes from the same point) and on a driver
+// that does not exist (silent, one log line).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/SdlMixerAudio.h"
+#include "platform/audio/Synth.h"
+
+using namespace platform;
+using Played = RecordingAudioDevice::PlayedSound;
+
+namespace {
+
+AudioClip Tone(const std::string& name, float seconds, int rate = 44100, int channels = 2) {
+  AudioClip c;
+  c.name = name;
+  c.sampleRate = rate;
+  c.channels = channels;
+  const auto frames = static_cast<std::size_t>(seconds * static_cast<float>(rate));
+  c.samples.resize(frames * static_cast<std::size_t>(channels));
+  for (std::size_t i = 0; i < frames; ++i)
+    for (int ch = 0; ch < channels; ++ch)
+      c.samples[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(ch)] =
+          static_cast<std::int16_t>(8000.0 * std::sin(6.283185 * 440.0 * static_cast<double>(i) / rate));
+  return c;
+}
+
+// Sets SDL_AUDIODRIVER for one test and puts the old value back.
+class DriverScope {
+ public:
+  explicit DriverScope(const char* driver) {
+    if (const char* old = std::getenv("SDL_AUDIODRIVER")) old_ = old;
+    ::setenv("SDL_AUDIODRIVER", driver, 1);
+  }
+  ~DriverScope() {
+    if (old_) {
+      ::setenv("SDL_AUDIODRIVER", old_->c_str(), 1);
+    } else {
+      ::unsetenv("SDL_AUDIODRIVER");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+// Collects log lines while alive.
+class LogCapture {
+ public:
+  LogCapture() {
+    Log::SetEchoToStderr(false);
+    Log::SetHook([this](LogLevel level, std::string_view text) { lines.push_back({level, std::string(text)}); });
+  }
+  ~LogCapture() {
+    Log::SetHook({});
+    Log::SetEchoToStderr(true);
+  }
+  std::vector<std::pair<LogLevel, std::string>> lines;
+};
+
+bool WaitFor(const std::function<bool()>& done, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(RecordingAudioDevice, RecordsOneShotsInOrderAndTracksTheMusicVoice) {
+  RecordingAudioDevice d;
+  const AudioClip a = Tone("a", 0.01f), b = Tone("b", 0.01f), m = Tone("m", 0.5f);
+  EXPECT_TRUE(d.IsSilent());
+  d.PlayOneShot(a, 1.0f);
+  d.PlayOneShot(b, 0.8f);
+  d.PlayOneShot(a, 3.0f);  // clamped
+  EXPECT_EQ(d.Drain(), (std::vector<Played>{{"a", 1.0f}, {"b", 0.8f}, {"a", 1.0f}}));
+  EXPECT_TRUE(d.played.empty());
+
+  EXPECT_FALSE(d.IsMusicPlaying());
+  d.ResumeMusic();  // nothing to resume
+  EXPECT_FALSE(d.IsMusicPlaying());
+  d.PlayMusic(m, true);
+  EXPECT_TRUE(d.IsMusicPlaying());
+  EXPECT_TRUE(d.IsMusicLooping());
+  d.PauseMusic();
+  EXPECT_FALSE(d.IsMusicPlaying());
+  EXPECT_TRUE(d.IsMusicPaused());
+  EXPECT_EQ(d.CurrentMusic(), &m);
+  d.ResumeMusic();
+  EXPECT_TRUE(d.IsMusicPlaying());
+  EXPECT_EQ(d.musicStarts, 1);
+  d.StopMusic();
+  EXPECT_FALSE(d.IsMusicPlaying());
+  EXPECT_EQ(d.CurrentMusic(), nullptr);
+}
+
+TEST(AudioSource, PlaysThroughTheSceneDeviceAndOwnsTheMusicVoice) {
+  RecordingAudioDevice device;
+  Services services;
+  services.audio = &device;
+  Scene scene(&services);
+  const AudioClip fx = Tone("fx", 0.01f), song = Tone("song", 1.0f), other = Tone("other", 1.0f);
+
+  auto* a = scene.CreateObject("A")->AddComponent<AudioSource>();
+  auto* b = scene.CreateObject("B")->AddComponent<AudioSource>();
+  a->volume = 0.5f;
+  a->PlayOneShot(fx, 0.8f);
+  a->PlayOneShot(fx);
+  EXPECT_EQ(device.Drain(), (std::vector<Played>{{"fx", 0.4f}, {"fx", 0.5f}}));
+
+  a->Play();  // no clip: nothing
+  EXPECT_FALSE(device.IsMusicPlaying());
+  a->clip = &song;
+  a->loop = true;
+  a->Play();
+  EXPECT_TRUE(a->IsPlaying());
+  EXPECT_TRUE(device.IsMusicLooping());
+  a->Pause();
+  EXPECT_FALSE(a->IsPlaying());
+  EXPECT_TRUE(a->IsPaused());
+  a->UnPause();
+  EXPECT_TRUE(a->IsPlaying());
+  EXPECT_EQ(device.musicStarts, 1);
+
+  // Another source takes the voice; the first one no longer controls it.
+  b->clip = &other;
+  b->Play();
+  EXPECT_FALSE(a->IsPlaying());
+  a->Pause();
+  a->Stop();
+  EXPECT_TRUE(b->IsPlaying());
+  EXPECT_EQ(device.CurrentMusic(), &other);
+
+  // Destroying the owner stops its music.
+  scene.Destroy(b->gameObject());
+  scene.Tick();
+  EXPECT_EQ(device.CurrentMusic(), nullptr);
+}
+
+TEST(AudioSource, WithoutADeviceIsSilent) {
+  Services services;  // no audio
+  Scene scene(&services);
+  Scene bare;  // no services at all
+  const AudioClip fx = Tone("fx", 0.01f);
+  for (Scene* s : {&scene, &bare}) {
+    auto* src = s->CreateObject("A")->AddComponent<AudioSource>();
+    src->clip = &fx;
+    src->PlayOneShot(fx);
+    src->Play();
+    src->Pause();
+    src->UnPause();
+    EXPECT_FALSE(src->IsPlaying());
+    src->Stop();
+  }
+}
+
+// ---- the SDL mixer device -------------------------------------------------------------------
+
+TEST(SdlMixerAudioDevice, DummyDriverPlaysAndResumesMusicWhereItPaused) {
+  DriverScope driver("dummy");
+  const AudioClip fx = Tone("fx", 0.05f);
+  const AudioClip mono = Tone("mono", 0.05f, 22050, 1);  // needs converting
+  const AudioClip song = synth::MixBuffer(2.0f).ToClip("song");
+  for (int round = 0; round < 3; ++round) {  // open and close repeatedly in one process
+    SdlMixerAudioDevice d;
+    ASSERT_FALSE(d.IsSilent()) << "the dummy driver always opens";
+    // More overlapping voices than channels: the oldest are cut, nothing fails.
+    for (int i = 0; i < SdlMixerAudioDevice::kEffectChannels + 8; ++i) d.PlayOneShot(fx, 0.5f);
+    d.PlayOneShot(mono, 1.0f);
+    EXPECT_EQ(d.CachedChunkCount(), 2u);  // one chunk per clip, not per play
+
+    d.PlayMusic(song, true);
+    EXPECT_TRUE(d.IsMusicPlaying());
+    ASSERT_TRUE(WaitFor([&] { return d.MusicPositionSeconds() > 0.1; }, 5.0)) << "the dummy device consumes audio";
+    d.PauseMusic();
+    EXPECT_FALSE(d.IsMusicPlaying());
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // a buffer in flight may finish
+    const double paused = d.MusicPositionSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(d.MusicPositionSeconds(), paused) << "nothing plays while paused";
+    d.ResumeMusic();
+    EXPECT_TRUE(d.IsMusicPlaying());
+    ASSERT_TRUE(WaitFor([&] { return d.MusicPositionSeconds() > paused + 0.05; }, 5.0));
+    EXPECT_LT(d.MusicPositionSeconds(), paused + 1.0) << "resumed, not restarted or skipped";
+    d.StopMusic();
+    EXPECT_EQ(d.CurrentMusic(), nullptr);
+  }
+}
+
+TEST(SdlMixerAudioDevice, ChunksAreFreedWhicheverGoesFirst) {
+  DriverScope driver("dummy");
+  AudioClip lasting = Tone("lasting", 0.05f);
+  {
+    SdlMixerAudioDevice d;
+    ASSERT_FALSE(d.IsSilent());
+    {
+      const AudioClip brief = Tone("brief", 0.05f);
+      d.PlayOneShot(brief, 1.0f);
+      d.PlayMusic(brief, true);
+      EXPECT_EQ(d.CachedChunkCount(), 1u);
+    }
+    // The clip went first: its chunk is gone and the device no longer holds it as music.
+    EXPECT_EQ(d.CachedChunkCount(), 0u);
+    EXPECT_EQ(d.CurrentMusic(), nullptr);
+    d.PlayOneShot(lasting, 1.0f);
+    EXPECT_NE(lasting.backend.Owner(), nullptr);
+    // A moved-from clip lets its chunk go too.
+    AudioClip moved = std::move(lasting);
+    EXPECT_EQ(d.CachedChunkCount(), 0u);
+    d.PlayOneShot(moved, 1.0f);
+    EXPECT_EQ(d.CachedChunkCount(), 1u);
+    lasting = std::move(moved);
+    d.PlayOneShot(lasting, 1.0f);
+    EXPECT_EQ(d.CachedChunkCount(), 1u);
+  }
+  // The device went first: the clip's slot is empty again.
+  EXPECT_EQ(lasting.backend.Owner(), nullptr);
+}
+
+TEST(SdlMixerAudioDevice, MissingDriverRunsSilentlyAndSaysSoOnce) {
+  DriverScope driver("nonexistent-driver");
+  LogCapture log;
+  const AudioClip fx = Tone("fx", 0.05f), song = Tone("song", 0.5f);
+  {
+    SdlMixerAudioDevice d;
+    EXPECT_TRUE(d.IsSilent());
+    for (int i = 0; i < 5; ++i) d.PlayOneShot(fx, 1.0f);
+    EXPECT_EQ(d.CachedChunkCount(), 0u);
+    // The music voice's state is still kept.
+    d.PlayMusic(song, true);
+    EXPECT_TRUE(d.IsMusicPlaying());
+    d.PauseMusic();
+    EXPECT_FALSE(d.IsMusicPlaying());
+    d.ResumeMusic();
+    EXPECT_TRUE(d.IsMusicPlaying());
+    EXPECT_EQ(d.MusicPositionSeconds(), 0.0);
+  }
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].first, LogLevel::Info);
+  EXPECT_NE(log.lines[0].second.find("runs silently"), std::string::npos) << log.lines[0].second;
+}
+
+TEST(SdlMixerAudioDevice, OnlyOneOpensAtATime) {
+  DriverScope driver("dummy");
+  LogCapture log;
+  SdlMixerAudioDevice first;
+  ASSERT_FALSE(first.IsSilent());
+  {
+    SdlMixerAudioDevice second;
+    EXPECT_TRUE(second.IsSilent());
+  }
+  EXPECT_FALSE(first.IsSilent());
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].second.find("runs silently"), std::string::npos);
+}
