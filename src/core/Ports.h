@@ -125,6 +125,8 @@ class ITexts {
  public:
   virtual ~ITexts() = default;
   virtual std::optional<std::string> GetLocalizedTextForTag(std::string_view tag) const = 0;
+  // The current language's digit group separator for scores ("12,340", "12 340").
+  virtual std::string NumberGroupSeparator() const { return ","; }
 };
 
 // CoroutineRunner: a persistent, always-active component that hosts routines which must

@@ -114,6 +114,7 @@ class Engine {
   std::unique_ptr<TimeSource> timeSource_;
   std::unique_ptr<Scene> scene_;
   std::vector<InputEvent> pending_;
+  std::vector<InputEvent> handling_;  // the posted events being handled this frame
   std::vector<InputEvent> polled_;
   std::mutex tasksMutex_;
   std::vector<std::function<void()>> tasks_;

@@ -1,0 +1,171 @@
+// Puzzle-core benchmarks on a real play field (headless engine, fixed seed):
+//   BM_FitTestNearlyFullBoard   the fit test over three shapes on a nearly full 10 x 10 board
+//   BM_BusyFrame/<render>       one frame while a shape is dragged over the board (preview
+//                               rebuilt) and a clear cascade runs; 0 = no rendering, 1 = software
+//   BM_SteadyDragAllocations    heap allocations during 600 frames of steady dragging (counted
+//                               by the replaced global operator new below; the aim is none)
+//   BM_SaveOnPause              the save written when the app goes to the background: a full
+//                               10 x 10 BLAST board with bombs, into the (in-memory) store
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+#include "app/GameScene.h"
+#include "core/Block.h"
+#include "core/BlockShapeSpawner.h"
+#include "core/GamePlay.h"
+#include "core/ShapeInfo.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "save/GameProgressManager.h"
+
+// The replaced allocation functions pair malloc with free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+  ++g_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+  ++g_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using platform::Vec2;
+
+struct Game {
+  std::unique_ptr<platform::Engine> engine;
+  explicit Game(bool render) {
+    platform::Log::SetEchoToStderr(false);
+    platform::EngineConfig cfg;
+    cfg.headless = true;
+    cfg.virtualTime = true;
+    cfg.backend.size = {720, 1280};
+    cfg.backend.render = render ? platform::RenderBackend::Software : platform::RenderBackend::None;
+    cfg.inMemoryStore = true;
+    cfg.seed = 11;
+    cfg.dataDir = (std::filesystem::temp_directory_path() / "bp-bench-core").string();
+    engine = std::make_unique<platform::Engine>(cfg);
+    engine->Init();
+    app::BuildGameScene(*engine);
+    Frames(60);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine->Frame();
+  }
+  game::GamePlay* gp() { return game::GamePlay::TryInstance(); }
+  game::BlockShapeSpawner* spawner() { return game::BlockShapeSpawner::TryInstance(); }
+  void Post(platform::InputEvent::Type t, Vec2 world) {
+    engine->Post({t, {world.x, engine->GetScene().ScreenSize().y - world.y}});
+  }
+  // Puts a 3 x 3 square in container 0, presses it and lifts it over the board.
+  void Lift() {
+    platform::GameObject* c = spawner()->ShapeContainers[0].Get();
+    for (platform::GameObject* ch : c->Children()) engine->GetScene().Destroy(ch);
+    Frames(1);
+    spawner()->CreateShapeWithID(c, 18);
+    Frames(30);
+    game::ShapeInfo* s = spawner()->ShapeInContainer(0);
+    Vec2 p = s->gameObject()->WorldPosition();
+    Post(platform::InputEvent::Type::PointerDown, p);
+    Frames(1);
+    Post(platform::InputEvent::Type::PointerMove, p + Vec2{0, 80});
+    Frames(1);
+  }
+  // A pointer position over the board, swinging left and right with the frame number.
+  Vec2 Over(int i) {
+    platform::Rect a = gp()->CellAt(4, 1)->gameObject()->WorldRect();
+    platform::Rect b = gp()->CellAt(4, 7)->gameObject()->WorldRect();
+    float t = static_cast<float>(i % 120) / 60.f;
+    if (t > 1) t = 2 - t;
+    return Vec2::Lerp(a.Center(), b.Center(), t) - Vec2{0, a.h * 1.5f};
+  }
+};
+
+void BM_FitTestNearlyFullBoard(benchmark::State& state) {
+  Game g(false);
+  auto* gp = g.gp();
+  // Every cell filled but a scattered few: nothing larger than one block fits.
+  for (game::Block* b : gp->blockGrid)
+    if ((b->rowID * 7 + b->columnID * 3) % 11 != 0) b->ConvertToFilledBlock(0);
+  std::vector<game::ShapeInfo*> shapes;
+  for (size_t i = 0; i < 3; ++i)
+    if (auto* s = g.spawner()->ShapeInContainer(i)) shapes.push_back(s);
+  for (auto _ : state) benchmark::DoNotOptimize(gp->CanExistingBlocksPlaced(shapes));
+}
+BENCHMARK(BM_FitTestNearlyFullBoard);
+
+void BM_BusyFrame(benchmark::State& state) {
+  Game g(state.range(0) != 0);
+  auto* gp = g.gp();
+  g.Lift();
+  int i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (i % 30 == 0) {
+      // Keep a two-line cascade running: refill rows 8 and 9 and clear them again.
+      for (int r = 8; r < 10; ++r)
+        for (int c = 0; c < 10; ++c) gp->CellAt(r, c)->ConvertToFilledBlock(5);
+      gp->StartRoutine(gp->BreakAllCompletedLines({gp->GetEntireRow(8), gp->GetEntireRow(9)}, {}, 0, false));
+    }
+    g.Post(platform::InputEvent::Type::PointerMove, g.Over(i++));
+    state.ResumeTiming();
+    g.engine->Frame();
+  }
+  state.counters["preview_cells"] = static_cast<double>(gp->highlightingBlocks.size());
+  state.counters["held_blocks"] = gp->currentShape ? static_cast<double>(gp->currentShape->ShapeBlocks.size()) : -1.0;
+}
+BENCHMARK(BM_BusyFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_SteadyDragAllocations(benchmark::State& state) {
+  Game g(true);
+  g.Lift();
+  for (int i = 0; i < 120; ++i) {  // warm the caches: every preview and sprite size drawn once
+    g.Post(platform::InputEvent::Type::PointerMove, g.Over(i));
+    g.Frames(1);
+  }
+  long long allocations = 0;
+  for (auto _ : state) {
+    const long long before = g_allocations.load();
+    for (int i = 0; i < 600; ++i) {
+      g.Post(platform::InputEvent::Type::PointerMove, g.Over(i));
+      g.engine->Frame();
+    }
+    allocations = g_allocations.load() - before;
+  }
+  state.counters["allocations_per_600_frames"] = static_cast<double>(allocations);
+}
+BENCHMARK(BM_SteadyDragAllocations)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_SaveOnPause(benchmark::State& state) {
+  Game g(false);
+  game::SetCurrentMode(game::GameMode::BLAST);  // the scene starts a CLASSIC game; save as BLAST
+  for (game::Block* b : g.gp()->blockGrid) {
+    if ((b->rowID + b->columnID) % 7 == 0) b->ConvertToBomb(5);
+    else b->ConvertToFilledBlock(b->columnID);
+  }
+  auto* progress = g.gp()->gameObject()->GetComponent<game::GameProgressManager>();
+  for (auto _ : state) progress->SaveGame();
+  state.counters["bytes"] = static_cast<double>(progress->BuildDocument().size());
+  game::SetCurrentMode(game::GameMode::CLASSIC);
+}
+BENCHMARK(BM_SaveOnPause)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

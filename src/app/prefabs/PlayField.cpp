@@ -1,0 +1,228 @@
+#include "app/prefabs/PlayField.h"
+
+#include "app/Kit.h"
+#include "audio/SoundLibrary.h"
+#include "core/Block.h"
+#include "core/BlockShapeSpawner.h"
+#include "core/FXManager.h"
+#include "core/GameBoardGenerator.h"
+#include "core/GamePlay.h"
+#include "core/GameStateSaver.h"
+#include "core/HintsPanel.h"
+#include "core/ScoreManager.h"
+#include "core/ShapeBlockList.h"
+#include "core/Timer.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/HitArea.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Particles.h"
+#include "save/GameProgressManager.h"
+#include "ui/BlockAutoScaler.h"
+#include "ui/BoardAutoScaler.h"
+#include "ui/BoardScaler.h"
+#include "ui/GamePlayCanvasFix.h"
+#include "ui/iPhoneNotchSupport.h"
+
+namespace app {
+
+using namespace platform;
+namespace k = kit;
+
+namespace {
+
+// Layout data of the play field (canvas units of the 720 x 1280 reference screen).
+constexpr int kBoardSide = 10;
+constexpr float kBoardWidth = 680;   // BoardAutoScaler.maxSize
+constexpr float kBoardMargin = 20;   // BoardAutoScaler.minPadding
+constexpr float kFrameBorder = 12;
+constexpr int kContainers = 3;
+constexpr float kContainerWidth = 226, kContainerHeight = 206;
+
+constexpr Color kScoreColor = Color::Hex(0xffffff);
+constexpr Color kCounterShadow{0.08f, 0.02f, 0.12f, 0.9f};
+
+// One empty cell: the cell well ("board/cell") under the block picture; the picture's first
+// child is the bomb counter.
+GameObject* BuildCell(Scene& scene) {
+  GameObject* cell = scene.CreateObject("Block");
+  cell->SetRect({0, 1}, {0.5f, 0.5f}, {0, 0}, {kBoardWidth / kBoardSide, kBoardWidth / kBoardSide});
+  k::AddImage(cell, "board/cell");
+  cell->AddComponent<game::Block>();
+  auto* hit = cell->AddComponent<HitArea>();
+  auto* fit = cell->AddComponent<game::BlockAutoScaler>();
+  fit->boxCollider2D = hit;
+  fit->rectTransform = cell;
+  GameObject* image = k::Fill(cell, "Image");
+  Image* img = k::AddImage(image, {});
+  img->color = {1, 1, 1, 0};
+  GameObject* counter = k::Fill(image, "Counter", 0, 2, 0, 0);
+  Text* t = k::AddText(counter, "", 30, Color::White(), true);
+  t->wrap = false;
+  t->shadowColor = kCounterShadow;
+  t->shadowOffset = {0, -2.5f};
+  counter->SetActive(false);
+  return cell;
+}
+
+// A hint button: icon on the left, caption and price (coin icon and amount) on the right.
+GameObject* HintButton(GameObject* parent, const char* name, const char* icon, const char* captionTag, int price) {
+  GameObject* b = k::Rect(parent, name, k::anchor::Center, {0, 0}, {200, 92});
+  Image* bg = k::AddSliced(b, k::ButtonSprite(k::ButtonStyle::Purple), Color::White(), 92.f / 128.f);
+  bg->raycastTarget = true;
+  b->AddComponent<Button>()->pressedColor = {0.86f, 0.86f, 0.9f, 1};
+  GameObject* ic = k::Rect(b, "icon", k::anchor::Left, {14, 3}, {58, 58});
+  k::AddImage(ic, icon)->preserveAspect = true;
+  GameObject* caption = k::Rect(b, captionTag, k::anchor::TopLeft, {80, -12}, {108, 34});
+  Text* ct = k::AddLocalizedText(caption, captionTag, 26, k::colors::TextLight, true, HAlign::Left);
+  ct->shadowColor = k::colors::Shadow;
+  ct->shadowOffset = {0, -2};
+  ct->wrap = false;
+  GameObject* coin = k::Rect(b, "coin", k::anchor::BottomLeft, {80, 14}, {30, 30});
+  k::AddImage(coin, "icons/coin")->preserveAspect = true;
+  GameObject* amount = k::Rect(b, "txt-price", k::anchor::BottomLeft, {116, 10}, {70, 36});
+  Text* pt = k::AddText(amount, std::to_string(price), 30, k::colors::Gold, true, HAlign::Left);
+  pt->shadowColor = k::colors::Shadow;
+  pt->shadowOffset = {0, -2};
+  pt->wrap = false;
+  return b;
+}
+
+GameObject* BuildPlayField(Scene& scene) {
+  GameObject* root = scene.CreateObject("GamePlay");
+  root->Stretch();
+  // The background takes every press, so touches never reach what lies behind the field.
+  k::AddImage(root, "bg/game")->raycastTarget = true;
+  auto* gp = root->AddComponent<game::GamePlay>();
+  auto* gen = root->AddComponent<game::GameBoardGenerator>();
+  root->AddComponent<game::GameProgressManager>();
+  root->AddComponent<game::GameStateSaver>();
+  root->AddComponent<game::iPhoneNotchSupport>();
+  auto* fix = root->AddComponent<game::GamePlayCanvasFix>();
+
+  gp->MaxAllowedVideoWatchRescue = 1;
+  gp->BombSprite = k::LoadSprite(scene, "blocks/bomb");
+  const game::SoundLibrary& sounds = game::SoundLibrary::Get();
+  gp->blockSelectSound = &sounds.BlockSelect();
+  gp->blockPlaceSound = &sounds.BlockPlace();
+  gp->lineClear1 = &sounds.LineClear(1);
+  gp->lineClear2 = &sounds.LineClear(2);
+  gp->lineClear3 = &sounds.LineClear(3);
+  gp->lineClear4 = &sounds.LineClear(4);
+
+  // ---- top bar: pause, score, best score ---------------------------------------------
+  GameObject* top = k::Rect(root, "TopBar", k::anchor::Top, {0, -14}, {720, 132});
+  auto* score = top->AddComponent<game::ScoreManager>();
+  GameObject* pause = k::IconButton(top, "btn-pause", "icons/pause", k::anchor::Left, {26, 0}, 84);
+  // overlay controller attaches here
+  (void)pause;
+  GameObject* glow = k::Rect(top, "ScoreGlow", k::anchor::Center, {0, -2}, {340, 150});
+  k::AddImage(glow, "ui/glow", {1, 1, 1, 0.55f});
+  glow->SetActive(false);
+  GameObject* scoreLabel = k::PlainLabel(top, "txt-score", "0", k::anchor::Center, {0, -2}, {330, 100}, 84, kScoreColor);
+  Text* st = scoreLabel->GetComponent<Text>();
+  st->wrap = false;
+  st->shadowColor = k::colors::Shadow;
+  st->shadowOffset = {0, -4};
+  GameObject* best = k::Rect(top, "BestScore", k::anchor::Right, {-22, 0}, {176, 64});
+  k::AddSliced(best, "ui/badge", Color::White(), 64.f / 128.f);
+  GameObject* crown = k::Rect(best, "icon", k::anchor::Left, {8, 2}, {50, 50});
+  k::AddImage(crown, "icons/crown")->preserveAspect = true;
+  GameObject* bestLabel = k::Fill(best, "txt-best-score", 62, 4, 16, 4);
+  Text* bt = k::AddText(bestLabel, "0", 32, k::colors::Gold, true);
+  bt->wrap = false;
+  bt->shadowColor = k::colors::Shadow;
+  bt->shadowOffset = {0, -2};
+  score->txtScore = st;
+  score->txtBestScore = bt;
+  score->scoreAnimator = glow;
+
+  // ---- hints ------------------------------------------------------------------------------
+  // The hints, the countdown, the board and the shapes form one block around the centre; on
+  // a tall screen the top bar keeps to the top and GamePlayCanvasFix spreads the block.
+  GameObject* hints = k::Rect(root, "HintsPanel", k::anchor::Center, {0, 436}, {660, 96});
+  auto* hintGrid = hints->AddComponent<GridLayoutGroup>();
+  hintGrid->cellSize = {200, 92};
+  hintGrid->spacing = {30, 0};
+  hintGrid->columnCount = 3;
+  hints->AddComponent<game::BoardScaler>();
+  auto* panel = hints->AddComponent<game::HintsPanel>();
+  GameObject* undo = HintButton(hints, "btn-undo", "icons/undo", "txt-undo", game::HintsPanel::kUndoPrice);
+  GameObject* shuffle = HintButton(hints, "btn-shuffle", "icons/shuffle", "txt-shuffle", game::HintsPanel::kShufflePrice);
+  GameObject* clear = HintButton(hints, "btn-clear-field", "icons/clear-field", "txt-clear", game::HintsPanel::kClearFieldPrice);
+  k::ButtonOf(undo)->onClick.Add([panel] { panel->Undo(); });
+  k::ButtonOf(shuffle)->onClick.Add([panel] { panel->ShuffleShapes(); });
+  k::ButtonOf(clear)->onClick.Add([panel] { panel->ClearGameField(); });
+
+  // ---- countdown (shown only in TIMED) --------------------------------------------------
+  GameObject* timerObj = k::Rect(root, "TimeSlider", k::anchor::Center, {18, 363}, {600, 30});
+  k::AddSliced(timerObj, "ui/bar-track", Color::White(), 30.f / 64.f);
+  GameObject* fillObj = k::Fill(timerObj, "Fill", 3, 3, 3, 3);
+  Image* fill = k::AddImage(fillObj, "ui/bar-fill");
+  fill->type = Image::Type::Filled;
+  fill->fillMethod = Image::FillMethod::Horizontal;
+  GameObject* clock = k::Rect(timerObj, "icon", k::anchor::Left, {-46, 0}, {42, 42});
+  k::AddImage(clock, "icons/clock")->preserveAspect = true;
+  auto* timer = timerObj->AddComponent<game::Timer>();
+  timer->MaxTimeCounter = 60;
+  timer->timeRemaining = 60.f;
+  timer->imageProgress = fill;
+  timerObj->SetActive(false);
+  gp->timeSlider = timer;
+
+  // ---- board ------------------------------------------------------------------------------
+  const float frameSide = kBoardWidth + 2 * kFrameBorder;
+  GameObject* frame = k::Rect(root, "BoardFrame", k::anchor::Center, {0, -12}, {frameSide, frameSide});
+  k::AddSliced(frame, "board/frame", Color::White(), 0.5f);
+  GameObject* board = k::Rect(frame, "Board", k::anchor::Center, {0, 0}, {kBoardWidth, kBoardWidth});
+  auto* grid = board->AddComponent<GridLayoutGroup>();
+  grid->cellSize = {kBoardWidth / kBoardSide, kBoardWidth / kBoardSide};
+  grid->columnCount = kBoardSide;
+  auto* scaler = board->AddComponent<game::BoardAutoScaler>();
+  scaler->maxSize = kBoardWidth;
+  scaler->minPadding = kBoardMargin;
+  scaler->spacing = 0;
+  scaler->cellAmount = kBoardSide;
+  scaler->gridLayout = grid;
+  gp->boardAutoScaler = scaler;
+  gen->TotalRows = kBoardSide;
+  gen->TotalColumns = kBoardSide;
+  gen->BoardContent = board;
+  gen->emptyBlockTemplate = BuildCell;
+
+  // ---- shape containers (drawn last, so a lifted shape passes over everything) -------------
+  GameObject* shapes = k::Rect(root, "ShapesPanel", k::anchor::Center, {0, -475}, {720, kContainerHeight + 8});
+  auto* spawner = shapes->AddComponent<game::BlockShapeSpawner>();
+  if (scene.HasServices() && scene.GetServices().resources) {
+    Resources& res = *scene.GetServices().resources;
+    spawner->shapeBlockList = game::ShapeBlockList::Load(res, "shapes/standard.xml");
+    spawner->shapeBlockList_Plus = game::ShapeBlockList::Load(res, "shapes/extended.xml");
+    spawner->_tutorList1 = game::ShapeBlockList::Load(res, "shapes/tutorial1.xml");
+    spawner->_tutorList2 = game::ShapeBlockList::Load(res, "shapes/tutorial2.xml");
+  }
+  for (int i = 0; i < kContainers; ++i) {
+    GameObject* c = k::Rect(shapes, "ShapeContainer-" + std::to_string(i), k::anchor::Center,
+                            {(i - 1) * (kContainerWidth + 6), 0}, {kContainerWidth, kContainerHeight});
+    Image* touch = c->AddComponent<Image>();  // the container's whole slot takes the press
+    touch->color = Color::Clear();
+    spawner->ShapeContainers.emplace_back(c);
+  }
+  fix->hints = hints;
+  fix->shapesPanel = shapes;
+
+  GameObject* fx = k::Rect(root, "RewardFX", k::anchor::Center, {0, 0}, {10, 10});
+  auto* burst = fx->AddComponent<ParticleBurst>();
+  burst->sprite = k::LoadSprite(scene, "fx/star");
+  burst->palette = {k::colors::Gold, Color::White(), Color::Hex(0xff9de2)};
+  fx->AddComponent<game::FXManager>()->rewardFX = burst;
+  return root;
+}
+
+}  // namespace
+
+void RegisterPlayFieldPrefab(Resources& resources) { resources.RegisterPrefab(kPlayFieldPrefab, BuildPlayField); }
+
+}  // namespace app

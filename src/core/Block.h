@@ -1,0 +1,54 @@
+// One board cell: its position, whether it is filled (by a placed block or a bomb), its
+// picture and, in BLAST mode, its bomb counter. The cell's image is always tinted white; only
+// its alpha varies: 0 empty, 0.5 previewed, 1 filled or bomb. Every field change happens in
+// the call itself; only the clearing picture animates over the next 0.35 s.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/render/Sprite.h"
+
+namespace platform {
+class Image;
+class Text;
+}  // namespace platform
+
+namespace game {
+
+class Block : public platform::Component {
+ public:
+  int rowID = 0;
+  int columnID = 0;
+  bool isFilled = false;
+  bool isHighlighted = false;
+  bool isAvailable = true;
+  platform::Image* blockImage = nullptr;  // first child of the cell; lives with it
+  int blockID = -1;
+  int bombCounter = 0;
+  platform::Text* txtCounter = nullptr;  // first child of the image; BLAST mode only
+  bool isBomb = false;
+  platform::Sprite originalSprite = nullptr;
+
+  // Preview picture at alpha 0.5; nothing else changes.
+  void SetHighlightImage(platform::Sprite sprite);
+  // Back to the underlying state's picture.
+  void StopHighlighting();
+  void SetBlockImage(platform::Sprite sprite, int id);
+  // Fills the cell with the picture of template `id` of the active catalogue (-1: nothing).
+  void ConvertToFilledBlock(int id);
+  void ConvertToBomb(int counterValue);
+  void SetCounter(int counterValue);
+  // One placement passed: counter - 1; at exactly 0 the game's bomb ending is raised.
+  void DecreaseCounter();
+  void RemoveCounter();
+  // Empties the cell at once; its picture shrinks and fades out.
+  void ClearBlock();
+
+ private:
+  // Stops a running clear animation and restores the image's scale (the cell is drawn again).
+  void StopClearAnimation();
+  void ShowImage(platform::Sprite sprite, float alpha);
+  void LookUpCounterLabel();
+  bool clearing_ = false;
+};
+
+}  // namespace game

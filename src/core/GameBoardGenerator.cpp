@@ -1,0 +1,156 @@
+#include "core/GameBoardGenerator.h"
+
+#include <optional>
+#include <string>
+
+#include "core/Block.h"
+#include "core/BlockShapeSpawner.h"
+#include "core/Extentions.h"
+#include "core/GameMode.h"
+#include "core/GamePlay.h"
+#include "core/Ports.h"
+#include "core/ScoreManager.h"
+#include "core/ShapeBlockList.h"
+#include "core/Timer.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/HitArea.h"
+#include "platform/ui/Layout.h"
+#include "save/GameProgressManager.h"
+#include "save/PreviousSessionData.h"
+
+namespace game {
+
+namespace {
+std::optional<int> ParseEntry(std::string_view s) {
+  int a = Extentions::TryParseInt(s, 0), b = Extentions::TryParseInt(s, 1);
+  if (a != b) return std::nullopt;
+  return a;
+}
+
+size_t CountFields(const std::string& row) {
+  size_t n = 1;
+  for (char c : row)
+    if (c == ',') ++n;
+  return n;
+}
+}  // namespace
+
+void GameBoardGenerator::Start() {
+  GameProgressManager* progress = gameObject()->GetComponent<GameProgressManager>();
+  if (!progress) progress = GameProgressManager::TryInstance();
+  previousSessionData = progress ? progress->GetPreviousSessionData() : nullptr;
+}
+
+void GameBoardGenerator::GenerateBoard() {
+  if (previousSessionData && !previousSessionData->blockGridInfo.empty()) {
+    TotalRows = static_cast<int>(previousSessionData->blockGridInfo.size());
+    TotalColumns = static_cast<int>(CountFields(previousSessionData->blockGridInfo.front()));
+  }
+  GamePlay* gp = gameObject()->GetComponent<GamePlay>();
+  if (!gp) gp = GamePlay::Instance();
+  if (BoardContent)
+    if (auto* grid = BoardContent->GetComponent<platform::GridLayoutGroup>()) grid->columnCount = TotalColumns;
+  if (gp) gp->blockGrid.reserve(gp->blockGrid.size() + static_cast<size_t>(TotalRows * TotalColumns));
+  for (int r = 0; r < TotalRows; ++r) {
+    for (int c = 0; c < TotalColumns; ++c) {
+      platform::GameObject* cell = GenerateNewBlock(r, c);
+      if (!cell) continue;
+      if (auto* hit = cell->GetComponent<platform::HitArea>()) hit->size = cell->RectSize();
+      Block* b = cell->GetComponent<Block>();
+      if (!b) continue;
+      if (platform::GameObject* first = cell->Child(0)) b->blockImage = first->GetComponent<platform::Image>();
+      b->rowID = r;
+      b->columnID = c;
+      if (gp) gp->blockGrid.push_back(b);
+    }
+  }
+  SetupPreviousSessionBoard();
+}
+
+platform::GameObject* GameBoardGenerator::GenerateNewBlock(int rowIndex, int columnIndex) {
+  if (!emptyBlockTemplate) {
+    platform::Log::Error("GameBoardGenerator has no cell template");
+    return nullptr;
+  }
+  platform::Scene& scene = GetScene();
+  platform::GameObject* cell = scene.Construct([&] { return emptyBlockTemplate(scene); });
+  if (!cell) return nullptr;
+  cell->SetParent(BoardContent, true);
+  cell->localScale = {1, 1};
+  cell->SetAsLastSibling();
+  cell->SetName("Block-" + std::to_string(rowIndex) + "-" + std::to_string(columnIndex));
+  return cell;
+}
+
+void GameBoardGenerator::SetupPreviousSessionBoard() {
+  GameProgressManager* progress = gameObject()->GetComponent<GameProgressManager>();
+  if (!progress) progress = GameProgressManager::TryInstance();
+  if (!previousSessionData) {
+    if (progress) progress->ClearProgress();
+    return;
+  }
+  const PreviousSessionData& d = *previousSessionData;
+  GamePlay* gp = gameObject()->GetComponent<GamePlay>();
+  if (!gp) gp = GamePlay::Instance();
+  BlockShapeSpawner* spawner = BlockShapeSpawner::TryInstance();
+  ShapeBlockList* list = spawner ? spawner->ActiveShapeBlockModule.get() : nullptr;
+
+  // Restored cells copy their pictures from the templates: bring those to the theme first.
+  if (IBlockSprites* theme = Port<IBlockSprites>(); theme && list)
+    for (ShapeBlockSpawn& e : list->ShapeBlocks)
+      for (ShapeTemplateBlock& b : e.shapeBlock.blocks) b.sprite = theme->GetBlockSpriteWithTag(b.tag);
+
+  auto cellAt = [&](int r, int c) -> Block* {
+    if (!gp || r < 0 || c < 0 || r >= TotalRows || c >= TotalColumns) return nullptr;
+    size_t i = static_cast<size_t>(r * TotalColumns + c);
+    return i < gp->blockGrid.size() ? gp->blockGrid[i] : nullptr;
+  };
+
+  for (size_t r = 0; r < d.blockGridInfo.size(); ++r) {
+    const std::string& row = d.blockGridInfo[r];
+    size_t start = 0;
+    int c = 0;
+    while (start <= row.size()) {
+      size_t comma = row.find(',', start);
+      std::string_view entry(row.data() + start, (comma == std::string::npos ? row.size() : comma) - start);
+      std::optional<int> id = ParseEntry(entry);
+      if (!id) {
+        platform::Log::Error("Saved game cell " + std::to_string(r) + "," + std::to_string(c) + " is not a number ('" +
+                             std::string(entry) + "'); left empty");
+      } else if (*id >= 0) {
+        if (Block* cell = cellAt(static_cast<int>(r), c)) {
+          if (list && list->Find(*id))
+            cell->ConvertToFilledBlock(*id);
+          else
+            platform::Log::Error("Saved game block id " + std::to_string(*id) + " names no shape template; cell left empty");
+        }
+      }
+      ++c;
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+
+  if (CurrentMode() == GameMode::BLAST) {
+    for (const PlacedBomb& bomb : d.placedBombInfo) {
+      if (Block* cell = cellAt(bomb.rowID, bomb.columnID))
+        cell->ConvertToBomb(bomb.bombCounter);
+      else
+        platform::Log::Error("Saved bomb at " + std::to_string(bomb.rowID) + "," + std::to_string(bomb.columnID) +
+                             " matches no cell; skipped");
+    }
+  }
+
+  if (ScoreManager* score = ScoreManager::TryInstance()) score->AddScore(d.score, false);
+  if (gp) {
+    gp->MoveCount = d.movesCount;
+    gp->TotalRescueDone = d.totalRescueDone;
+    gp->TotalFreeRescueDone = d.totalFreeRescueDone;
+    if (CurrentMode() == GameMode::TIMED && gp->timeSlider) gp->timeSlider->SetTime(d.remainingTime);
+  }
+  if (progress) progress->ClearProgress();
+}
+
+}  // namespace game

@@ -1,0 +1,34 @@
+#include "core/HintsPanel.h"
+
+#include "core/BlockShapeSpawner.h"
+#include "core/GamePlay.h"
+#include "core/GameStateSaver.h"
+#include "core/Ports.h"
+
+namespace game {
+
+bool HintsPanel::Pay(int price) {
+  if (IInputGate* gate = Port<IInputGate>(); gate && !gate->canInput(0.25f, true)) return false;
+  ICoins* coins = Port<ICoins>();
+  if (coins && coins->deductBalance(price)) return true;
+  if (IScreens* screens = Port<IScreens>())
+    if (platform::GameObject* shop = screens->GetScreen(IScreens::Screen::Shop)) screens->Open(shop);
+  return false;
+}
+
+void HintsPanel::Undo() {
+  if (!Pay(kUndoPrice)) return;
+  if (GameStateSaver* saver = GameStateSaver::Instance()) saver->UndoState();
+}
+
+void HintsPanel::ShuffleShapes() {
+  if (!Pay(kShufflePrice)) return;
+  if (BlockShapeSpawner* spawner = BlockShapeSpawner::Instance()) spawner->ShuffleShapes();
+}
+
+void HintsPanel::ClearGameField() {
+  if (!Pay(kClearFieldPrice)) return;
+  if (GamePlay* gp = GamePlay::Instance()) gp->OnRescueDone(false);
+}
+
+}  // namespace game

@@ -1,0 +1,71 @@
+#include "core/Rescue.h"
+
+#include "core/GamePlay.h"
+#include "core/Ports.h"
+#include "platform/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+
+namespace game {
+
+namespace {
+bool Gate() {
+  IInputGate* gate = Port<IInputGate>();
+  return !gate || gate->canInput(0.25f, true);
+}
+}  // namespace
+
+void Rescue::OnEnable() {
+  IPlayFieldOverlay* overlay = Port<IPlayFieldOverlay>();
+  const int reason = static_cast<int>(overlay ? overlay->CurrentGameOverReason() : GameOverReason::OUT_OF_MOVES);
+  if (txtRescueReason && reason >= 0 && reason <= 2)
+    txtRescueReason->SetText(LocalizedTextOf(ReasonTag(static_cast<GameOverReason>(reason))));
+  if (btnWatchVideo)
+    if (auto* group = btnWatchVideo->gameObject()->GetComponent<platform::CanvasGroup>()) group->SetAlpha(1.f);
+}
+
+void Rescue::HideAndClose() {
+  if (BlackBg) BlackBg->SetActive(false);
+  if (IScreens* screens = Port<IScreens>()) {
+    platform::GameObject* screen = screens->GetScreen(IScreens::Screen::Rescue);
+    screens->Close(screen ? screen : gameObject());
+  }
+}
+
+void Rescue::OnRescueUsingWatchVideo() {
+  if (!Gate()) return;
+  if (IAds* ads = Port<IAds>()) {
+    platform::Ref<Rescue> self(this);
+    ads->ShowRewarded([self] {
+      if (Rescue* r = self.Get()) r->OnRewardedFinished();
+    });
+  }
+}
+
+void Rescue::OnRewardedFinished() {
+  platform::Log::Info("on reward rescue finished");
+  if (GamePlay* gp = GamePlay::Instance()) gp->OnRescueDone(true);
+  HideAndClose();
+}
+
+void Rescue::OnRescueUsingCoins() {
+  if (!Gate()) return;
+  ICoins* coins = Port<ICoins>();
+  if (coins && coins->deductBalance(kCoinPrice)) {
+    if (GamePlay* gp = GamePlay::Instance()) gp->OnRescueDone(false);
+    HideAndClose();
+    return;
+  }
+  if (IScreens* screens = Port<IScreens>())
+    if (platform::GameObject* shop = screens->GetScreen(IScreens::Screen::Shop)) screens->Open(shop);
+}
+
+void Rescue::OnCloseButtonPressed() {
+  if (!Gate()) return;
+  if (ISoundEffects* sound = Port<ISoundEffects>()) sound->PlayButtonClickSound();
+  if (GamePlay* gp = GamePlay::Instance()) gp->OnGameOver();
+  HideAndClose();
+}
+
+}  // namespace game

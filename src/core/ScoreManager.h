@@ -1,0 +1,36 @@
+// The score of one game and its displays: the score label counts up over ten frames after
+// every change, and the best-score label shows the mode's stored best. Created with every
+// play field, so a game starts at 0 (or at the restored score of a saved game).
+#pragma once
+
+#include <string>
+
+#include "platform/Routine.h"
+#include "platform/Singleton.h"
+
+namespace platform {
+class Text;
+}
+
+namespace game {
+
+class ScoreManager : public platform::Singleton<ScoreManager> {
+ public:
+  platform::Text* txtScore = nullptr;
+  platform::GameObject* scoreAnimator = nullptr;  // decoration shown while the score counts up
+  platform::Text* txtBestScore = nullptr;
+  int Score = 0;
+
+  void Start() override;
+  // Score grows at once; the display always counts up from the old to the new value.
+  void AddScore(int scoreToAdd, bool doAnimate);
+  int GetScore() const { return Score; }
+  // The count-up: nine steps of (current - last) / 10, one per frame, then the final value;
+  // the decoration hides 1 s later.
+  platform::Routine SetScore(int lastScore, int currentScore);
+
+  // Digits grouped by the language's group separator, no decimals ("12,340"); 0 is "0".
+  static std::string FormatScore(int value);
+};
+
+}  // namespace game

@@ -1,0 +1,42 @@
+#include "core/Timer.h"
+
+#include <algorithm>
+
+#include "core/GamePlay.h"
+#include "platform/ui/Graphic.h"
+
+namespace game {
+
+void Timer::ScheduleTick() {
+  if (!IsInvoking("ElapseTimer")) InvokeRepeating("ElapseTimer", 0.1f, 0.1f, [this] { ElapseTimer(); });
+}
+
+void Timer::Start() { ScheduleTick(); }
+
+void Timer::ElapseTimer() {
+  timeRemaining -= 0.1f;
+  SetTimeSlider(timeRemaining);
+}
+
+void Timer::SetTimeSlider(float value) {
+  if (timeRemaining > 0) {
+    if (imageProgress) imageProgress->SetFillAmount(value / static_cast<float>(MaxTimeCounter));
+  } else if (GamePlay* gp = GamePlay::Instance()) {
+    gp->OnTimerCounterOver();
+  }
+}
+
+void Timer::AddSeconds(int secondsToAdd) {
+  float t = timeRemaining + static_cast<float>(secondsToAdd);
+  t = std::min(t, static_cast<float>(MaxTimeCounter));
+  t = std::max(t, 0.f);
+  timeRemaining = t;
+}
+
+void Timer::PauseTimer() {
+  if (IsInvoking("ElapseTimer")) CancelInvoke("ElapseTimer");
+}
+
+void Timer::ResumeTimer() { ScheduleTick(); }
+
+}  // namespace game

@@ -1,0 +1,35 @@
+// The countdown of TIMED mode, drawn as a bar that empties: it loses 0.1 s every 0.1 s of
+// game time (a repeating scheduled call "ElapseTimer"), gains time from cleared lines and
+// rescues within [0, MaxTimeCounter], and ends the game when it runs out. Pausing and
+// resuming are idempotent: resuming never doubles the tick rate.
+#pragma once
+
+#include "platform/Component.h"
+
+namespace platform {
+class Image;
+}
+
+namespace game {
+
+class Timer : public platform::Component {
+ public:
+  int MaxTimeCounter = 60;
+  float timeRemaining = 60.0f;
+  platform::Image* imageProgress = nullptr;  // fill amount = timeRemaining / MaxTimeCounter
+
+  void Start() override;
+  void ElapseTimer();
+  virtual void SetTimeSlider(float _timeRemaining);
+  void AddSeconds(int secondsToAdd);
+  void PauseTimer();
+  virtual void ResumeTimer();
+  int GetRemainingTime() const { return static_cast<int>(timeRemaining); }
+  void SetTime(int timeSeconds) { timeRemaining = static_cast<float>(timeSeconds); }
+  bool IsRunning() const { return IsInvoking("ElapseTimer"); }
+
+ protected:
+  void ScheduleTick();
+};
+
+}  // namespace game

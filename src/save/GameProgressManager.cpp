@@ -1,0 +1,274 @@
+#include "save/GameProgressManager.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "core/BlockShapeSpawner.h"
+#include "core/Block.h"
+#include "core/Extentions.h"
+#include "core/GameMode.h"
+#include "core/GamePlay.h"
+#include "core/GameBoardGenerator.h"
+#include "core/ScoreManager.h"
+#include "core/Timer.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
+#include "save/PrefKeys.h"
+#include "save/PreviousSessionData.h"
+
+namespace game {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The skeleton used when the resource is missing (the same elements, in the same order).
+constexpr std::string_view kFallbackTemplate =
+    "<BoardData><ModeName/><BlockData/><ShapeInfo/><Score/><TotalRescueDone/><TotalFreeRescueDone/>"
+    "<PlacedBombs/><RemainingTime/><MovesCount/></BoardData>";
+
+const std::string& TemplateText(platform::Scene& scene) {
+  static std::string text;
+  static bool loaded = false;
+  if (!loaded) {
+    loaded = true;
+    std::optional<std::string> t;
+    if (scene.HasServices() && scene.GetServices().resources) t = scene.GetServices().resources->LoadText("BoardTemplate");
+    if (t) {
+      text = std::move(*t);
+    } else {
+      platform::Log::Error("Cannot load resource BoardTemplate; using the built-in skeleton");
+      text = std::string(kFallbackTemplate);
+    }
+  }
+  return text;
+}
+
+struct StringWriter : pugi::xml_writer {
+  std::string out;
+  void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+
+pugi::xml_node Child(pugi::xml_node root, const char* name) {
+  pugi::xml_node n = root.child(name);
+  if (!n) n = root.append_child(name);
+  return n;
+}
+
+void SetText(pugi::xml_node root, const char* name, std::string_view value) {
+  Child(root, name).text().set(std::string(value).c_str());
+}
+
+// Integer text of an element; `def` (and one error line) when missing or not a number.
+int ReadInt(pugi::xml_node root, const char* name, int def) {
+  pugi::xml_node n = root.child(name);
+  if (!n) {
+    platform::Log::Error(std::string("Saved game has no ") + name + "; using " + std::to_string(def));
+    return def;
+  }
+  std::string_view t = n.text().get();
+  int a = Extentions::TryParseInt(t, 0), b = Extentions::TryParseInt(t, 1);
+  if (a != b) {
+    platform::Log::Error(std::string("Saved game ") + name + " '" + std::string(t) + "' is not a number; using " +
+                         std::to_string(def));
+    return def;
+  }
+  return a;
+}
+
+std::string Timestamp() {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t t = system_clock::to_time_t(now);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  char out[48];
+  std::snprintf(out, sizeof out, "%s-%03d", buf, static_cast<int>(ms));
+  return out;
+}
+
+}  // namespace
+
+std::string GameProgressManager::CurrentKey() { return save::keys::GameProgress.With(ModeName(CurrentMode())); }
+
+void GameProgressManager::Start() { isSavingEnabled = true; }
+
+void GameProgressManager::OnApplicationPause(bool paused) {
+  if (paused && isSavingEnabled) SaveGame();
+}
+
+pugi::xml_node GameProgressManager::CreateXElement(pugi::xml_node parent, const char* elementName, std::string_view value) {
+  pugi::xml_node n = parent.append_child(elementName);
+  n.text().set(std::string(value).c_str());
+  return n;
+}
+
+pugi::xml_node GameProgressManager::CreateBombElement(pugi::xml_node parent, int rowID, int columnID, int bombCounter) {
+  pugi::xml_node n = parent.append_child("Bomb");
+  n.append_attribute("rowID") = rowID;
+  n.append_attribute("columnID") = columnID;
+  n.append_attribute("bombCounter") = bombCounter;
+  return n;
+}
+
+PlacedBomb GameProgressManager::ConverToPlacedBombInfo(const pugi::xml_node& element) {
+  auto attr = [&](const char* name) {
+    std::string_view t = element.attribute(name).as_string();
+    int a = Extentions::TryParseInt(t, 0), b = Extentions::TryParseInt(t, 1);
+    if (a != b) {
+      platform::Log::Error(std::string("Saved bomb attribute ") + name + " '" + std::string(t) + "' is not a number; using 0");
+      return 0;
+    }
+    return a;
+  };
+  int row = attr("rowID"), column = attr("columnID"), counter = attr("bombCounter");
+  return PlacedBomb(row, column, counter);
+}
+
+std::string GameProgressManager::BuildDocument() {
+  pugi::xml_document doc;
+  const std::string& tmpl = TemplateText(GetScene());
+  if (!doc.load_buffer(tmpl.data(), tmpl.size()) || !doc.document_element())
+    doc.load_buffer(kFallbackTemplate.data(), kFallbackTemplate.size());
+  pugi::xml_node root = doc.document_element();
+  const GameMode mode = CurrentMode();
+  SetText(root, "ModeName", ModeName(mode));
+
+  GamePlay* gp = gameObject()->GetComponent<GamePlay>();
+  if (!gp) gp = GamePlay::TryInstance();
+  GameBoardGenerator* gen = gameObject()->GetComponent<GameBoardGenerator>();
+  if (!gen) gen = GameBoardGenerator::TryInstance();
+  pugi::xml_node blockData = Child(root, "BlockData");
+  if (gp && gen) {
+    std::string row;
+    row.reserve(static_cast<size_t>(gen->TotalColumns) * 4);
+    for (int r = 0; r < gen->TotalRows; ++r) {
+      row.clear();
+      for (int c = 0; c < gen->TotalColumns; ++c) {
+        size_t i = static_cast<size_t>(r * gen->TotalColumns + c);
+        if (c > 0) row.push_back(',');
+        row += std::to_string(i < gp->blockGrid.size() ? gp->blockGrid[i]->blockID : -1);
+      }
+      CreateXElement(blockData, "Row", row);
+    }
+  }
+  BlockShapeSpawner* spawner = BlockShapeSpawner::TryInstance();
+  SetText(root, "ShapeInfo", spawner ? spawner->GetAllOnBoardShapeNames() : std::string());
+  ScoreManager* score = ScoreManager::TryInstance();
+  SetText(root, "Score", std::to_string(score ? score->Score : 0));
+  SetText(root, "TotalRescueDone", std::to_string(gp ? gp->TotalRescueDone : 0));
+  SetText(root, "TotalFreeRescueDone", std::to_string(gp ? gp->TotalFreeRescueDone : 0));
+  if (mode == GameMode::BLAST && gp) {
+    pugi::xml_node bombs = Child(root, "PlacedBombs");
+    for (Block* b : gp->blockGrid)
+      if (b->isBomb) CreateBombElement(bombs, b->rowID, b->columnID, b->bombCounter);
+  }
+  if (mode == GameMode::TIMED)
+    SetText(root, "RemainingTime", std::to_string(gp && gp->timeSlider ? gp->timeSlider->GetRemainingTime() : 0));
+  SetText(root, "MovesCount", std::to_string(gp ? gp->MoveCount : 0));
+
+  StringWriter w;
+  w.out.reserve(2048);
+  doc.save(w, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+  return std::move(w.out);
+}
+
+void GameProgressManager::SaveGame() {
+  if (!GetScene().HasServices() || !GetScene().GetServices().prefs) return;
+  GetScene().GetServices().prefs->SetString(CurrentKey(), BuildDocument());
+}
+
+void GameProgressManager::ClearProgress() {
+  if (!GetScene().HasServices() || !GetScene().GetServices().prefs) return;
+  GetScene().GetServices().prefs->DeleteKey(CurrentKey());
+}
+
+void GameProgressManager::Quarantine(const std::string& key, const std::string& text, const std::string& why) {
+  platform::Services& sv = GetScene().GetServices();
+  std::string where;
+  if (sv.engine && !sv.engine->DataDir().empty()) {
+    std::error_code ec;
+    fs::path dir = fs::path(sv.engine->DataDir()) / "corrupt-saves";
+    fs::create_directories(dir, ec);
+    fs::path file = dir / (key + "-" + Timestamp() + ".xml");
+    for (int n = 1; fs::exists(file, ec); ++n) file = dir / (key + "-" + Timestamp() + "-" + std::to_string(n) + ".xml");
+    std::ofstream out(file, std::ios::binary);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (out) where = file.string();
+  }
+  if (where.empty()) {
+    platform::Log::Error("Saved game " + key + " cannot be used (" + why + ") and could not be kept as a file; its text: " + text);
+  } else {
+    platform::Log::Error("Saved game " + key + " cannot be used (" + why + "); kept as " + where + "; starting fresh");
+  }
+  sv.prefs->DeleteKey(key);
+}
+
+std::shared_ptr<PreviousSessionData> GameProgressManager::GetPreviousSessionData() {
+  if (!GetScene().HasServices() || !GetScene().GetServices().prefs) return nullptr;
+  const std::string key = CurrentKey();
+  std::string text = GetScene().GetServices().prefs->GetString(key, "");
+  if (text.empty()) return nullptr;
+  if (text.size() > kMaxDocumentBytes) {
+    Quarantine(key, text, "larger than 1 MiB");
+    return nullptr;
+  }
+  pugi::xml_document doc;
+  pugi::xml_parse_result res = doc.load_buffer(text.data(), text.size());
+  pugi::xml_node root = doc.document_element();
+  if (!res || !root) {
+    Quarantine(key, text, std::string("not well-formed XML: ") + (res ? "no root element" : res.description()));
+    return nullptr;
+  }
+
+  auto d = std::make_shared<PreviousSessionData>();
+  d->currentMode = CurrentMode();
+  if (pugi::xml_node m = root.child("ModeName")) {
+    if (auto mode = ModeFromName(m.text().get())) d->currentMode = *mode;
+    else platform::Log::Error(std::string("Saved game ModeName '") + m.text().get() + "' is not a mode; ignored");
+  } else {
+    platform::Log::Error("Saved game has no ModeName");
+  }
+  if (pugi::xml_node bd = root.child("BlockData"))
+    for (pugi::xml_node row : bd.children("Row")) d->blockGridInfo.emplace_back(row.text().get());
+  if (!d->blockGridInfo.empty()) {
+    auto fields = [](const std::string& s) {
+      size_t n = 1;
+      for (char c : s) n += c == ',';
+      return n;
+    };
+    const size_t rows = d->blockGridInfo.size(), cols = fields(d->blockGridInfo.front());
+    bool equal = true;
+    for (const std::string& r : d->blockGridInfo) equal = equal && fields(r) == cols;
+    if (rows < kMinBoardSide || rows > kMaxBoardSide || cols < kMinBoardSide || cols > kMaxBoardSide || !equal) {
+      Quarantine(key, text,
+                 equal ? "a board of " + std::to_string(rows) + " x " + std::to_string(cols) + " is outside 3 to 20"
+                       : std::string("rows of unequal length"));
+      return nullptr;
+    }
+  }
+  if (pugi::xml_node s = root.child("ShapeInfo")) d->shapeInfo = s.text().get();
+  else platform::Log::Error("Saved game has no ShapeInfo");
+  d->score = ReadInt(root, "Score", 0);
+  d->totalRescueDone = ReadInt(root, "TotalRescueDone", 0);
+  d->totalFreeRescueDone = ReadInt(root, "TotalFreeRescueDone", 0);
+  const GameMode mode = CurrentMode();
+  if (mode == GameMode::BLAST)
+    if (pugi::xml_node bombs = root.child("PlacedBombs"))
+      for (pugi::xml_node b : bombs.children("Bomb")) d->placedBombInfo.push_back(ConverToPlacedBombInfo(b));
+  if (mode == GameMode::TIMED) d->remainingTime = ReadInt(root, "RemainingTime", 60);
+  d->movesCount = ReadInt(root, "MovesCount", 0);
+  return d;
+}
+
+}  // namespace game

@@ -1,0 +1,231 @@
+// The saved running game: the document's exact form, restoring it, the save after every
+// move, and what happens to stored texts that cannot be used.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "PlayFieldFixture.h"
+#include "core/Timer.h"
+#include "platform/PreferenceStore.h"
+#include "save/GameProgressManager.h"
+#include "save/PreviousSessionData.h"
+
+using namespace testing_game;
+using game::GameMode;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Row(std::initializer_list<int> ids) {
+  std::string s;
+  for (int id : ids) s += (s.empty() ? "" : ",") + std::to_string(id);
+  return s;
+}
+
+std::string EmptyRows(int rows, int cols) {
+  std::string out;
+  std::string row;
+  for (int c = 0; c < cols; ++c) row += (c ? ",-1" : "-1");
+  for (int r = 0; r < rows; ++r) out += "<Row>" + row + "</Row>";
+  return out;
+}
+
+std::string Doc(const std::string& mode, const std::string& rows, const std::string& shapes, const std::string& extra = "") {
+  return "<BoardData><ModeName>" + mode + "</ModeName><BlockData>" + rows + "</BlockData><ShapeInfo>" + shapes +
+         "</ShapeInfo><Score>120</Score><TotalRescueDone>1</TotalRescueDone><TotalFreeRescueDone>1</TotalFreeRescueDone>" +
+         extra + "<MovesCount>47</MovesCount></BoardData>";
+}
+
+game::GameProgressManager* Progress(Field& f) { return f.gp()->gameObject()->GetComponent<game::GameProgressManager>(); }
+
+std::vector<fs::path> CorruptFiles(Field& f) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator(fs::path(f.engine().DataDir()) / "corrupt-saves", ec)) out.push_back(e.path());
+  return out;
+}
+
+}  // namespace
+
+TEST(GameSaved, DocumentHasTheFixedForm) {
+  Field f;
+  f.SetShapes({12, -1, 7});
+  f.cell(0, 0)->ConvertToFilledBlock(3);
+  f.cell(0, 9)->ConvertToFilledBlock(18);
+  f.cell(5, 5)->ConvertToBomb(4);  // bombs are written only in BLAST
+  f.gp()->MoveCount = 6;
+  f.score()->Score = 250;
+  std::string rows = "    <Row>3,-1,-1,-1,-1,-1,-1,-1,-1,18</Row>\n";
+  for (int r = 1; r < 10; ++r) rows += "    <Row>-1,-1,-1,-1,-1,-1,-1,-1,-1,-1</Row>\n";
+  const std::string expected =
+      "<BoardData>\n  <ModeName>CLASSIC</ModeName>\n  <BlockData>\n" + rows +
+      "  </BlockData>\n  <ShapeInfo>12,-1,7</ShapeInfo>\n  <Score>250</Score>\n  <TotalRescueDone>0</TotalRescueDone>\n"
+      "  <TotalFreeRescueDone>0</TotalFreeRescueDone>\n  <PlacedBombs />\n  <RemainingTime />\n  <MovesCount>6</MovesCount>\n"
+      "</BoardData>\n";
+  f.engine().Post({platform::InputEvent::Type::Background, {}});
+  f.Frames(1);
+  EXPECT_EQ(f.prefs().GetString("GameProgressCLASSIC"), expected);
+}
+
+TEST(GameSaved, BombsOnlyInBlastAndWholeSecondsOnlyInTimed) {
+  {
+    Field f({.mode = GameMode::BLAST});
+    f.cell(2, 3)->ConvertToBomb(7);
+    f.cell(8, 1)->ConvertToBomb(2);
+    std::string doc = Progress(f)->BuildDocument();
+    EXPECT_NE(doc.find("<PlacedBombs>\n    <Bomb rowID=\"2\" columnID=\"3\" bombCounter=\"7\" />\n"
+                       "    <Bomb rowID=\"8\" columnID=\"1\" bombCounter=\"2\" />\n  </PlacedBombs>"),
+              std::string::npos)
+        << doc;
+    EXPECT_NE(doc.find("<RemainingTime />"), std::string::npos);
+  }
+  {
+    Field f({.mode = GameMode::TIMED});
+    f.gp()->timeSlider->timeRemaining = 37.8f;
+    std::string doc = Progress(f)->BuildDocument();
+    EXPECT_NE(doc.find("<RemainingTime>37</RemainingTime>"), std::string::npos) << doc;
+    EXPECT_NE(doc.find("<PlacedBombs />"), std::string::npos);
+  }
+}
+
+TEST(GameSaved, RestoresBoardShapesBombsCountersAndDeletesTheKey) {
+  std::string rows = "<Row>" + Row({-1, 4, -1, -1, -1, -1, -1, -1, -1, -1}) + "</Row>" + EmptyRows(9, 10);
+  std::string doc = Doc("BLAST", rows, "12,-1,7", "<PlacedBombs><Bomb rowID=\"0\" columnID=\"0\" bombCounter=\"5\"/><Bomb rowID=\"9\" columnID=\"9\" bombCounter=\"2\"/></PlacedBombs>");
+  Field f({.mode = GameMode::BLAST, .settle = false, .prefs = [&](platform::PreferenceStore& p) { p.SetString("GameProgressBLAST", doc); }});
+  EXPECT_FALSE(f.prefs().HasKey("GameProgressBLAST")) << "deleted right after the restore";
+  EXPECT_EQ(f.cell(0, 1)->blockID, 4);
+  EXPECT_TRUE(f.cell(0, 0)->isBomb);
+  EXPECT_EQ(f.cell(0, 0)->bombCounter, 5);
+  EXPECT_EQ(f.cell(0, 0)->blockID, -1);
+  EXPECT_EQ(f.cell(9, 9)->bombCounter, 2);
+  EXPECT_EQ(f.score()->Score, 120);
+  EXPECT_EQ(f.gp()->MoveCount, 47);
+  EXPECT_EQ(f.gp()->TotalRescueDone, 1);
+  EXPECT_EQ(f.gp()->TotalFreeRescueDone, 1);
+  f.Seconds(0.25f);
+  std::vector<int> shapes = f.Shapes();
+  EXPECT_EQ(shapes[0], 12);
+  EXPECT_EQ(shapes[2], 7);
+  EXPECT_EQ(shapes[1], -1) << "container 1 stays empty until the first fill";
+  // A video rescue counter restored as 1 has used up a limit of 1.
+  f.gp()->OnUnableToPlaceShape();
+  EXPECT_FALSE(f.fakes()->Logged("rescue:0"));
+}
+
+TEST(GameSaved, ASavedBoardKeepsItsOwnSizeAndTimeIsRestored) {
+  std::string doc = Doc("TIMED", EmptyRows(9, 9), "-1,-1,-1", "<RemainingTime>37</RemainingTime>");
+  FieldOptions o{.mode = GameMode::TIMED, .settle = false, .prefs = [&](platform::PreferenceStore& p) { p.SetString("GameProgressTIMED", doc); }};
+  o.configure = [](platform::GameObject* root) {
+    auto* gen = root->GetComponent<game::GameBoardGenerator>();
+    gen->TotalRows = gen->TotalColumns = 8;
+  };
+  Field f(o);
+  EXPECT_EQ(f.gp()->TotalRows(), 9);
+  EXPECT_EQ(f.gp()->TotalColumns(), 9);
+  EXPECT_EQ(f.gp()->blockGrid.size(), 81u);
+  EXPECT_FLOAT_EQ(f.gp()->timeSlider->timeRemaining, 37.f);
+}
+
+TEST(GameSaved, SavedAfterEachMoveOnlyWhileSavingIsEnabled) {
+  Field f;
+  f.SetShapes({0, 0, -1});
+  ASSERT_TRUE(f.Drag(0, 3, 3));
+  std::string doc = f.prefs().GetString("GameProgressCLASSIC");
+  EXPECT_NE(doc.find("<Row>-1,-1,-1,0,-1,-1,-1,-1,-1,-1</Row>"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("<MovesCount>1</MovesCount>"), std::string::npos);
+  // A rescue offer stops saving and deletes the document; a pause then writes nothing.
+  f.gp()->OnUnableToPlaceShape();
+  EXPECT_FALSE(f.prefs().HasKey("GameProgressCLASSIC"));
+  f.engine().Post({platform::InputEvent::Type::Background, {}});
+  f.Frames(1);
+  f.engine().Post({platform::InputEvent::Type::Foreground, {}});
+  ASSERT_TRUE(f.Drag(0, 6, 6));
+  EXPECT_FALSE(f.prefs().HasKey("GameProgressCLASSIC"));
+  // A paid rescue enables saving again; the game over deletes the document.
+  f.gp()->OnRescueDone(false);
+  f.Seconds(1.5f);
+  EXPECT_TRUE(f.prefs().HasKey("GameProgressCLASSIC"));
+  f.gp()->OnGameOver();
+  EXPECT_FALSE(f.prefs().HasKey("GameProgressCLASSIC"));
+}
+
+TEST(GameSaved, UnusableTextsAreKeptAsFilesAndTheGameStartsFresh) {
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"not well-formed", "<BoardData><Score>5</Score>"},
+      {"larger than 1 MiB", "<BoardData><!--" + std::string(1 << 20, 'x') + "--></BoardData>"},
+      {"too few rows", Doc("CLASSIC", EmptyRows(2, 10), "")},
+      {"too many columns", Doc("CLASSIC", EmptyRows(10, 21), "")},
+      {"rows of unequal length", Doc("CLASSIC", EmptyRows(9, 10) + "<Row>-1,-1</Row>", "")},
+  };
+  for (const Case& k : cases) {
+    ErrorLog errors;
+    Field f({.settle = false, .prefs = [&](platform::PreferenceStore& p) { p.SetString("GameProgressCLASSIC", k.text); }});
+    EXPECT_FALSE(f.prefs().HasKey("GameProgressCLASSIC")) << k.what;
+    EXPECT_EQ(f.gp()->blockGrid.size(), 100u) << k.what;
+    EXPECT_EQ(f.score()->Score, 0) << k.what;
+    EXPECT_EQ(f.gp()->MoveCount, 0) << k.what;
+    EXPECT_TRUE(errors.Contains("cannot be used")) << k.what;
+    auto files = CorruptFiles(f);
+    ASSERT_FALSE(files.empty()) << k.what;
+    bool kept = false;
+    for (auto& p : files) {
+      std::ifstream in(p, std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      kept = kept || (ss.str() == k.text && p.filename().string().rfind("GameProgressCLASSIC-", 0) == 0);
+    }
+    EXPECT_TRUE(kept) << k.what;
+    std::error_code ec;
+    fs::remove_all(fs::path(f.engine().DataDir()) / "corrupt-saves", ec);
+  }
+}
+
+TEST(GameSaved, DefectiveEntriesAreSkippedEachWithOneErrorLine) {
+  struct Case {
+    const char* what;
+    GameMode mode;
+    std::string doc;
+    const char* error;
+    std::function<void(Field&)> check;
+  } cases[] = {
+      {"unknown mode name", GameMode::CLASSIC, Doc("SPEED", "<Row>" + Row({5, -1, -1}) + "</Row>" + EmptyRows(2, 3), ""),
+       "is not a mode", [](Field& f) { EXPECT_EQ(f.cell(0, 0)->blockID, 5); }},
+      {"a row entry that is not a number", GameMode::CLASSIC,
+       Doc("CLASSIC", "<Row>x,4,-1</Row>" + EmptyRows(2, 3), ""), "is not a number",
+       [](Field& f) {
+         EXPECT_EQ(f.cell(0, 0)->blockID, -1);
+         EXPECT_EQ(f.cell(0, 1)->blockID, 4);
+       }},
+      {"a block id of no template", GameMode::CLASSIC, Doc("CLASSIC", "<Row>99,4,-1</Row>" + EmptyRows(2, 3), ""),
+       "names no shape template", [](Field& f) { EXPECT_FALSE(f.cell(0, 0)->isFilled); }},
+      {"a bomb on no cell", GameMode::BLAST,
+       Doc("BLAST", EmptyRows(3, 3), "", "<PlacedBombs><Bomb rowID=\"7\" columnID=\"0\" bombCounter=\"3\"/><Bomb rowID=\"1\" columnID=\"1\" bombCounter=\"3\"/></PlacedBombs>"),
+       "matches no cell", [](Field& f) { EXPECT_TRUE(f.cell(1, 1)->isBomb); }},
+      {"shape entries that are no number or beyond the containers", GameMode::CLASSIC,
+       Doc("CLASSIC", EmptyRows(3, 3), "3,x,5,7"), "",
+       [](Field& f) {
+         f.Seconds(0.25f);
+         EXPECT_EQ(f.Shapes(), (std::vector<int>{3, -1, 5}));
+       }},
+  };
+  for (const Case& k : cases) {
+    ErrorLog errors;
+    const std::string key = "GameProgress" + std::string(game::ModeName(k.mode));
+    Field f({.mode = k.mode, .settle = false, .prefs = [&](platform::PreferenceStore& p) { p.SetString(key, k.doc); }});
+    k.check(f);
+    if (*k.error) {
+      EXPECT_TRUE(errors.Contains(k.error)) << k.what;
+      int n = 0;
+      for (auto& l : errors.Lines()) n += l.find(k.error) != std::string::npos;
+      EXPECT_EQ(n, 1) << k.what;
+    } else {
+      EXPECT_TRUE(errors.Contains("is not a number") && errors.Contains("more shapes than there are containers")) << k.what;
+    }
+    EXPECT_FALSE(f.prefs().HasKey(key)) << k.what;
+  }
+}
