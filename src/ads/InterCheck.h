@@ -1,0 +1,22 @@
+// Whether interstitials may be shown at all: false until the player has finished a first
+// game, then true for good (across app restarts too). Backed by the preference "AllowInters"
+// (1 = allowed) and cached after the first read, so the store is read once per process.
+#pragma once
+
+namespace game {
+
+class InterCheck {
+ public:
+  // Reads the store the first time (stored "AllowInters" equals 1), then the cache.
+  static bool AllowInters();
+  // Does nothing when the cached value already equals `allow`; otherwise caches and stores it.
+  static void SetAllowInters(bool allow);
+  // Drops the cached value, as a new process would start (tests that swap the store).
+  static void Forget() { cached_ = Cached::NotRead; }
+
+ private:
+  enum class Cached { NotRead, False, True };
+  static inline Cached cached_ = Cached::NotRead;
+};
+
+}  // namespace game

@@ -1,0 +1,85 @@
+#include "ads/YandexAds.h"
+
+#include "ads/InterCheck.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+
+namespace game {
+
+double YandexAds::RealNow() {
+  platform::Scene* scene = platform::Scene::Current();
+  return scene ? scene->GetClock().RealTime() : 0.0;
+}
+
+void YandexAds::RestartInterstitialInterval() { _timeSinceLastInterstitial = RealNow(); }
+
+bool YandexAds::IntervalTime() { return RealNow() - _timeSinceLastInterstitial >= InterstitialInterval; }
+
+void YandexAds::Awake() {
+  Singleton<YandexAds>::Awake();
+  if (IsDestroying()) return;  // a second instance: it removes itself
+  registered_ = true;
+  RestartInterstitialInterval();
+  if (YandexRewarded* r = rewarded.Get()) {
+    // No interstitial may open over a rewarded video.
+    r->onOpening.Add([this] { if (YandexInterstitial* i = interstitial.Get()) i->blocked = true; }, this);
+    r->onClosing.Add([this] { if (YandexInterstitial* i = interstitial.Get()) i->blocked = false; }, this);
+    r->onFailed.Add([this] { if (YandexInterstitial* i = interstitial.Get()) i->blocked = false; }, this);
+  }
+}
+
+void YandexAds::Start() {
+  if (registered_) ShowBanner();
+}
+
+void YandexAds::OnDestroy() {
+  if (YandexRewarded* r = rewarded.Get()) {
+    r->onOpening.RemoveOwner(this);
+    r->onClosing.RemoveOwner(this);
+    r->onFailed.RemoveOwner(this);
+  }
+}
+
+void YandexAds::ShowInterstitial(Action action) {
+  YandexInterstitial* unit = interstitial.Get();
+  if (unit && IntervalTime() && InterCheck::AllowInters()) {
+    unit->Show(std::move(action), true);
+    return;
+  }
+  if (action) action();
+}
+
+void YandexAds::ShowRewarded(Action action) {
+  if (YandexRewarded* r = rewarded.Get(); r && r->Show(action, true)) return;
+  if (YandexInterstitial* i = interstitial.Get()) i->Show(std::move(action), false);
+}
+
+void YandexAds::StartLevelAdCoroutine() {
+  StopLevelAdCoroutine();
+  levelAdCoroutine = StartRoutine(LevelAdCoroutine());
+}
+
+void YandexAds::StopLevelAdCoroutine() {
+  if (levelAdCoroutine != 0) StopRoutine(levelAdCoroutine);
+  levelAdCoroutine = 0;
+}
+
+platform::Routine YandexAds::LevelAdCoroutine() {
+  for (int i = 0; i < LevelAdSeconds; ++i) co_await platform::WaitRealSeconds{1.f};
+  levelAdCoroutine = 0;  // this routine ends here; the overlay starts the next one
+  if (IntervalTime() && InterCheck::AllowInters())
+    if (AdOverlay* o = adOverlay.Get()) o->Show();
+}
+
+void YandexAds::OnGameEnded() {
+  if (InterCheck::AllowInters()) return;
+  platform::Log::Info("Allowed Interstitials");
+  RestartInterstitialInterval();
+  InterCheck::SetAllowInters(true);
+}
+
+void YandexAds::ShowBanner() {
+  if (YandexBanner* b = banner.Get()) b->Show(nullptr, true);
+}
+
+}  // namespace game
