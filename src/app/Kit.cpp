@@ -1,5 +1,7 @@
 #include "app/Kit.h"
 
+#include <algorithm>
+
 #include "localization/LocalizedText.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
@@ -7,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Layout.h"
 #include "ui/PopupAnimation.h"
 
 namespace app::kit {
@@ -117,7 +120,7 @@ GameObject* TextButton(GameObject* parent, std::string name, ButtonStyle style, 
   float iconSize = size.y * 0.56f;
   float textLeft = 24;
   if (!icon.empty()) {
-    GameObject* ic = Rect(o, "icon", anchor::Left, {26 + iconSize * 0.5f, 3}, {iconSize, iconSize});
+    GameObject* ic = Rect(o, "icon", anchor::Left, anchor::Center, {26 + iconSize * 0.5f, 3}, {iconSize, iconSize});
     AddImage(ic, icon)->preserveAspect = true;
     textLeft = 26 + iconSize + 10;
   }
@@ -208,12 +211,67 @@ Dialog MakeDialog(Scene& scene, GameObject* parent, std::string screenName, std:
 GameObject* CoinPill(GameObject* parent, std::string name, Vec2 anchorAt, Vec2 position, Vec2 size) {
   GameObject* o = Rect(parent, std::move(name), anchorAt, position, size);
   AddSliced(o, "ui/badge", Color::White(), size.y / 128.f)->raycastTarget = true;
-  GameObject* coin = Rect(o, "icon", anchor::Left, {size.y * 0.5f + 4, 0}, {size.y * 0.78f, size.y * 0.78f});
+  GameObject* coin = Rect(o, "icon", anchor::Left, anchor::Center, {size.y * 0.5f + 4, 0}, {size.y * 0.78f, size.y * 0.78f});
   AddImage(coin, "icons/coin")->preserveAspect = true;
   GameObject* label = Fill(o, "txt-coins", size.y + 6, 4, 18, 4);
   Text* t = AddText(label, "0", size.y * 0.5f, colors::TextLight);
   t->wrap = false;
   return o;
+}
+
+void Overlay(GameObject* screen, int sortingOrder) {
+  auto* c = screen->GetComponent<Canvas>();
+  if (!c) c = screen->AddComponent<Canvas>();
+  c->overrideSorting = true;
+  c->sortingOrder = sortingOrder;
+}
+
+void OnClick(GameObject* o, std::function<void()> fn) {
+  if (Button* b = ButtonOf(o)) b->onClick.Add(std::move(fn));
+}
+
+ToggleRowParts ToggleRow(GameObject* parent, std::string name, std::string tag, std::string_view icon, Vec2 anchorAt,
+                         Vec2 position, Vec2 size) {
+  ToggleRowParts parts;
+  GameObject* o = Rect(parent, std::move(name), anchorAt, position, size);
+  Image* strip = AddSliced(o, "ui/panel", Color::Hex(0xe2d9ff), std::min(1.f, size.y / 128.f));
+  strip->raycastTarget = true;
+  MakeButton(o)->pressedScale = 0.98f;
+  const float badge = size.y * 0.72f;
+  GameObject* b = Rect(o, "badge", anchor::Left, anchor::Center, {16 + badge * 0.5f, 2}, {badge, badge});
+  AddImage(b, "ui/button-round");
+  GameObject* ic = Rect(b, "icon", anchor::Center, {0, badge * 0.03f}, {badge * 0.56f, badge * 0.56f});
+  parts.icon = AddImage(ic, icon);
+  parts.icon->preserveAspect = true;
+  const float switchW = size.y * 1.1f;
+  GameObject* sw = Rect(o, "switch", anchor::Right, anchor::Center, {-16 - switchW * 0.5f, 0}, {switchW, switchW * 0.5f});
+  parts.toggle = AddImage(sw, "ui/toggle-on");
+  parts.toggle->preserveAspect = true;
+  GameObject* label = Fill(o, "txt-label", 16 + badge + 18, 6, 16 + switchW + 16, 6);
+  Text* t = AddLocalizedText(label, std::move(tag), sizes::Body + 2, colors::TextOnPanel, true, HAlign::Left);
+  t->wrap = false;
+  parts.root = o;
+  return parts;
+}
+
+GameObject* IconPill(GameObject* parent, std::string name, std::string_view icon, std::string text, Vec2 anchorAt,
+                     Vec2 position, Vec2 size, Color textColor, Color iconColor) {
+  GameObject* o = Rect(parent, std::move(name), anchorAt, position, size);
+  AddSliced(o, "ui/badge", Color::White(), size.y / 128.f);
+  const float ic = size.y * 0.78f;
+  GameObject* i = Rect(o, "icon", anchor::Left, anchor::Center, {size.y * 0.5f + 2, 0}, {ic, ic});
+  AddImage(i, icon, iconColor)->preserveAspect = true;
+  GameObject* label = Fill(o, "txt-value", size.y + 4, 2, size.y * 0.4f, 2);
+  Text* t = AddText(label, std::move(text), size.y * 0.52f, textColor);
+  t->wrap = false;
+  return o;
+}
+
+void Column(GameObject* o, float spacing) {
+  auto* column = o->AddComponent<VerticalLayoutGroup>();
+  column->spacing = spacing;
+  column->controlChildWidth = false;
+  column->centerVertically = true;
 }
 
 }  // namespace app::kit

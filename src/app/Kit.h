@@ -8,6 +8,7 @@
 // (prefab builders already run there) so components wake only once the tree is complete.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -132,5 +133,33 @@ GameObject* Screen(platform::Scene& scene, GameObject* parent, std::string name)
 
 // A coin counter pill: coin icon and a label named "txt-coins" (for a coin-label component).
 GameObject* CoinPill(GameObject* parent, std::string name, Vec2 anchorAt, Vec2 position, Vec2 size);
+
+// ---- screen helpers ----------------------------------------------------------------------
+// Draws (and takes touches) above the ordinary screens whatever its sibling place: for
+// screens that are shown directly instead of being brought to the front (pause, alert,
+// splash). Higher orders draw on top; ordinary screens are at 0.
+void Overlay(GameObject* screen, int sortingOrder);
+// Adds `fn` to the click list of the button on `o` (nothing when `o` has no button).
+void OnClick(GameObject* o, std::function<void()> fn);
+
+// A switch row for the settings: a rounded light strip (the button, named `name`) with a
+// round icon badge at the left ("icon"), the localized caption ("txt-label") and the switch
+// picture at the right ("switch", ui/toggle-on / ui/toggle-off).
+struct ToggleRowParts {
+  GameObject* root = nullptr;
+  platform::Image* icon = nullptr;
+  platform::Image* toggle = nullptr;
+};
+ToggleRowParts ToggleRow(GameObject* parent, std::string name, std::string tag, std::string_view icon, Vec2 anchorAt,
+                         Vec2 position, Vec2 size);
+
+// A small dark pill with an icon at its left and a plain label ("txt-value"), for numbers
+// (best scores, prices).
+GameObject* IconPill(GameObject* parent, std::string name, std::string_view icon, std::string text, Vec2 anchorAt,
+                     Vec2 position, Vec2 size, Color textColor = colors::Gold, Color iconColor = Color::White());
+
+// Lays out the active children of `o` in a column, centred both ways, `spacing` apart (the
+// children keep their own sizes).
+void Column(GameObject* o, float spacing);
 
 }  // namespace app::kit

@@ -34,9 +34,9 @@ bool ExtentionMethods::OnWindowActivateLoad(platform::GameObject* target) {
 bool ExtentionMethods::OnWindowRemove(platform::GameObject* target) {
   auto* p = target ? target->GetComponent<PopupAnimation>() : nullptr;
   if (!p) return false;
-  if (p->AnimateOnDestroy && p->WindowContent) {
+  if (p->AnimateOnDestroy && p->WindowContent && p->PopupAnimator) {
     p->PopupAnimator->SetTrigger("Close");
-    if (p->UseBackgroundFadeEffect) p->BlackLayFadeAnimator->SetTrigger("FadeOut");
+    if (p->UseBackgroundFadeEffect && p->BlackLayFadeAnimator) p->BlackLayFadeAnimator->SetTrigger("FadeOut");
   }
   return true;
 }

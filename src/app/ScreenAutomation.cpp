@@ -1,0 +1,61 @@
+#include "app/ScreenAutomation.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "audio/AudioManager.h"
+#include "audio/VibrationManager.h"
+#include "core/GameMode.h"
+#include "localization/LocalizationManager.h"
+#include "platform/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "ui/Alert.h"
+#include "ui/SplashManager.h"
+#include "ui/StackManager.h"
+
+namespace app {
+
+using nlohmann::json;
+
+namespace {
+// The active screens below the screen parent, in the order they are drawn: by draw order
+// (see kit::Overlay), then by sibling place. The splash has its own field.
+json ActiveScreens(const platform::GameObject* parent) {
+  std::vector<std::pair<int, std::string>> shown;
+  for (const platform::GameObject* s : parent->Children()) {
+    if (!s->ActiveInHierarchy() || s->IsDestroying() || s->Name() == "Splash") continue;
+    const auto* c = s->GetComponent<platform::Canvas>();
+    shown.emplace_back(c && c->overrideSorting ? c->sortingOrder : 0, s->Name());
+  }
+  std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  json names = json::array();
+  for (auto& [order, name] : shown) names.push_back(name);
+  return names;
+}
+}  // namespace
+
+void FillScreenState(json& state) {
+  state["mode"] = std::string(game::ModeName(game::CurrentMode()));
+  if (game::StackManager* stack = game::StackManager::TryInstance()) {
+    state["stack"] = stack->screenStack;
+    if (const platform::GameObject* parent = stack->screenParent.Get()) state["active"] = ActiveScreens(parent);
+    state["alert"] = nullptr;
+    if (platform::GameObject* window = stack->alertWindow.Get(); window && window->ActiveInHierarchy()) {
+      const game::Alert* alert = window->GetComponent<game::Alert>();
+      state["alert"] = {{"text", alert && alert->alertText ? alert->alertText->GetText() : std::string()}};
+    }
+  }
+  if (const game::SplashManager* splash = game::SplashManager::TryInstance()) state["splash"] = !splash->isSplashShowed;
+  if (const game::LocalizationManager* texts = game::LocalizationManager::TryInstance())
+    state["language"] = texts->getCurrentLanguageCode();
+  if (const game::AudioManager* audio = game::AudioManager::TryInstance()) {
+    state["sound"] = audio->isSoundEnabled;
+    state["music"] = audio->isMusicEnabled;
+  }
+  if (const game::VibrationManager* v = game::VibrationManager::TryInstance()) state["vibration"] = v->isVibroEnabled;
+}
+
+}  // namespace app

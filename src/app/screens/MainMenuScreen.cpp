@@ -1,0 +1,83 @@
+// The main menu ("MainScreen"): the logo and title, the five mode cards, the coin balance, and
+// the option row of round icon buttons (settings, themes, shop, language, rate, messages,
+// share) bound to OptionPanel.
+#include "app/Kit.h"
+#include "app/screens/ModeCards.h"
+#include "app/screens/Screens.h"
+#include "economy/CoinBalance.h"
+#include "platform/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Layout.h"
+#include "ui/MainScreen.h"
+#include "ui/OptionPanel.h"
+
+namespace app::screens {
+
+using namespace app::kit;
+using platform::Image;
+using platform::Text;
+
+namespace {
+
+// The option row: seven round buttons in one line, centred at the bottom.
+void BuildOptionRow(GameObject* root) {
+  GameObject* row = Rect(root, "OptionPanel", anchor::Bottom, {0, 44}, {620, 96});
+  auto* panel = row->AddComponent<game::OptionPanel>();
+  auto* grid = row->AddComponent<platform::GridLayoutGroup>();
+  grid->cellSize = {78, 78};
+  grid->spacing = {12, 0};
+  grid->columnCount = 7;
+  struct Entry {
+    const char* name;
+    const char* icon;
+    void (game::OptionPanel::*handler)();
+  };
+  const Entry entries[] = {
+      {"btn-settings", "icons/settings", &game::OptionPanel::OnSettingsButtonPressed},
+      {"btn-theme", "icons/palette", &game::OptionPanel::OnSelectThemeButtonPressed},
+      {"btn-shop", "icons/shop", &game::OptionPanel::OnShopButtonPressed},
+      {"btn-language", "icons/globe", &game::OptionPanel::OnSelectLanguageButtonPressed},
+      {"btn-rate", "icons/star", &game::OptionPanel::OnRateButtonPressed},
+      {"btn-messages", "icons/mail", &game::OptionPanel::OnMessagesButtonPressed},
+      {"btn-share", "icons/share", &game::OptionPanel::OnShareButtonPressed},
+  };
+  for (const Entry& e : entries) {
+    GameObject* b = IconButton(row, e.name, e.icon, anchor::Center, {0, 0}, 78);
+    OnClick(b, [panel, h = e.handler] { (panel->*h)(); });
+  }
+}
+
+}  // namespace
+
+GameObject* BuildMainMenu(Scene& scene, GameObject* canvas) {
+  GameObject* root = Screen(scene, canvas, "MainScreen");
+  GameObject* bg = Fill(root, "Background");
+  AddImage(bg, "bg/menu")->raycastTarget = true;  // the menu takes every touch that misses a button
+
+  GameObject* logo = Rect(root, "Logo", anchor::Top, {0, -78}, {400, 200});
+  AddImage(logo, "logo/logo")->preserveAspect = true;
+  GameObject* title = Label(root, "txt-game-title", "txt-game-title", anchor::Top, {0, -270}, {640, 96},
+                            sizes::Title, colors::TextLight);
+  Text* t = title->GetComponent<Text>();
+  t->wrap = false;
+  t->shadowColor = Color::Hex(0x120a3a, 0.75f);
+  t->shadowOffset = {0, -5};
+
+  // The coin balance at the top right; a tap opens the shop.
+  GameObject* coins = CoinPill(root, "Coins", anchor::TopRight, {-24, -24}, {176, 64});
+  coins->pivot = {1, 1};
+  auto* balance = coins->AddComponent<game::CoinBalance>();
+  balance->txtCoinBalance = coins->FindChild("txt-coins")->GetComponent<Text>();
+  auto* coinButton = coins->AddComponent<platform::Button>();
+  coinButton->onClick.Add([balance] { balance->OnBalanceClicked(); });
+
+  auto* screen = root->AddComponent<game::MainScreen>();
+  // The cards fill the space between the title and the option row.
+  GameObject* cards = Fill(root, "Modes", 0, 150, 0, 376);
+  BuildModeCards(cards, screen, 124, 18, 40);
+  BuildOptionRow(root);
+  return root;
+}
+
+}  // namespace app::screens

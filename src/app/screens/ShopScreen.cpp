@@ -1,0 +1,35 @@
+// The coin shop ("Shop"): the coin balance, the offer (a short video for coins) and
+// "btn-watch-ad". Left unbound: the coin shop's component binds btn-watch-ad and btn-close.
+#include "app/Kit.h"
+#include "app/screens/Screens.h"
+#include "economy/CoinBalance.h"
+#include "platform/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+
+namespace app::screens {
+
+using namespace app::kit;
+using platform::Image;
+using platform::Text;
+
+GameObject* BuildShop(Scene& scene, GameObject* canvas) {
+  Dialog d = MakeDialog(scene, canvas, "Shop", "txt-shop-title", {600, 720});
+  GameObject* glow = Rect(d.body, "glow", anchor::Top, {0, 10}, {300, 300});
+  AddImage(glow, "ui/glow", Color{1, 0.86f, 0.4f, 0.9f});
+  GameObject* coin = Rect(d.body, "coin", anchor::Top, {0, -40}, {190, 190});
+  AddImage(coin, "icons/coin")->preserveAspect = true;
+  GameObject* balance = CoinPill(d.body, "Coins", anchor::Top, {0, -248}, {200, 64});
+  auto* cb = balance->AddComponent<game::CoinBalance>();
+  cb->txtCoinBalance = balance->FindChild("txt-coins")->GetComponent<Text>();
+
+  GameObject* offer = Label(d.body, "txt-shop-offer", "txt-shop-offer", anchor::Top, {0, -326}, {500, 110},
+                            sizes::Body, colors::TextOnPanel);
+  offer->GetComponent<Text>()->minFontSize = 22;
+  TextButton(d.body, "btn-watch-ad", ButtonStyle::Green, "txt-watch", anchor::Bottom, {0, 8}, {400, 112},
+             "icons/video");
+  // TODO(coins): RUSShop goes on this screen's root and binds btn-watch-ad and btn-close.
+  return d.root;
+}
+
+}  // namespace app::screens

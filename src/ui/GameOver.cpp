@@ -1,0 +1,80 @@
+#include "ui/GameOver.h"
+
+#include <string>
+
+#include "economy/CurrencyManager.h"
+#include "economy/PercentRecordController.h"
+#include "localization/LocalizationExtention.h"
+#include "platform/GameObject.h"
+#include "platform/PreferenceStore.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Particles.h"
+#include "save/PrefKeys.h"
+#include "ui/ButtonPress.h"
+#include "ui/ExtentionMethods.h"
+#include "ui/GameController.h"
+#include "ui/StackManager.h"
+
+namespace game {
+
+void GameOver::SetLevelScore(int score, int coinReward) {
+  const std::string key = save::keys::BestScore.With(ModeName(GameController::gameMode()));
+  platform::PreferenceStore* prefs = press::Prefs();
+  const bool hadBest = prefs && prefs->HasKey(key);
+  int best = prefs ? prefs->GetInt(key, score) : score;
+  newBest_ = score > 0 && (!hadBest || score > best);
+  if (score >= best) {
+    if (prefs) prefs->SetInt(key, score);
+    best = score;
+  }
+  LocalizationExtention::SetText(txtScore, std::to_string(score));
+  LocalizationExtention::SetText(txtBestScore, std::to_string(best));
+
+  if (txtPercent) {
+    if (GameController::gameMode() == GameMode::CLASSIC) {
+      txtPercent->gameObject()->SetActive(true);
+      LocalizationExtention::SetLocalizedTextForTag(txtPercent, "txt-percent");
+      PercentRecordController* table = PercentRecordController::Instance();
+      const float percent = table ? table->GetPercent(score) : 100.f;
+      LocalizationExtention::SetText(
+          txtPercent, LocalizationExtention::ReplaceAll(txtPercent->GetText(), "x", PercentRecordController::FormatFloat(percent)));
+    } else {
+      txtPercent->gameObject()->SetActive(false);
+    }
+  }
+
+  if (newBestBadge) newBestBadge->SetActive(newBest_);
+  if (celebration) {
+    celebration->Stop();
+    if (newBest_) celebration->Play();
+  }
+
+  if (CurrencyManager* coins = CurrencyManager::TryInstance()) coins->AddCoinBalance(coinReward);
+}
+
+void GameOver::OnHomeButtonPressed() {
+  if (!press::GateAndClick()) return;
+  if (IAds* ads = Port<IAds>()) ads->ShowInterstitial(nullptr);
+  StackManager* stack = StackManager::Instance();
+  if (stack) {
+    stack->DeactivateGamePlay();
+    ExtentionMethods::Activate(stack->mainMenu.Get());
+  }
+  ExtentionMethods::Deactivate(gameObject());
+  if (IRatePrompt* rate = Port<IRatePrompt>()) rate->ShowRateScreen();
+}
+
+void GameOver::OnReplayButtonPressed() {
+  if (!press::GateAndClick()) return;
+  StartRoutine(ResetGame());
+}
+
+platform::Routine GameOver::ResetGame() {
+  if (IAds* ads = Port<IAds>()) ads->ShowInterstitial(nullptr);
+  if (StackManager* stack = StackManager::Instance()) stack->DeactivateGamePlay();
+  co_await platform::WaitSeconds{0.1f};
+  if (StackManager* stack = StackManager::Instance()) stack->ActivateGamePlay();
+  ExtentionMethods::Deactivate(gameObject());
+}
+
+}  // namespace game

@@ -1,0 +1,41 @@
+// The game-over screen: the final score, the best score of the mode (kept in the preference
+// store under "BestScore_" + mode name; a score at least as high replaces it) and, in
+// classic mode, the share of players the score places the player among. Home leaves the
+// finished game for the main menu; replay starts a new game of the same mode.
+#pragma once
+
+#include "core/Ports.h"
+#include "platform/Component.h"
+#include "platform/Routine.h"
+
+namespace platform {
+class Text;
+class ParticleBurst;
+class GameObject;
+}  // namespace platform
+
+namespace game {
+
+class GameOver : public platform::Component, public IGameOverScreen {
+ public:
+  // Layout data.
+  platform::Text* txtScore = nullptr;
+  platform::Text* txtBestScore = nullptr;
+  platform::Text* txtPercent = nullptr;
+  // Optional celebration of a new best score: a badge shown only then, and a burst.
+  platform::GameObject* newBestBadge = nullptr;
+  platform::ParticleBurst* celebration = nullptr;
+
+  void SetLevelScore(int score, int coinReward) override;
+  void OnHomeButtonPressed();
+  void OnReplayButtonPressed();
+  platform::Routine ResetGame();
+
+  // Whether the last SetLevelScore beat the stored best score (or set the first one above 0).
+  bool IsNewBest() const { return newBest_; }
+
+ private:
+  bool newBest_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,103 @@
+#include "ui/MainScreen.h"
+
+#include "core/Ports.h"
+#include "platform/GameObject.h"
+#include "platform/PreferenceStore.h"
+#include "save/PrefKeys.h"
+#include "ui/ButtonPress.h"
+#include "ui/ExtentionMethods.h"
+#include "ui/GameController.h"
+#include "ui/GameInfo.h"
+#include "ui/PlayFieldClock.h"
+#include "ui/StackManager.h"
+
+namespace game {
+
+std::string_view MainScreen::ButtonNameOf(GameMode mode) {
+  switch (mode) {
+    case GameMode::CLASSIC: return "btn-classic";
+    case GameMode::TIMED: return "btn-timed";
+    case GameMode::BLAST: return "btn-blast";
+    case GameMode::ADVANCE: return "btn-other-figures";
+    case GameMode::ROTATE: return "btn-rotate-figures";
+    case GameMode::TUTORIAL: break;
+  }
+  return {};
+}
+
+void MainScreen::Awake() {
+  SetUpModeSelection();
+  CheckTutor();
+}
+
+void MainScreen::OnEnable() {
+  IAttempts* attempts = Port<IAttempts>();
+  platform::PreferenceStore* prefs = press::Prefs();
+  const auto& key = save::keys::ThemeButtonAnimated;
+  const int animated = prefs ? prefs->GetInt(key.name, key.defaultValue) : key.defaultValue;
+  if (attempts && attempts->GetCount() == 1 && animated != 1)
+    if (platform::Component* hint = themeButtonHint.Get()) hint->SetEnabled(true);
+}
+
+void MainScreen::SetUpModeSelection() {
+  GameInfo* info = GameInfo::Instance();
+  if (!info) return;
+  for (const GameModesInfo& entry : info->gameModesInfo) {
+    std::string_view name = ButtonNameOf(entry.gameMode);
+    if (name.empty()) continue;
+    if (platform::GameObject* button = gameObject()->FindInChildren(name)) button->SetActive(entry.isActive);
+  }
+}
+
+void MainScreen::CheckTutor() {
+  platform::PreferenceStore* prefs = press::Prefs();
+  const auto& key = save::keys::IsTutorCompleted;
+  if ((prefs ? prefs->GetInt(key.name, key.defaultValue) : key.defaultValue) == 0) StartTutorial();
+}
+
+void MainScreen::StartTutorial() {
+  // TODO(tutorial): set "IsTutorCompleted" to 1, GameController::SetGameMode(TUTORIAL) and
+  // create the tutorial play field from its resource once the tutorial exists.
+}
+
+void MainScreen::OnClassicButtonPressed() { OnModeButton(GameMode::CLASSIC, false); }
+void MainScreen::OnTimedButtonPressed() { OnModeButton(GameMode::TIMED, false); }
+void MainScreen::OnBlastButtonPressed() { OnModeButton(GameMode::BLAST, true); }
+void MainScreen::OnAdvanceButtonPressed() { OnModeButton(GameMode::ADVANCE, true); }
+void MainScreen::OnRotateButtonPressed() { OnModeButton(GameMode::ROTATE, true); }
+
+void MainScreen::OnModeButton(GameMode mode, bool closeSelf) {
+  if (!press::GateAndClick()) return;
+  const GameMode previous = GameController::gameMode();
+  GameController::SetGameMode(mode);
+  if (previous != mode) {
+    StartRoutine(RestartGamePlay());
+    return;
+  }
+  StackManager* stack = StackManager::Instance();
+  if (!stack) return;
+  platform::GameObject* field = stack->gamePlayScreen.Get();
+  const bool resumed = field && !field->ActiveSelf();  // hidden by the pause screen's home button
+  stack->ActivateGamePlay();
+  // A timed game left through the pause screen's home button kept its countdown stopped;
+  // it runs again now that the same game is back on screen.
+  if (resumed && mode == GameMode::TIMED) ResumePlayFieldClock();
+  ExtentionMethods::Deactivate(stack->mainMenu.Get());
+  if (closeSelf) ExtentionMethods::Deactivate(gameObject());
+}
+
+void MainScreen::OnCloseButtonPressed() {
+  if (!press::GateAndClick()) return;
+  ExtentionMethods::Deactivate(gameObject());
+}
+
+platform::Routine MainScreen::RestartGamePlay() {
+  if (StackManager* stack = StackManager::Instance()) stack->DeactivateGamePlay();
+  co_await platform::WaitSeconds{0.1f};
+  if (StackManager* stack = StackManager::Instance()) {
+    stack->ActivateGamePlay();
+    ExtentionMethods::Deactivate(stack->mainMenu.Get());
+  }
+}
+
+}  // namespace game

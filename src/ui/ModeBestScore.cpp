@@ -1,0 +1,22 @@
+#include "ui/ModeBestScore.h"
+
+#include <string>
+
+#include "platform/GameObject.h"
+#include "platform/PreferenceStore.h"
+#include "platform/ui/Graphic.h"
+#include "save/PrefKeys.h"
+#include "ui/ButtonPress.h"
+
+namespace game {
+
+void ModeBestScore::OnEnable() { Refresh(); }
+
+void ModeBestScore::Refresh() {
+  platform::PreferenceStore* prefs = press::Prefs();
+  const int best = prefs ? prefs->GetInt(save::keys::BestScore.With(ModeName(mode)), 0) : 0;
+  if (label) label->SetText(std::to_string(best));
+  if (display) display->SetActive(best > 0);
+}
+
+}  // namespace game

@@ -1,0 +1,64 @@
+#include "ui/PausedScreen.h"
+
+#include "core/Ports.h"
+#include "platform/GameObject.h"
+#include "save/GameProgressManager.h"
+#include "ui/ButtonPress.h"
+#include "ui/ExtentionMethods.h"
+#include "ui/GameController.h"
+#include "ui/PlayFieldClock.h"
+#include "ui/StackManager.h"
+
+namespace game {
+
+namespace {
+bool PlayFieldExists() {
+  StackManager* stack = StackManager::TryInstance();
+  return stack && stack->gamePlayScreen.Get();
+}
+}  // namespace
+
+void PausedScreen::OnEnable() {
+  hasGameExit = false;
+  if (PlayFieldExists() && GameController::gameMode() == GameMode::TIMED) PausePlayFieldClock();
+}
+
+void PausedScreen::OnDisable() {
+  if (!hasGameExit && PlayFieldExists() && GameController::gameMode() == GameMode::TIMED) ResumePlayFieldClock();
+}
+
+void PausedScreen::OnCloseButtonPressed() {
+  if (!press::GateAndClick()) return;
+  ExtentionMethods::Deactivate(gameObject());
+}
+
+void PausedScreen::OnResetButtonPressed() {
+  if (!press::GateAndClick()) return;
+  StartRoutine(ResetGame());
+}
+
+platform::Routine PausedScreen::ResetGame() {
+  if (IAds* ads = Port<IAds>()) ads->ShowInterstitial(nullptr);
+  if (StackManager* stack = StackManager::Instance()) stack->DeactivateGamePlay();
+  co_await platform::WaitSeconds{0.1f};
+  if (StackManager* stack = StackManager::Instance()) stack->ActivateGamePlay();
+  ExtentionMethods::Deactivate(gameObject());
+}
+
+void PausedScreen::OnHomeButtonPressed() {
+  if (!press::Gate()) return;
+  if (GameProgressManager* progress = GameProgressManager::TryInstance()) progress->SaveGame();
+  if (IAds* ads = Port<IAds>()) ads->ShowInterstitial(nullptr);
+  hasGameExit = true;
+  press::Click();
+  StackManager* stack = StackManager::Instance();
+  if (stack) {
+    ExtentionMethods::Activate(stack->mainMenu.Get());
+    if (platform::GameObject* field = stack->gamePlayScreen.Get()) field->SetActive(false);
+  }
+  ExtentionMethods::Deactivate(gameObject());
+  if (IRatePrompt* rate = Port<IRatePrompt>()) rate->ShowRateScreen();
+  if (IAds* ads = Port<IAds>()) ads->OnGameEnded();
+}
+
+}  // namespace game

@@ -1,0 +1,16 @@
+#include "ui/PurchaseSuccess.h"
+
+#include "ui/ButtonPress.h"
+#include "ui/ExtentionMethods.h"
+
+namespace game {
+
+void PurchaseSuccess::OnOkButtonPressed() {
+  if (press::Gate()) ExtentionMethods::Deactivate(gameObject());
+}
+
+void PurchaseSuccess::OnCloseButtonPressed() {
+  if (press::GateAndClick()) ExtentionMethods::Deactivate(gameObject());
+}
+
+}  // namespace game

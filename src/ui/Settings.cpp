@@ -1,0 +1,36 @@
+#include "ui/Settings.h"
+
+#include "platform/GameObject.h"
+#include "platform/Services.h"
+#include "platform/services/DeviceServices.h"
+#include "ui/ButtonPress.h"
+#include "ui/ExtentionMethods.h"
+#include "ui/GameInfo.h"
+#include "ui/StackManager.h"
+
+namespace game {
+
+void Settings::OnRateButtonPressed() {
+  if (!press::GateAndClick()) return;
+  if (StackManager* stack = StackManager::Instance()) ExtentionMethods::Activate(stack->rateScreen.Get());
+}
+
+void Settings::OnSelectLanguageButtonPressed() {
+  if (!press::Gate()) return;
+  if (StackManager* stack = StackManager::Instance()) ExtentionMethods::Activate(stack->selectLanguageScreen.Get());
+  ExtentionMethods::Deactivate(gameObject());
+}
+
+void Settings::OnPrivacyPolicyPressed() {
+  if (!press::Gate()) return;
+  GameInfo* info = GameInfo::Instance();
+  if (platform::Services* s = press::ServicesOrNull(); s && s->links && info) s->links->Open(info->PrivacyPolicyURL);
+  ExtentionMethods::Deactivate(gameObject());
+}
+
+void Settings::OnCloseButtonPressed() {
+  if (!press::GateAndClick()) return;
+  ExtentionMethods::Deactivate(gameObject());
+}
+
+}  // namespace game

@@ -1,0 +1,318 @@
+// Screenshots of every screen of the first scene, for looking at the game's look in one
+// language at one screen size. Each screen is shot from a scene of its own (headless engine,
+// software rendering, virtual time, a store in memory), opened the way the game opens it and
+// run until its opening animation has ended.
+//
+//   screenshots [--lang CODE] [--size WxH] [--out DIR] [--only NAME[,NAME...]] [--check]
+//
+//   --lang   language code of the string table (default en)
+//   --size   screen size in pixels (default 720x1280)
+//   --out    folder for the PNG files (default ./screenshots); files are NAME-LANG-WxH.png
+//   --only   shoot only these screens (names as listed by --list)
+//   --check  also lay out every label that is drawn and report each one whose text does not
+//            fit its box even at its smallest size; exit status 3 when there is one
+//   --list   print the screen names and exit
+//   --sheet FILE  also write one contact sheet of every shot, each scaled to 360 px wide
+//
+// Example: build/debug/tools/screenshots --lang de --size 1080x2400 --out /tmp/shots --check
+//
+// The overlays lie on the game's own play field (prefabs/PlayField), with the screens' overlay
+// controller attached to it.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Kit.h"
+#include "app/MainScene.h"
+#include "app/prefabs/PlayField.h"
+#include "app/screens/PlayFieldOverlay.h"
+#include "core/GameMode.h"
+#include "localization/LocalizationExtention.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "platform/render/Png.h"
+#include "platform/sdl/SdlRenderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "ui/ExtentionMethods.h"
+#include "ui/GameController.h"
+#include "ui/GameOver.h"
+#include "ui/GamePlayUI.h"
+#include "ui/SplashManager.h"
+#include "ui/StackManager.h"
+
+namespace fs = std::filesystem;
+using platform::Engine;
+using platform::GameObject;
+
+namespace {
+
+struct Options {
+  std::string lang = "en";
+  int width = 720, height = 1280;
+  std::string out = "screenshots";
+  std::vector<std::string> only;
+  bool check = false;
+  bool list = false;
+  std::string sheet;
+};
+
+// One shot, scaled down for the contact sheet.
+struct Thumb {
+  std::vector<std::uint8_t> rgba;
+  int w = 0, h = 0;
+};
+
+Thumb Shrink(const std::vector<std::uint8_t>& px, int w, int h, int targetW) {
+  Thumb t;
+  const int f = std::max(1, w / targetW);
+  t.w = w / f;
+  t.h = h / f;
+  t.rgba.assign(static_cast<size_t>(t.w) * t.h * 4, 0);
+  for (int y = 0; y < t.h; ++y)
+    for (int x = 0; x < t.w; ++x)
+      for (int c = 0; c < 4; ++c) {
+        int sum = 0;
+        for (int dy = 0; dy < f; ++dy)
+          for (int dx = 0; dx < f; ++dx) sum += px[((static_cast<size_t>(y) * f + dy) * w + x * f + dx) * 4 + c];
+        t.rgba[(static_cast<size_t>(y) * t.w + x) * 4 + c] = static_cast<std::uint8_t>(sum / (f * f));
+      }
+  return t;
+}
+
+bool WriteSheet(const std::string& path, const std::vector<Thumb>& thumbs) {
+  if (thumbs.empty()) return true;
+  const int cols = std::min<int>(5, static_cast<int>(thumbs.size()));
+  const int rows = (static_cast<int>(thumbs.size()) + cols - 1) / cols;
+  int cw = 0, ch = 0;
+  for (const Thumb& t : thumbs) {
+    cw = std::max(cw, t.w);
+    ch = std::max(ch, t.h);
+  }
+  const int gap = 8, W = cols * cw + (cols + 1) * gap, H = rows * ch + (rows + 1) * gap;
+  std::vector<std::uint8_t> px(static_cast<size_t>(W) * H * 4, 255);
+  for (size_t i = 0; i < thumbs.size(); ++i) {
+    const int ox = gap + static_cast<int>(i % cols) * (cw + gap), oy = gap + static_cast<int>(i / cols) * (ch + gap);
+    for (int y = 0; y < thumbs[i].h; ++y)
+      std::copy_n(&thumbs[i].rgba[static_cast<size_t>(y) * thumbs[i].w * 4], thumbs[i].w * 4,
+                  &px[((static_cast<size_t>(oy) + y) * W + ox) * 4]);
+  }
+  return platform::WritePng(path, px, W, H);
+}
+
+class Shooter {
+ public:
+  explicit Shooter(const Options& o) : opt_(o) {}
+
+  // Builds a fresh scene, runs `open`, then `frames` frames, and writes NAME-LANG-WxH.png.
+  bool Shoot(const std::string& name, const std::function<void(Engine&)>& open, int frames) {
+    platform::EngineConfig c;
+    c.headless = true;
+    c.virtualTime = true;
+    c.backend.size = {static_cast<float>(opt_.width), static_cast<float>(opt_.height)};
+    c.backend.render = platform::RenderBackend::Software;
+    c.inMemoryStore = true;
+    c.recordDevices = true;
+    c.lang = opt_.lang;
+    c.seed = 1;
+    Engine engine(c);
+    if (!engine.Init()) return false;
+    platform::Resources& res = *engine.GetServices().resources;
+    app::RegisterPlayFieldPrefab(res);
+    // The game's play field, with the screens' overlay on it (added here in case the prefab
+    // does not add it itself).
+    res.RegisterPrefab(app::kPlayFieldPrefab, [build = *res.FindPrefab(app::kPlayFieldPrefab)](platform::Scene& scene) {
+      GameObject* root = build(scene);
+      if (root && !root->GetComponent<game::GamePlayUI>()) app::AttachPlayFieldOverlay(root);
+      return root;
+    });
+    game::GameController::SetGameMode(game::GameMode::CLASSIC);
+    app::BuildMainScene(engine);
+    engine.Frame();  // the stack opens the main menu
+    if (name != "splash") HideSplash(engine);
+    open(engine);
+    for (int i = 0; i < frames; ++i) engine.Frame();
+    engine.ForceRedraw();
+    engine.Frame();
+    if (opt_.check) CheckTexts(engine, name);
+    fs::create_directories(opt_.out);
+    const std::string file = (fs::path(opt_.out) / (name + "-" + opt_.lang + "-" + std::to_string(opt_.width) + "x" +
+                                                   std::to_string(opt_.height) + ".png"))
+                                 .string();
+    if (!engine.SaveScreenshot(file)) {
+      std::fprintf(stderr, "screenshots: cannot write %s\n", file.c_str());
+      return false;
+    }
+    std::printf("wrote %s\n", file.c_str());
+    if (!opt_.sheet.empty()) {
+      std::vector<std::uint8_t> px;
+      int w = 0, h = 0;
+      if (engine.GetRenderer()->ReadPixels(px, w, h)) thumbs.push_back(Shrink(px, w, h, 360));
+    }
+    return true;
+  }
+
+  int overflowing = 0;
+  std::vector<Thumb> thumbs;
+
+ private:
+  static void HideSplash(Engine& engine) {
+    if (auto* s = game::SplashManager::TryInstance()) {
+      s->StopAllRoutines();
+      s->isSplashShowed = true;
+      if (platform::CanvasGroup* g = s->_splashScreen.Get()) g->gameObject()->SetActive(false);
+    }
+    (void)engine;
+  }
+
+  // Every drawn label whose text does not fit its box, even shrunk to its smallest size.
+  void CheckTexts(Engine& engine, const std::string& screen) {
+    auto* r = dynamic_cast<platform::SdlRenderer*>(engine.GetRenderer());
+    if (!r) return;
+    for (const platform::TextItem& t : engine.LastDrawList().texts) {
+      if (!t.text || t.text->empty()) continue;
+      platform::SdlRenderer::TextMetrics m;
+      if (r->MeasureText(t, m) && !m.fits) {
+        ++overflowing;
+        std::printf("OVERFLOW %s [%s] \"%s\" box %.0fx%.0f at %d px, %d lines\n", screen.c_str(), opt_.lang.c_str(),
+                    t.text->c_str(), t.boxPixels.x, t.boxPixels.y, m.pixelSize, m.lines);
+      }
+    }
+  }
+
+  const Options& opt_;
+};
+
+game::StackManager& Stack() { return *game::StackManager::Instance(); }
+
+void OpenRef(platform::Ref<GameObject> game::StackManager::*screen) { game::ExtentionMethods::Activate((Stack().*screen).Get()); }
+
+struct ScreenShot {
+  const char* name;
+  std::function<void(Engine&)> open;
+  int frames;
+};
+
+std::vector<ScreenShot> AllScreens() {
+  using game::StackManager;
+  auto overPlayField = [](std::function<void(Engine&)> then) {
+    return [then](Engine& e) {
+      Stack().ActivateGamePlay();
+      game::ExtentionMethods::Deactivate(Stack().mainMenu.Get());
+      for (int i = 0; i < 20; ++i) e.Frame();
+      then(e);
+    };
+  };
+  auto gameOver = [](game::GameMode mode, int best, int score) {
+    return [=](Engine& e) {
+      game::GameController::SetGameMode(mode);
+      e.GetServices().prefs->SetInt("BestScore_" + std::string(game::ModeName(mode)), best);
+      GameObject* over = Stack().gameOverScreen.Get();
+      game::ExtentionMethods::Activate(over);
+      over->GetComponent<game::GameOver>()->SetLevelScore(score, 0);
+    };
+  };
+  return {
+      {"splash", [](Engine&) {}, 40},
+      {"main", [](Engine& e) {
+         e.GetServices().prefs->SetInt("BestScore_CLASSIC", 2480);
+         e.GetServices().prefs->SetInt("BestScore_BLAST", 960);
+         // Re-read the best scores the menu shows.
+         GameObject* menu = Stack().mainMenu.Get();
+         menu->SetActive(false);
+         menu->SetActive(true);
+       }, 40},
+      {"select-mode", [](Engine&) { OpenRef(&StackManager::selectModeScreen); }, 40},
+      {"pause", overPlayField([](Engine&) { OpenRef(&StackManager::pauseSceen); }), 40},
+      {"game-over", overPlayField(gameOver(game::GameMode::CLASSIC, 900, 1280)), 36},
+      {"game-over-timed", overPlayField(gameOver(game::GameMode::TIMED, 5400, 2140)), 40},
+      {"settings", [](Engine&) { OpenRef(&StackManager::settingsScreen); }, 40},
+      {"language", [](Engine&) { OpenRef(&StackManager::selectLanguageScreen); }, 40},
+      {"purchase-success", [](Engine&) { OpenRef(&StackManager::purchaseSuccessScreen); }, 40},
+      {"purchase-fail", [](Engine&) { OpenRef(&StackManager::purchaseFailScreen); }, 40},
+      {"quit", [](Engine& e) {
+         game::ExtentionMethods::Activate(e.GetScene().FindObject("QuitConfirm", false));
+       }, 40},
+      {"shop", [](Engine&) { OpenRef(&StackManager::shopScreen); }, 40},
+      {"alert", overPlayField([](Engine&) {
+         if (auto* ui = game::GamePlayUI::TryInstance()) ui->EnableAlert(game::GameOverReason::OUT_OF_MOVES);
+       }), 110},
+      {"rescue", overPlayField([](Engine& e) {
+         GameObject* rescue = Stack().recueScreen.Get();
+         game::ExtentionMethods::Activate(rescue);
+         if (GameObject* bg = rescue->FindInChildren("BlackBg")) bg->SetActive(true);
+         if (GameObject* reason = rescue->FindInChildren("txt-rescue-reason"))
+           game::LocalizationExtention::SetLocalizedTextForTag(reason, "txt-out-moves");
+         (void)e;
+       }), 40},
+  };
+}
+
+bool ParseSize(const std::string& s, int& w, int& h) {
+  return std::sscanf(s.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 && h <= 8192;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "screenshots: %s needs a value\n", a.c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--lang") o.lang = next();
+    else if (a == "--size") {
+      if (!ParseSize(next(), o.width, o.height)) {
+        std::fprintf(stderr, "screenshots: --size takes WxH\n");
+        return 2;
+      }
+    } else if (a == "--out") o.out = next();
+    else if (a == "--only") {
+      std::string list = next();
+      size_t p = 0;
+      while (p <= list.size()) {
+        size_t q = list.find(',', p);
+        o.only.push_back(list.substr(p, q == std::string::npos ? std::string::npos : q - p));
+        if (q == std::string::npos) break;
+        p = q + 1;
+      }
+    } else if (a == "--check") o.check = true;
+    else if (a == "--list") o.list = true;
+    else if (a == "--sheet") o.sheet = next();
+    else {
+      std::fprintf(stderr, "screenshots: unknown argument %s\n", a.c_str());
+      return 2;
+    }
+  }
+  platform::Log::SetEchoToStderr(false);
+  Shooter shooter(o);
+  bool ok = true;
+  for (const ScreenShot& s : AllScreens()) {
+    if (o.list) {
+      std::printf("%s\n", s.name);
+      continue;
+    }
+    if (!o.only.empty() && std::find(o.only.begin(), o.only.end(), s.name) == o.only.end()) continue;
+    ok = shooter.Shoot(s.name, s.open, s.frames) && ok;
+  }
+  if (!o.sheet.empty() && !WriteSheet(o.sheet, shooter.thumbs)) {
+    std::fprintf(stderr, "screenshots: cannot write %s\n", o.sheet.c_str());
+    ok = false;
+  }
+  if (!ok) return 1;
+  return shooter.overflowing > 0 ? 3 : 0;
+}
