@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/Automation.h"
-#include "app/Showcase.h"
+#include "app/GameApp.h"
 #include "platform/Engine.h"
 
 namespace app {
@@ -37,9 +37,12 @@ int Run(const Options& options) {
     std::fprintf(stderr, "blockpuzzle: the engine could not start (see the lines above)\n");
     return 1;
   }
-  BuildShowcase(engine.GetScene());
+  BuildGame(engine, options.adFill);
 
-  if (options.automation) return RunAutomation(engine);
+  if (options.automation) {
+    AutomationHooks hooks = MakeGameAutomationHooks();
+    return RunAutomation(engine, hooks);
+  }
 
   if (options.headless) {
     engine.RunLoop(options.frames < 0 ? 1 : options.frames);

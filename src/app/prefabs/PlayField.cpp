@@ -1,6 +1,8 @@
 #include "app/prefabs/PlayField.h"
 
 #include "app/Kit.h"
+#include "app/screens/PlayFieldOverlay.h"
+#include "ads/YandexBanner.h"
 #include "audio/SoundLibrary.h"
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
@@ -117,8 +119,7 @@ GameObject* BuildPlayField(Scene& scene) {
   GameObject* top = k::Rect(root, "TopBar", k::anchor::Top, {0, -14}, {720, 132});
   auto* score = top->AddComponent<game::ScoreManager>();
   GameObject* pause = k::IconButton(top, "btn-pause", "icons/pause", k::anchor::Left, {26, 0}, 84);
-  // overlay controller attaches here
-  (void)pause;
+  (void)pause;  // bound by the overlay controller, attached below
   GameObject* glow = k::Rect(top, "ScoreGlow", k::anchor::Center, {0, -2}, {340, 150});
   k::AddImage(glow, "ui/glow", {1, 1, 1, 0.55f});
   glow->SetActive(false);
@@ -218,6 +219,7 @@ GameObject* BuildPlayField(Scene& scene) {
   burst->sprite = k::LoadSprite(scene, "fx/star");
   burst->palette = {k::colors::Gold, Color::White(), Color::Hex(0xff9de2)};
   fx->AddComponent<game::FXManager>()->rewardFX = burst;
+  AttachPlayFieldOverlay(root);
   return root;
 }
 

@@ -4,6 +4,7 @@
 #include "app/Kit.h"
 #include "app/screens/ModeCards.h"
 #include "app/screens/Screens.h"
+#include "ads/YandexBanner.h"
 #include "economy/CoinBalance.h"
 #include "platform/Scene.h"
 #include "platform/ui/Button.h"
@@ -21,8 +22,8 @@ using platform::Text;
 namespace {
 
 // The option row: seven round buttons in one line, centred at the bottom.
-void BuildOptionRow(GameObject* root) {
-  GameObject* row = Rect(root, "OptionPanel", anchor::Bottom, {0, 44}, {620, 96});
+void BuildOptionRow(GameObject* root, float bottom) {
+  GameObject* row = Rect(root, "OptionPanel", anchor::Bottom, {0, bottom}, {620, 96});
   auto* panel = row->AddComponent<game::OptionPanel>();
   auto* grid = row->AddComponent<platform::GridLayoutGroup>();
   grid->cellSize = {78, 78};
@@ -55,9 +56,9 @@ GameObject* BuildMainMenu(Scene& scene, GameObject* canvas) {
   GameObject* bg = Fill(root, "Background");
   AddImage(bg, "bg/menu")->raycastTarget = true;  // the menu takes every touch that misses a button
 
-  GameObject* logo = Rect(root, "Logo", anchor::Top, {0, -78}, {400, 200});
+  GameObject* logo = Rect(root, "Logo", anchor::Top, {0, -50}, {400, 180});
   AddImage(logo, "logo/logo")->preserveAspect = true;
-  GameObject* title = Label(root, "txt-game-title", "txt-game-title", anchor::Top, {0, -270}, {640, 96},
+  GameObject* title = Label(root, "txt-game-title", "txt-game-title", anchor::Top, {0, -232}, {640, 96},
                             sizes::Title, colors::TextLight);
   Text* t = title->GetComponent<Text>();
   t->wrap = false;
@@ -73,10 +74,12 @@ GameObject* BuildMainMenu(Scene& scene, GameObject* canvas) {
   coinButton->onClick.Add([balance] { balance->OnBalanceClicked(); });
 
   auto* screen = root->AddComponent<game::MainScreen>();
-  // The cards fill the space between the title and the option row.
-  GameObject* cards = Fill(root, "Modes", 0, 150, 0, 376);
-  BuildModeCards(cards, screen, 124, 18, 40);
-  BuildOptionRow(root);
+  // The banner strip keeps the bottom of the screen; the option row sits above it and the
+  // cards fill the space between the title and the option row.
+  const float banner = game::YandexBanner::kStripHeight;
+  GameObject* cards = Fill(root, "Modes", 0, 156 + banner, 0, 344);
+  BuildModeCards(cards, screen, 124, 14, 40);
+  BuildOptionRow(root, 44 + banner);
   return root;
 }
 

@@ -3,10 +3,10 @@
 // ("btn-rescue-coins", the price beside a coin), and close. Behind it a full-screen dark
 // backdrop ("BlackBg", hidden until the alert hands over to it).
 //
-// The buttons are left unbound here: the play field's rescue component (core) is attached to
-// this screen and binds them when it is wired in.
+// The rescue component (core) on the root takes the three buttons.
 #include "app/Kit.h"
 #include "app/screens/Screens.h"
+#include "core/Rescue.h"
 #include "platform/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -43,8 +43,20 @@ GameObject* BuildRescue(Scene& scene, GameObject* canvas) {
   if (GameObject* caption = coins->FindChild("txt-label")) caption->anchoredPosition.x -= 75;
   IconPill(coins, "txt-price", "icons/coin", "200", anchor::Right, {-22, 2}, {140, 58}, colors::TextLight);
 
-  // TODO(gameplay): the core's Rescue component goes on this screen's root and binds
-  // btn-watch-video, btn-rescue-coins and btn-close; until then they do nothing.
+  auto* rescue = d.root->AddComponent<game::Rescue>();
+  rescue->btnWatchVideo = ButtonOf(video);
+  rescue->txtRescueReason = reason->GetComponent<Text>();
+  rescue->BlackBg = backdrop;
+  platform::Ref<game::Rescue> self(rescue);
+  OnClick(video, [self] {
+    if (game::Rescue* r = self.Get()) r->OnRescueUsingWatchVideo();
+  });
+  OnClick(coins, [self] {
+    if (game::Rescue* r = self.Get()) r->OnRescueUsingCoins();
+  });
+  OnClick(d.close, [self] {
+    if (game::Rescue* r = self.Get()) r->OnCloseButtonPressed();
+  });
   return d.root;
 }
 

@@ -1,8 +1,9 @@
 // The coin shop ("Shop"): the coin balance, the offer (a short video for coins) and
-// "btn-watch-ad". Left unbound: the coin shop's component binds btn-watch-ad and btn-close.
+// "btn-watch-ad"; the coin shop's component on the root takes the buttons.
 #include "app/Kit.h"
 #include "app/screens/Screens.h"
 #include "economy/CoinBalance.h"
+#include "economy/RUSShop.h"
 #include "platform/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
@@ -26,9 +27,16 @@ GameObject* BuildShop(Scene& scene, GameObject* canvas) {
   GameObject* offer = Label(d.body, "txt-shop-offer", "txt-shop-offer", anchor::Top, {0, -326}, {500, 110},
                             sizes::Body, colors::TextOnPanel);
   offer->GetComponent<Text>()->minFontSize = 22;
-  TextButton(d.body, "btn-watch-ad", ButtonStyle::Green, "txt-watch", anchor::Bottom, {0, 8}, {400, 112},
-             "icons/video");
-  // TODO(coins): RUSShop goes on this screen's root and binds btn-watch-ad and btn-close.
+  GameObject* watch = TextButton(d.body, "btn-watch-ad", ButtonStyle::Green, "txt-watch", anchor::Bottom, {0, 8},
+                                 {400, 112}, "icons/video");
+  auto* shop = d.root->AddComponent<game::RUSShop>();
+  platform::Ref<game::RUSShop> self(shop);
+  OnClick(watch, [self] {
+    if (game::RUSShop* s = self.Get()) s->OnWatchAdForCoins();
+  });
+  OnClick(d.close, [self] {
+    if (game::RUSShop* s = self.Get()) s->OnCloseButtonPressed();
+  });
   return d.root;
 }
 

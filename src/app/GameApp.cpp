@@ -1,0 +1,42 @@
+#include "app/GameApp.h"
+
+#include "app/AdsAutomation.h"
+#include "app/MainScene.h"
+#include "app/PlayFieldAutomation.h"
+#include "app/ScreenAutomation.h"
+#include "app/prefabs/AdScreens.h"
+#include "app/prefabs/PlayField.h"
+#include "economy/CurrencyManager.h"
+#include "platform/Engine.h"
+#include "theme/ThemeManager.h"
+
+namespace app {
+
+void BuildGame(platform::Engine& engine, int adFillPercent) {
+  platform::Scene& scene = engine.GetScene();
+  RegisterPlayFieldPrefab(*engine.GetServices().resources);
+  platform::GameObject* canvas = BuildMainScene(scene);
+  platform::GameObject* controllers = scene.FindObject("Controllers", false);
+  AddAdControllers(engine, controllers, canvas, adFillPercent);
+}
+
+AutomationHooks MakeGameAutomationHooks() {
+  AutomationHooks hooks;
+  hooks.fillState = [](nlohmann::json& state) {
+    FillScreenState(state);
+    if (game::CurrencyManager* coins = game::CurrencyManager::TryInstance()) state["coins"] = coins->GetCoinBalance();
+    if (game::ThemeManager* theme = game::ThemeManager::TryInstance()) state["theme"] = theme->currentTheme;
+    state["playfield"] = PlayFieldState();
+  };
+  hooks.dragShape = [](const nlohmann::json& cmd, platform::Engine& engine) {
+    return DragShape(engine, cmd["container"].get<int>(), cmd["row"].get<int>(), cmd["column"].get<int>());
+  };
+  hooks.tapShape = [](const nlohmann::json& cmd, platform::Engine& engine) {
+    return TapShape(engine, cmd["container"].get<int>());
+  };
+  hooks.ads = [](const nlohmann::json& cmd, platform::Engine& engine) { return AdsCommand(engine, cmd); };
+  hooks.ad = [](const nlohmann::json& cmd, platform::Engine& engine) { return AdCommand(engine, cmd); };
+  return hooks;
+}
+
+}  // namespace app
