@@ -2,105 +2,14 @@
 // saved classic game on a checkerboard (no line can complete, only single blocks fit) is
 // played until it is stuck, the rescue offer's video button opens the demo ad screen, the
 // video is watched to the end, and the rescue clears the middle of the board.
-//
-// Needs the scene to carry the ad pieces (app::AddAdControllers) and the automation hooks
-// `ads` / `ad` (app::AdsCommand / app::AdCommand); until then the `ads` command answers
-// "no ad network" and the test is skipped.
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include <nlohmann/json.hpp>
-
-using nlohmann::json;
-namespace fs = std::filesystem;
+#include "e2e/GameProcess.h"
 
 namespace {
 
-constexpr auto kTimeout = std::chrono::seconds(30);
+using e2e::json;
+namespace fs = std::filesystem;
+using Game = e2e::GameProcess;
 
-// The game in automation mode on pipes; every read has a deadline.
-class Game {
- public:
-  explicit Game(const fs::path& dataDir) {
-    signal(SIGPIPE, SIG_IGN);
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
-    const std::string dir = dataDir.string();
-    std::vector<const char*> argv = {BP_GAME_BINARY, "--automation", "--render", "none", "--seed", "7",
-                                     "--data-dir", dir.c_str(), nullptr};
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], STDIN_FILENO);
-      dup2(out[1], STDOUT_FILENO);
-      int devnull = open("/dev/null", O_WRONLY);
-      if (devnull >= 0) dup2(devnull, STDERR_FILENO);  // the log comes through `drain`
-      execv(argv[0], const_cast<char* const*>(argv.data()));
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    to_ = in[1];
-    from_ = out[0];
-  }
-  ~Game() {
-    if (to_ >= 0) close(to_);
-    if (from_ >= 0) close(from_);
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Game(const Game&) = delete;
-  Game& operator=(const Game&) = delete;
-
-  bool Started() const { return pid_ > 0 && to_ >= 0; }
-
-  // One command, its answer (a failed test and an empty object when none comes in time).
-  json Ask(const json& cmd) {
-    const std::string line = cmd.dump() + "\n";
-    if (write(to_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-      ADD_FAILURE() << "cannot write " << line;
-      return json::object();
-    }
-    const auto deadline = std::chrono::steady_clock::now() + kTimeout;
-    while (true) {
-      if (size_t nl = buffer_.find('\n'); nl != std::string::npos) {
-        json a = json::parse(buffer_.substr(0, nl), nullptr, false);
-        buffer_.erase(0, nl + 1);
-        return a.is_object() ? a : json::object();
-      }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-      pollfd p{from_, POLLIN, 0};
-      if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) break;
-      char chunk[8192];
-      ssize_t n = read(from_, chunk, sizeof chunk);
-      if (n <= 0) break;
-      buffer_.append(chunk, static_cast<size_t>(n));
-    }
-    ADD_FAILURE() << "no answer to " << cmd.dump();
-    return json::object();
-  }
-
- private:
-  pid_t pid_ = -1;
-  int to_ = -1, from_ = -1;
-  std::string buffer_;
-};
-
-// A classic game saved on a checkerboard, one single block waiting in the first container.
 std::string CheckerboardSave() {
   std::string rows;
   for (int r = 0; r < 10; ++r) {
@@ -114,31 +23,18 @@ std::string CheckerboardSave() {
          "<MovesCount>6</MovesCount></BoardData>";
 }
 
-bool Active(const json& state, const std::string& screen) {
-  const json& a = state.value("active", json::array());
-  return a.is_array() && std::find(a.begin(), a.end(), screen) != a.end();
-}
+bool Active(const json& state, const std::string& screen) { return e2e::IsActive(state, screen); }
 
 class AdsRescueTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dataDir = fs::temp_directory_path() / ("bp-e2e-ads-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dataDir);
-    fs::create_directories(dataDir);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dataDir, ec);
-  }
-  fs::path dataDir;
+  e2e::TempDir dir{"ads"};
+  const fs::path& dataDir = dir.path();
 };
 
 TEST_F(AdsRescueTest, RescuePaidByARewardedVideoClearsTheMiddleOfTheBoard) {
   Game game(dataDir);
   ASSERT_TRUE(game.Started());
   json ads = game.Ask({{"cmd", "ads"}, {"unit", "rewarded"}, {"fill", true}});
-  if (ads.value("error", "") == "no ad network") GTEST_SKIP() << "the scene has no ad pieces wired yet";
   ASSERT_EQ(ads["ok"], true) << ads.dump();
 
   for (const char* key : {"IsTutorCompleted", "isBasicHelpShown"})

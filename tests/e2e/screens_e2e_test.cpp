@@ -1,93 +1,16 @@
 // The screens through the real binary and the automation protocol: launch, splash, a classic
-// game, pause, home, the same game again, the back key. Skipped while the binary does not yet
-// run the game's first scene (its `state` has no screen stack).
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <filesystem>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include <nlohmann/json.hpp>
-
-using nlohmann::json;
-namespace fs = std::filesystem;
+// game, pause, home, the same game again, the back key.
+#include "e2e/GameProcess.h"
 
 namespace {
 
-// The game in automation mode on pipes; every answer is awaited with a deadline.
-class Game {
+using e2e::json;
+namespace fs = std::filesystem;
+
+// The game with the seed and language this walk expects.
+class Game : public e2e::GameProcess {
  public:
-  explicit Game(const fs::path& dataDir) {
-    signal(SIGPIPE, SIG_IGN);
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
-    const std::string dir = dataDir.string();
-    std::vector<const char*> argv = {BP_GAME_BINARY, "--automation", "--render", "none", "--seed", "11",
-                                     "--lang",       "en",           "--data-dir", dir.c_str(), nullptr};
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], STDIN_FILENO);
-      dup2(out[1], STDOUT_FILENO);
-      int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) dup2(null, STDERR_FILENO);
-      execv(argv[0], const_cast<char* const*>(argv.data()));
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    to_ = in[1];
-    from_ = out[0];
-  }
-  ~Game() {
-    if (to_ >= 0) close(to_);
-    if (from_ >= 0) close(from_);
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  // One command; the answer, or an answer with "ok": false when none came in time.
-  json Ask(const json& cmd) {
-    const std::string line = cmd.dump() + "\n";
-    if (write(to_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return {{"ok", false}};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (true) {
-      if (size_t nl = buffer_.find('\n'); nl != std::string::npos) {
-        json a = json::parse(buffer_.substr(0, nl), nullptr, false);
-        buffer_.erase(0, nl + 1);
-        return a.is_object() ? a : json{{"ok", false}};
-      }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-      if (left <= 0) return {{"ok", false}, {"error", "timeout"}};
-      pollfd p{from_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-      char chunk[8192];
-      ssize_t n = read(from_, chunk, sizeof chunk);
-      if (n <= 0) return {{"ok", false}, {"error", "closed"}};
-      buffer_.append(chunk, static_cast<size_t>(n));
-    }
-  }
-  json State() { return Ask({{"cmd", "state"}}); }
-  json Tap(const std::string& target) {
-    json a = Ask({{"cmd", "tap"}, {"target", target}});
-    Ask({{"cmd", "step"}, {"frames", 20}});  // past the input gate and the pop-up animations
-    return a;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int to_ = -1, from_ = -1;
-  std::string buffer_;
+  explicit Game(const fs::path& dataDir) : GameProcess(dataDir, {"--seed", "11", "--lang", "en"}) {}
 };
 
 using Names = std::vector<std::string>;
@@ -100,7 +23,7 @@ TEST(ScreensEndToEnd, SplashClassicPauseHomeSameBoardBackKey) {
     Game game(dir);
     json s = game.State();
     ASSERT_EQ(s["ok"], true) << s.dump();
-    if (s["stack"].is_null()) GTEST_SKIP() << "the binary does not run the first scene yet";
+    ASSERT_TRUE(s["stack"].is_array()) << s.dump();
 
     game.Ask({{"cmd", "step"}, {"frames", 60}});
     s = game.State();
