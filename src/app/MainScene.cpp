@@ -14,6 +14,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "theme/ThemeManager.h"
+#include "ui/CanvasScaleSetter.h"
 #include "ui/CoroutineRunner.h"
 #include "ui/GameController.h"
 #include "ui/GameInfo.h"
@@ -75,9 +76,12 @@ GameObject* BuildMainScene(Scene& scene) {
     auto* events = scene.CreateObject("EventSystem")->AddComponent<platform::EventSystem>();
 
     GameObject* canvas = scene.CreateObject("Canvas");
+    // The layout is made for 720 x 1280: screens up to that shape keep its full height (wider
+    // ones get room at the sides); on much taller screens the setter matches the width.
     auto* scaler = canvas->AddComponent<platform::CanvasScaler>();
     scaler->referenceResolution = {720, 1280};
-    scaler->matchWidthOrHeight = 0.5f;
+    scaler->matchWidthOrHeight = 1.f;
+    canvas->AddComponent<game::CanvasScaleSetter>();
 
     auto* stack = controllers->GetComponent<game::StackManager>();
     stack->screenParent = canvas;

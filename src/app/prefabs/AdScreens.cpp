@@ -1,5 +1,7 @@
 #include "app/prefabs/AdScreens.h"
 
+#include "ui/CanvasScaleSetter.h"
+
 #include <algorithm>
 
 #include "ads/AdManager.h"
@@ -206,6 +208,7 @@ void AddAdControllers(Engine& engine, GameObject* controllers, GameObject* canva
     if (const CanvasScaler* main = canvas ? canvas->GetComponent<CanvasScaler>() : nullptr) {
       scaler->referenceResolution = main->referenceResolution;
       scaler->matchWidthOrHeight = main->matchWidthOrHeight;
+      if (canvas->GetComponent<game::CanvasScaleSetter>()) adCanvas->AddComponent<game::CanvasScaleSetter>();
     }
     // Views first, so they exist when the controllers wake.
     game::DemoBannerStrip* strip = BuildBannerStrip(scene, adCanvas);

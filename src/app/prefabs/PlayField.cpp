@@ -42,7 +42,7 @@ constexpr float kBoardWidth = 680;   // BoardAutoScaler.maxSize
 constexpr float kBoardMargin = 20;   // BoardAutoScaler.minPadding
 constexpr float kFrameBorder = 12;
 constexpr int kContainers = 3;
-constexpr float kContainerWidth = 226, kContainerHeight = 206;
+constexpr float kContainerWidth = 226, kContainerHeight = 182;
 
 constexpr Color kScoreColor = Color::Hex(0xffffff);
 constexpr Color kCounterShadow{0.08f, 0.02f, 0.12f, 0.9f};
@@ -72,20 +72,20 @@ GameObject* BuildCell(Scene& scene) {
 
 // A hint button: icon on the left, caption and price (coin icon and amount) on the right.
 GameObject* HintButton(GameObject* parent, const char* name, const char* icon, const char* captionTag, int price) {
-  GameObject* b = k::Rect(parent, name, k::anchor::Center, {0, 0}, {200, 92});
-  Image* bg = k::AddSliced(b, k::ButtonSprite(k::ButtonStyle::Purple), Color::White(), 92.f / 128.f);
+  GameObject* b = k::Rect(parent, name, k::anchor::Center, {0, 0}, {200, 84});
+  Image* bg = k::AddSliced(b, k::ButtonSprite(k::ButtonStyle::Purple), Color::White(), 84.f / 128.f);
   bg->raycastTarget = true;
   b->AddComponent<Button>()->pressedColor = {0.86f, 0.86f, 0.9f, 1};
-  GameObject* ic = k::Rect(b, "icon", k::anchor::Left, {14, 3}, {58, 58});
+  GameObject* ic = k::Rect(b, "icon", k::anchor::Left, {14, 3}, {54, 54});
   k::AddImage(ic, icon)->preserveAspect = true;
-  GameObject* caption = k::Rect(b, captionTag, k::anchor::TopLeft, {80, -12}, {108, 34});
+  GameObject* caption = k::Rect(b, captionTag, k::anchor::TopLeft, {76, -9}, {114, 32});
   Text* ct = k::AddLocalizedText(caption, captionTag, 26, k::colors::TextLight, true, HAlign::Left);
   ct->shadowColor = k::colors::Shadow;
   ct->shadowOffset = {0, -2};
   ct->wrap = false;
-  GameObject* coin = k::Rect(b, "coin", k::anchor::BottomLeft, {80, 14}, {30, 30});
+  GameObject* coin = k::Rect(b, "coin", k::anchor::BottomLeft, {76, 12}, {28, 28});
   k::AddImage(coin, "icons/coin")->preserveAspect = true;
-  GameObject* amount = k::Rect(b, "txt-price", k::anchor::BottomLeft, {116, 10}, {70, 36});
+  GameObject* amount = k::Rect(b, "txt-price", k::anchor::BottomLeft, {110, 8}, {76, 34});
   Text* pt = k::AddText(amount, std::to_string(price), 30, k::colors::Gold, true, HAlign::Left);
   pt->shadowColor = k::colors::Shadow;
   pt->shadowOffset = {0, -2};
@@ -95,9 +95,14 @@ GameObject* HintButton(GameObject* parent, const char* name, const char* icon, c
 
 GameObject* BuildPlayField(Scene& scene) {
   GameObject* root = scene.CreateObject("GamePlay");
-  root->Stretch();
-  // The background takes every press, so touches never reach what lies behind the field.
-  k::AddImage(root, "bg/game")->raycastTarget = true;
+  // The banner strip keeps the bottom of the screen: the play field lays out above it, and a
+  // backdrop reaches under the strip so no gap shows beside it.
+  const float banner = game::YandexBanner::kStripHeight;
+  root->Stretch(0, banner, 0, 0);
+  // The root takes every press, so touches never reach what lies behind the field.
+  k::AddSolid(root, Color::Clear())->raycastTarget = true;
+  GameObject* backdrop = k::Fill(root, "Backdrop", 0, -banner, 0, 0);
+  k::AddImage(backdrop, "bg/game");
   auto* gp = root->AddComponent<game::GamePlay>();
   auto* gen = root->AddComponent<game::GameBoardGenerator>();
   root->AddComponent<game::GameProgressManager>();
@@ -116,7 +121,7 @@ GameObject* BuildPlayField(Scene& scene) {
   gp->lineClear4 = &sounds.LineClear(4);
 
   // ---- top bar: pause, score, best score ---------------------------------------------
-  GameObject* top = k::Rect(root, "TopBar", k::anchor::Top, {0, -14}, {720, 132});
+  GameObject* top = k::Rect(root, "TopBar", k::anchor::Top, {0, -8}, {720, 120});
   auto* score = top->AddComponent<game::ScoreManager>();
   GameObject* pause = k::IconButton(top, "btn-pause", "icons/pause", k::anchor::Left, {26, 0}, 84);
   (void)pause;  // bound by the overlay controller, attached below
@@ -144,9 +149,9 @@ GameObject* BuildPlayField(Scene& scene) {
   // ---- hints ------------------------------------------------------------------------------
   // The hints, the countdown, the board and the shapes form one block around the centre; on
   // a tall screen the top bar keeps to the top and GamePlayCanvasFix spreads the block.
-  GameObject* hints = k::Rect(root, "HintsPanel", k::anchor::Center, {0, 436}, {660, 96});
+  GameObject* hints = k::Rect(root, "HintsPanel", k::anchor::Center, {0, 412}, {660, 88});
   auto* hintGrid = hints->AddComponent<GridLayoutGroup>();
-  hintGrid->cellSize = {200, 92};
+  hintGrid->cellSize = {200, 84};
   hintGrid->spacing = {30, 0};
   hintGrid->columnCount = 3;
   hints->AddComponent<game::BoardScaler>();
@@ -159,11 +164,11 @@ GameObject* BuildPlayField(Scene& scene) {
   k::ButtonOf(clear)->onClick.Add([panel] { panel->ClearGameField(); });
 
   // ---- countdown (shown only in TIMED) --------------------------------------------------
-  GameObject* timerObj = k::Rect(root, "TimeSlider", k::anchor::Center, {18, 363}, {600, 30});
-  k::AddSliced(timerObj, "ui/bar-track", Color::White(), 30.f / 64.f);
+  GameObject* timerObj = k::Rect(root, "TimeSlider", k::anchor::Center, {18, 350}, {600, 28});
+  k::AddSliced(timerObj, "ui/bar-track", Color::White(), 28.f / 32.f);
   GameObject* fillObj = k::Fill(timerObj, "Fill", 3, 3, 3, 3);
-  Image* fill = k::AddImage(fillObj, "ui/bar-fill");
-  fill->type = Image::Type::Filled;
+  Image* fill = k::AddSliced(fillObj, "ui/bar-fill", Color::White(), 22.f / 32.f);
+  fill->type = Image::Type::SlicedFilled;
   fill->fillMethod = Image::FillMethod::Horizontal;
   GameObject* clock = k::Rect(timerObj, "icon", k::anchor::Left, {-46, 0}, {42, 42});
   k::AddImage(clock, "icons/clock")->preserveAspect = true;
@@ -176,7 +181,7 @@ GameObject* BuildPlayField(Scene& scene) {
 
   // ---- board ------------------------------------------------------------------------------
   const float frameSide = kBoardWidth + 2 * kFrameBorder;
-  GameObject* frame = k::Rect(root, "BoardFrame", k::anchor::Center, {0, -12}, {frameSide, frameSide});
+  GameObject* frame = k::Rect(root, "BoardFrame", k::anchor::Center, {0, -20}, {frameSide, frameSide});
   k::AddSliced(frame, "board/frame", Color::White(), 0.5f);
   GameObject* board = k::Rect(frame, "Board", k::anchor::Center, {0, 0}, {kBoardWidth, kBoardWidth});
   auto* grid = board->AddComponent<GridLayoutGroup>();
@@ -195,7 +200,7 @@ GameObject* BuildPlayField(Scene& scene) {
   gen->emptyBlockTemplate = BuildCell;
 
   // ---- shape containers (drawn last, so a lifted shape passes over everything) -------------
-  GameObject* shapes = k::Rect(root, "ShapesPanel", k::anchor::Center, {0, -475}, {720, kContainerHeight + 8});
+  GameObject* shapes = k::Rect(root, "ShapesPanel", k::anchor::Center, {0, -480}, {720, kContainerHeight + 8});
   auto* spawner = shapes->AddComponent<game::BlockShapeSpawner>();
   if (scene.HasServices() && scene.GetServices().resources) {
     Resources& res = *scene.GetServices().resources;

@@ -78,6 +78,10 @@ GameObject* BuildMainMenu(Scene& scene, GameObject* canvas) {
   // cards fill the space between the title and the option row.
   const float banner = game::YandexBanner::kStripHeight;
   GameObject* cards = Fill(root, "Modes", 0, 156 + banner, 0, 344);
+  // As wide as the reference screen at most: wider screens get room at the sides.
+  cards->anchorMin.x = cards->anchorMax.x = 0.5f;
+  cards->sizeDelta.x = 720;
+  cards->anchoredPosition.x = 0;
   BuildModeCards(cards, screen, 124, 14, 40);
   BuildOptionRow(root, 44 + banner);
   return root;

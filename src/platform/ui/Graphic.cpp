@@ -76,7 +76,20 @@ void Image::Populate(DrawContext& ctx) {
     }
   }
 
-  if (type == Type::Sliced && sprite && sprite->HasBorder()) {
+  if (type == Type::SlicedFilled) {
+    float f = Clamp01(fillAmount);
+    if (f <= 0) return;
+    if (fillMethod == FillMethod::Horizontal) {
+      float w = r.w * f;
+      if (fillFromEnd) r.x += r.w - w;
+      r.w = w;
+    } else {
+      float h = r.h * f;
+      if (fillFromEnd) r.y += r.h - h;
+      r.h = h;
+    }
+  }
+  if ((type == Type::Sliced || type == Type::SlicedFilled) && sprite && sprite->HasBorder()) {
     // Nine-slice: borders keep their size (scaled down when the rectangle is too small).
     float bl = sprite->border[0] * sliceScale, bb = sprite->border[1] * sliceScale;
     float br = sprite->border[2] * sliceScale, bt = sprite->border[3] * sliceScale;

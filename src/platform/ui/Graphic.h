@@ -41,7 +41,9 @@ class Graphic : public Component, public Fadeable {
 
 class Image : public Graphic {
  public:
-  enum class Type { Simple, Sliced, Filled };
+  // SlicedFilled: nine-sliced, drawn over the first fillAmount of the rectangle's width (or
+  // height), so a rounded bar keeps its caps as it empties.
+  enum class Type { Simple, Sliced, Filled, SlicedFilled };
   enum class FillMethod { Horizontal, Vertical };
 
   Sprite sprite = nullptr;  // none: a solid rectangle in `color`
