@@ -1,9 +1,11 @@
 #include "app/Run.h"
 
 #include <cstdio>
+#include <thread>
 
 #include "app/Automation.h"
 #include "app/GameApp.h"
+#include "audio/SoundLibrary.h"
 #include "platform/Engine.h"
 
 namespace app {
@@ -32,11 +34,15 @@ int Run(const Options& options) {
   config.seed = options.seed;
   config.lang = options.lang;
 
+  // The game's sounds are synthesised while the engine starts (window, renderer, fonts).
+  std::thread sounds([] { game::SoundLibrary::Get(); });
   platform::Engine engine(config);
   if (!engine.Init()) {
+    sounds.join();
     std::fprintf(stderr, "blockpuzzle: the engine could not start (see the lines above)\n");
     return 1;
   }
+  sounds.join();
   BuildGame(engine, options.adFill);
 
   if (options.automation) {

@@ -189,7 +189,10 @@ void Engine::Frame() {
       lastChange_ = scene_->ChangeCounter();
       lastDrawTime_ = now;
       forceRedraw_ = false;
-      ++framesDrawn_;
+      if (++framesDrawn_ == 1) {
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - created_);
+        Log::Info("First frame drawn " + std::to_string(ms.count()) + " ms after the engine was created");
+      }
     }
   }
 

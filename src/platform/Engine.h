@@ -7,6 +7,7 @@
 // is handled at the start of the next frame like platform input.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -126,6 +127,7 @@ class Engine {
   bool quit_ = false;
   int targetFps_ = 60;
   double lastDrawTime_ = 0;
+  std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
   bool paused_ = false;
   bool initialised_ = false;
 };

@@ -1,0 +1,37 @@
+// Start-up: from an engine that does not exist yet to the first frame of the main menu, with
+// everything the game builds at launch (store, fonts, sprites, scene, controllers, screens,
+// ads, the synthesised sounds). Measured once per process (the sounds are made once), so the
+// benchmark runs a single iteration; run it a few times to see the spread.
+#include <benchmark/benchmark.h>
+
+#include <thread>
+
+#include "app/GameApp.h"
+#include "audio/SoundLibrary.h"
+#include "platform/Engine.h"
+
+namespace {
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    // As the game does: the sounds are synthesised on a worker while the engine starts.
+    std::thread sounds([] { game::SoundLibrary::Get(); });
+    platform::EngineConfig config;
+    config.headless = true;
+    config.virtualTime = true;
+    config.inMemoryStore = true;
+    config.backend.render = state.range(0) ? platform::RenderBackend::Software : platform::RenderBackend::None;
+    config.backend.size = {540, 960};
+    platform::Engine engine(config);
+    engine.Init();
+    sounds.join();
+    app::BuildGame(engine);
+    engine.Frame();
+    benchmark::DoNotOptimize(engine.FramesDrawn());
+  }
+}
+BENCHMARK(BM_StartToFirstFrame)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
