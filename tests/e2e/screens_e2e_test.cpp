@@ -1,5 +1,5 @@
 // The screens through the real binary and the automation protocol: launch, splash, a classic
-// game, pause, home, the same game again, the back key.
+// game, a hint paid from the coin label, pause, home, the same game again, the back key.
 #include "e2e/GameProcess.h"
 
 namespace {
@@ -48,8 +48,14 @@ TEST(ScreensEndToEnd, SplashClassicPauseHomeSameBoardBackKey) {
     // One move, so the board is not the empty one a new game would show.
     json moved = game.Ask({{"cmd", "drag_shape"}, {"container", 0}, {"row", 0}, {"column", 0}});
     game.Ask({{"cmd", "advance"}, {"seconds", 1}});
-    const json board = game.State()["playfield"];
     EXPECT_EQ(moved["placed"], true) << moved.dump();
+    // The play field's coin label follows the balance a hint is paid from.
+    EXPECT_EQ(game.Ask({{"cmd", "find"}, {"name", "GamePlay/Coins/txt-coins"}})["text"], "15");
+    ASSERT_EQ(game.Tap("btn-shuffle")["ok"], true);
+    game.Ask({{"cmd", "advance"}, {"seconds", 1}});
+    EXPECT_EQ(game.State()["coins"], 10);
+    EXPECT_EQ(game.Ask({{"cmd", "find"}, {"name", "GamePlay/Coins/txt-coins"}})["text"], "10");
+    const json board = game.State()["playfield"];
 
     ASSERT_EQ(game.Tap("btn-pause")["ok"], true);
     s = game.State();

@@ -14,6 +14,7 @@
 #include "core/ScoreManager.h"
 #include "core/ShapeBlockList.h"
 #include "core/Timer.h"
+#include "economy/CoinBalance.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
@@ -120,7 +121,7 @@ GameObject* BuildPlayField(Scene& scene) {
   gp->lineClear3 = &sounds.LineClear(3);
   gp->lineClear4 = &sounds.LineClear(4);
 
-  // ---- top bar: pause, score, best score ---------------------------------------------
+  // ---- top bar: pause, score, best score, coins ----------------------------------------
   GameObject* top = k::Rect(root, "TopBar", k::anchor::Top, {0, -8}, {720, 120});
   auto* score = top->AddComponent<game::ScoreManager>();
   GameObject* pause = k::IconButton(top, "btn-pause", "icons/pause", k::anchor::Left, {26, 0}, 84);
@@ -133,15 +134,25 @@ GameObject* BuildPlayField(Scene& scene) {
   st->wrap = false;
   st->shadowColor = k::colors::Shadow;
   st->shadowOffset = {0, -4};
-  GameObject* best = k::Rect(top, "BestScore", k::anchor::Right, {-22, 0}, {176, 64});
-  k::AddSliced(best, "ui/badge", Color::White(), 64.f / 128.f);
-  GameObject* crown = k::Rect(best, "icon", k::anchor::Left, {8, 2}, {50, 50});
+  // On the right the best score and, under it, the coin balance the hints are paid from (a
+  // tap opens the coin shop).
+  GameObject* best = k::Rect(top, "BestScore", k::anchor::Right, {-22, 29}, {176, 54});
+  k::AddSliced(best, "ui/badge", Color::White(), 54.f / 128.f);
+  GameObject* crown = k::Rect(best, "icon", k::anchor::Left, {8, 2}, {42, 42});
   k::AddImage(crown, "icons/crown")->preserveAspect = true;
-  GameObject* bestLabel = k::Fill(best, "txt-best-score", 62, 4, 16, 4);
-  Text* bt = k::AddText(bestLabel, "0", 32, k::colors::Gold, true);
+  GameObject* bestLabel = k::Fill(best, "txt-best-score", 54, 4, 16, 4);
+  Text* bt = k::AddText(bestLabel, "0", 29, k::colors::Gold, true);
   bt->wrap = false;
   bt->shadowColor = k::colors::Shadow;
   bt->shadowOffset = {0, -2};
+  GameObject* coins = k::CoinPill(top, "Coins", k::anchor::Right, {-22, -29}, {176, 54});
+  auto* balance = coins->AddComponent<game::CoinBalance>();
+  balance->txtCoinBalance = coins->FindChild("txt-coins")->GetComponent<Text>();
+  balance->txtCoinBalance->fontSize = bt->fontSize;
+  balance->txtCoinBalance->bold = true;
+  balance->txtCoinBalance->shadowColor = k::colors::Shadow;
+  balance->txtCoinBalance->shadowOffset = {0, -2};
+  coins->AddComponent<Button>()->onClick.Add([balance] { balance->OnBalanceClicked(); });
   score->txtScore = st;
   score->txtBestScore = bt;
   score->scoreAnimator = glow;
