@@ -276,8 +276,11 @@ void GamePlay::PlaceHeldShape() {
   }
   countFilledShapes += 1;
   if (countFilledShapes == 9) {
-    if (CurrentMode() == GameMode::TIMED && timeSlider) timeSlider->PauseTimer();
-    if (IScreens* screens = Port<IScreens>()) screens->SpawnUIScreen("Help-Hints");
+    // The countdown waits while the hints help is read; closing the help lets it run again.
+    // When the help cannot be shown, nothing would ever resume it, so it keeps running.
+    IScreens* screens = Port<IScreens>();
+    platform::GameObject* help = screens ? screens->SpawnUIScreen("Help-Hints") : nullptr;
+    if (help && CurrentMode() == GameMode::TIMED && timeSlider) timeSlider->PauseTimer();
     countFilledShapes += 1;
   }
   if (GetScene().HasServices() && GetScene().GetServices().prefs)

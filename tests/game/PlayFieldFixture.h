@@ -51,8 +51,10 @@ struct Fakes : platform::Component,
   void Close(platform::GameObject* s) override { log.push_back("close:" + (s ? s->Name() : std::string("?"))); }
   platform::GameObject* SpawnUIScreen(std::string_view name) override {
     log.push_back("spawn:" + std::string(name));
-    return nullptr;
+    return spawned;
   }
+  // What SpawnUIScreen answers: null, as when the screen's prefab is missing.
+  platform::GameObject* spawned = nullptr;
   void ActivateGamePlay() override {}
   void DeactivateGamePlay() override {}
   platform::GameObject* GamePlayScreen() override { return nullptr; }

@@ -4,6 +4,7 @@
 #include "PlayFieldFixture.h"
 #include "core/Timer.h"
 #include "core/Timer_Help.h"
+#include "save/PrefKeys.h"
 #include "platform/ui/Graphic.h"
 
 using namespace testing_game;
@@ -230,4 +231,22 @@ TEST(GameCountdown, TimeUpEndsTheGameOnlyForThePlayFieldTimer) {
   f.Seconds(0.5f);
   EXPECT_LT(help->timeRemaining, 0.f);
   EXPECT_EQ(f.fakes()->Count("alert:2"), alerts);
+}
+
+TEST(GameCountdown, TheHintsHelpAfterTheNinthShapeHoldsTheCountdownOnlyWhileItShows) {
+  for (bool helpShows : {true, false}) {
+    Field f({.mode = GameMode::TIMED,
+             .prefs = [](platform::PreferenceStore& p) { p.SetInt(save::keys::CountFilledShapes.name, 8); }});
+    if (helpShows) f.fakes()->spawned = f.scene().CreateObject("Help-Hints");
+    f.SetShapes({0, 0, 0});
+    ASSERT_TRUE(f.Drag(0, 0, 0));
+    EXPECT_TRUE(f.fakes()->Logged("spawn:Help-Hints"));
+    EXPECT_EQ(f.prefs().GetInt(save::keys::CountFilledShapes.name, 0), 10) << "9 is passed once";
+    const float held = f.gp()->timeSlider->timeRemaining;
+    f.Seconds(1.f);
+    if (helpShows)
+      EXPECT_FLOAT_EQ(f.gp()->timeSlider->timeRemaining, held);
+    else
+      EXPECT_NEAR(f.gp()->timeSlider->timeRemaining, held - 1.f, 0.15f) << "no help on screen: the clock runs";
+  }
 }
