@@ -513,6 +513,7 @@ void GamePlay::OnRescueDiscarded() {
 }
 
 void GamePlay::OnGameOver() {
+  isGameOver = true;
   IScreens* screens = Port<IScreens>();
   if (IPlayFieldOverlay* overlay = Port<IPlayFieldOverlay>()) overlay->HideAlertBackground();
   if (screens)
@@ -527,7 +528,12 @@ void GamePlay::OnGameOver() {
     ScoreManager* score = ScoreManager::TryInstance();
     over->SetLevelScore(score ? score->Score : 0, 0);
   }
-  if (GameProgressManager* p = ProgressOf(gameObject())) p->ClearProgress();
+  // The finished game is gone for good: its document is deleted and nothing writes it again
+  // (the app may still go to the background while this board shows).
+  if (GameProgressManager* p = ProgressOf(gameObject())) {
+    p->isSavingEnabled = false;
+    p->ClearProgress();
+  }
   if (ISoundEffects* sound = Port<ISoundEffects>()) sound->PlayGameOverSound();
 }
 

@@ -113,6 +113,8 @@ class GamePlay : public platform::Singleton<GamePlay>,
   Line GetEntireColumnForRescue(int columnID) const;
   void OnRescueDiscarded();
   void OnGameOver();
+  // Set once the game-over screen has been shown: this board can never be played on again.
+  bool isGameOver = false;
 
   // ---- BLAST bombs ---------------------------------------------------------------------
   void UpdateBlockCount();

@@ -1,5 +1,7 @@
 #include "ui/MainScreen.h"
 
+#include "core/GamePlay.h"
+
 #include "core/Ports.h"
 #include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
@@ -70,13 +72,17 @@ void MainScreen::OnModeButton(GameMode mode, bool closeSelf) {
   if (!press::GateAndClick()) return;
   const GameMode previous = GameController::gameMode();
   GameController::SetGameMode(mode);
-  if (previous != mode) {
+  StackManager* stack = StackManager::Instance();
+  platform::GameObject* field = stack ? stack->gamePlayScreen.Get() : nullptr;
+  // A finished game (left through the game-over screen's back key, which keeps its play
+  // field) is never continued: the same mode then starts a new game, as another mode would.
+  GamePlay* finished = field ? field->GetComponent<GamePlay>() : nullptr;
+  if (finished && !finished->isGameOver) finished = nullptr;
+  if (previous != mode || finished) {
     StartRoutine(RestartGamePlay());
     return;
   }
-  StackManager* stack = StackManager::Instance();
   if (!stack) return;
-  platform::GameObject* field = stack->gamePlayScreen.Get();
   const bool resumed = field && !field->ActiveSelf();  // hidden by the pause screen's home button
   stack->ActivateGamePlay();
   // A timed game left through the pause screen's home button kept its countdown stopped;

@@ -83,4 +83,41 @@ TEST(ScreensEndToEnd, SplashClassicPauseHomeSameBoardBackKey) {
   fs::remove_all(dir, ec);
 }
 
+// The back key on the game-over screen keeps the finished play field under the menu; the
+// same mode then starts a new game rather than showing the finished board again.
+TEST(ScreensEndToEnd, AfterGameOverAndTheBackKeyTheSameModeStartsAFreshGame) {
+  const fs::path dir = fs::temp_directory_path() / ("bp-e2e-over-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    Game game(dir);
+    game.Advance(4);
+    ASSERT_EQ(game.Tap("btn-timed")["ok"], true);
+    game.Advance(1);
+    ASSERT_EQ(game.Ask({{"cmd", "drag_shape"}, {"container", 0}, {"row", 0}, {"column", 0}})["placed"], true);
+    game.Advance(66);  // the countdown runs out: the alert, then the rescue offer
+    json s = game.State();
+    ASSERT_EQ(s["stack"], (Names{"GamePlay", "Rescue"})) << s.dump();
+    ASSERT_EQ(game.Tap("Rescue/btn-close")["ok"], true);
+    game.Advance(1);
+    ASSERT_EQ(game.State()["stack"], (Names{"GamePlay", "GameOver"}));
+    game.Ask({{"cmd", "key"}, {"key", "back"}});
+    game.Advance(1);
+    ASSERT_EQ(game.State()["stack"], (Names{"GamePlay", "MainScreen"}));
+
+    ASSERT_EQ(game.Tap("btn-timed")["ok"], true);
+    game.Advance(1.5);
+    s = game.State();
+    EXPECT_EQ(s["stack"], Names{"GamePlay"});
+    const json& field = s["playfield"];
+    ASSERT_TRUE(field.is_object()) << s.dump();
+    EXPECT_EQ(field["score"], 0);
+    EXPECT_EQ(field["moves"], 0);
+    EXPECT_EQ(field["timer_running"], true);
+    EXPECT_GT(field["time_remaining"].get<double>(), 55.0);
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
 }  // namespace

@@ -149,6 +149,13 @@ TEST(GameSaved, SavedAfterEachMoveOnlyWhileSavingIsEnabled) {
   EXPECT_TRUE(f.prefs().HasKey("GameProgressCLASSIC"));
   f.gp()->OnGameOver();
   EXPECT_FALSE(f.prefs().HasKey("GameProgressCLASSIC"));
+  // A finished game is never written again, not even when the app goes to the background
+  // while the game-over screen (or the menu over the finished board) shows.
+  f.engine().Post({platform::InputEvent::Type::Background, {}});
+  f.Frames(1);
+  f.engine().Post({platform::InputEvent::Type::Foreground, {}});
+  f.Frames(1);
+  EXPECT_FALSE(f.prefs().HasKey("GameProgressCLASSIC"));
 }
 
 TEST(GameSaved, UnusableTextsAreKeptAsFilesAndTheGameStartsFresh) {
