@@ -489,6 +489,9 @@ void GamePlay::ExecuteRescue() {
     if (reason == GameOverReason::TIME_OVER) timeSlider->AddSeconds(30);
     timeSlider->ResumeTimer();
   }
+  // The offer deleted the saved game; the rescued one is written at once, so a crash before
+  // the next placement does not lose it (a clearing rescue saves when its lines are gone).
+  SaveAfterMove();
 }
 
 GamePlay::Line GamePlay::GetEntireRowForRescue(int rowID) const {

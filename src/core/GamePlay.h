@@ -130,11 +130,14 @@ class GamePlay : public platform::Singleton<GamePlay>,
   void StartTutorial();
   void TutorNextStep();
 
+  // Writes the running game (while saving is enabled) once the board is at rest: after a
+  // placement, a rescue or a hint. While lines still clear, the end of their clearing saves.
+  void SaveAfterMove();
+
  private:
   struct ClearingGuard;
   void EndTrigger(GameOverReason reason);
   void PlaceHeldShape();
-  void SaveAfterMove();
   void Vibrate();
   void PlayClip(const platform::AudioClip* clip, float volume);
   platform::Random& Rng();

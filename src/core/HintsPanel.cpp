@@ -16,14 +16,23 @@ bool HintsPanel::Pay(int price) {
   return false;
 }
 
+// A paid hint changes the running game: it is written as a move would be, so a crash
+// right after it keeps what the coins bought.
+void HintsPanel::SaveGame() {
+  if (GamePlay* gp = GamePlay::TryInstance()) gp->SaveAfterMove();
+}
+
 void HintsPanel::Undo() {
   if (!Pay(kUndoPrice)) return;
   if (GameStateSaver* saver = GameStateSaver::Instance()) saver->UndoState();
+  SaveGame();
 }
 
 void HintsPanel::ShuffleShapes() {
   if (!Pay(kShufflePrice)) return;
   if (BlockShapeSpawner* spawner = BlockShapeSpawner::Instance()) spawner->ShuffleShapes();
+  // The new shapes arrive 0.4 s later.
+  Invoke("SaveGame", 0.5f, &HintsPanel::SaveGame);
 }
 
 void HintsPanel::ClearGameField() {

@@ -16,6 +16,7 @@ class HintsPanel : public platform::Component {
   void Undo();
   void ShuffleShapes();
   void ClearGameField();
+  void SaveGame();
 
  private:
   // Input gate, then the price; false (and the shop opened when the price was the problem).

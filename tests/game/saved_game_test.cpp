@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "PlayFieldFixture.h"
+#include "core/HintsPanel.h"
 #include "core/Timer.h"
 #include "platform/PreferenceStore.h"
 #include "save/GameProgressManager.h"
@@ -156,6 +157,43 @@ TEST(GameSaved, SavedAfterEachMoveOnlyWhileSavingIsEnabled) {
   f.engine().Post({platform::InputEvent::Type::Foreground, {}});
   f.Frames(1);
   EXPECT_FALSE(f.prefs().HasKey("GameProgressCLASSIC"));
+}
+
+TEST(GameSaved, RescuesAndPaidHintsAreWrittenAtOnce) {
+  struct Case {
+    const char* what;
+    GameMode mode;
+    std::function<void(Field&)> act;
+  } cases[] = {
+      {"undo", GameMode::CLASSIC, [](Field& f) { f.scene().FindObjectOfType<game::HintsPanel>()->Undo(); }},
+      {"shuffle", GameMode::CLASSIC, [](Field& f) { f.scene().FindObjectOfType<game::HintsPanel>()->ShuffleShapes(); }},
+      {"a time rescue after the offer deleted the save", GameMode::TIMED,
+       [](Field& f) {
+         f.gp()->timeSlider->timeRemaining = 0.05f;
+         f.Seconds(0.2f);
+         ASSERT_FALSE(f.prefs().HasKey("GameProgressTIMED"));
+         f.gp()->OnRescueDone(true);
+       }},
+  };
+  for (const Case& k : cases) {
+    Field f({.mode = k.mode});
+    const std::string key = "GameProgress" + std::string(k.mode == GameMode::TIMED ? "TIMED" : "CLASSIC");
+    f.SetShapes({0, 0, -1});
+    ASSERT_TRUE(f.Drag(0, 3, 3)) << k.what;
+    const std::string before = f.prefs().GetString(key);
+    f.Seconds(0.3f);  // past the input gate
+    k.act(f);
+    f.Seconds(0.6f);
+    ASSERT_TRUE(f.prefs().HasKey(key)) << k.what;
+    const std::string after = f.prefs().GetString(key);
+    EXPECT_NE(after, before) << k.what;
+    if (k.mode == GameMode::TIMED) {
+      EXPECT_NE(after.find("<RemainingTime>29</RemainingTime>"), std::string::npos) << after;
+      EXPECT_EQ(after.substr(0, after.find("<RemainingTime>")), Progress(f)->BuildDocument().substr(0, after.find("<RemainingTime>")));
+    } else {
+      EXPECT_EQ(after, Progress(f)->BuildDocument()) << k.what;
+    }
+  }
 }
 
 TEST(GameSaved, UnusableTextsAreKeptAsFilesAndTheGameStartsFresh) {
