@@ -39,6 +39,9 @@ void PausedScreen::OnResetButtonPressed() {
 
 platform::Routine PausedScreen::ResetGame() {
   if (IAds* ads = Port<IAds>()) ads->ShowInterstitial(nullptr);
+  // The running game is thrown away: its saved copy goes too, or the new play field would
+  // restore it (every placement and every trip to the background writes it).
+  if (GameProgressManager* progress = GameProgressManager::TryInstance()) progress->ClearProgress();
   if (StackManager* stack = StackManager::Instance()) stack->DeactivateGamePlay();
   co_await platform::WaitSeconds{0.1f};
   if (StackManager* stack = StackManager::Instance()) stack->ActivateGamePlay();

@@ -83,6 +83,34 @@ TEST(ScreensEndToEnd, SplashClassicPauseHomeSameBoardBackKey) {
   fs::remove_all(dir, ec);
 }
 
+// Restart on the pause screen throws the running game away, although every placement has
+// saved it: the new play field must not restore it.
+TEST(ScreensEndToEnd, RestartFromThePauseScreenStartsAFreshGame) {
+  const fs::path dir = fs::temp_directory_path() / ("bp-e2e-restart-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    Game game(dir);
+    game.Advance(4);
+    ASSERT_EQ(game.Tap("btn-classic")["ok"], true);
+    game.Advance(1);
+    ASSERT_EQ(game.Ask({{"cmd", "drag_shape"}, {"container", 0}, {"row", 0}, {"column", 0}})["placed"], true);
+    game.Advance(1);
+    ASSERT_EQ(game.State()["playfield"]["moves"], 1);
+    ASSERT_EQ(game.Tap("btn-pause")["ok"], true);
+    ASSERT_EQ(game.Tap("Paused/btn-restart")["ok"], true);
+    game.Advance(1);
+    const json s = game.State();
+    EXPECT_EQ(s["stack"], Names{"GamePlay"});
+    EXPECT_EQ(s["playfield"]["moves"], 0) << s.dump();
+    EXPECT_EQ(s["playfield"]["score"], 0);
+    for (const json& row : s["playfield"]["cells"])
+      for (const json& cell : row) EXPECT_EQ(cell, -1);
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
 // The back key on the game-over screen keeps the finished play field under the menu; the
 // same mode then starts a new game rather than showing the finished board again.
 TEST(ScreensEndToEnd, AfterGameOverAndTheBackKeyTheSameModeStartsAFreshGame) {

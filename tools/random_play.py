@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""Random-input run of the game through the automation protocol, to shake out crashes,
+sanitizer reports, stuck games and saved games that do not come back.
+
+It starts the game with a fresh data folder and sends random commands: taps on every named
+button, shape drags and taps, the back key, background and foreground, ad actions and fills,
+stray pointer events, coin balances, time. Now and then it kills the process (SIGKILL, no
+warning) in a quiet moment and checks that the same mode brings the same game back. A quit
+through the back key on the main menu starts a new process on the same folder.
+
+Problems reported:
+  - the process ending other than by a quit, and sanitizer or error-level log lines;
+  - a timed game on screen whose countdown has stopped;
+  - a game on screen in which nothing fits and that does not end;
+  - a killed game that comes back different (a game restored in this process and killed
+    before its next move is reported as "lost after a restore": the saved game is deleted
+    when it is restored and written again after the next move).
+
+Usage: random_play.py --binary build/sanitize/blockpuzzle [--seed N] [--commands N]
+                      [--render none|software] [--data-dir DIR] [--ignore-log TEXT ...]
+Exit code 0 when nothing was found, 1 otherwise.
+"""
+
+import argparse
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+BUTTONS = ["btn-classic", "btn-timed", "btn-blast", "btn-other-figures", "btn-rotate-figures", "btn-settings",
+           "btn-theme", "btn-shop", "btn-language", "btn-rate", "btn-pause", "btn-undo", "btn-shuffle",
+           "btn-clear-field", "btn-close", "btn-continue", "btn-restart", "btn-home", "btn-replay",
+           "btn-watch-video", "btn-rescue-coins", "btn-watch-ad", "btn-sound", "btn-music", "btn-vibration",
+           "btn-privacy", "GamePlay/Coins", "Coins", "btn-select", "btn-confirm"]
+MODE_BUTTON = {"CLASSIC": "btn-classic", "TIMED": "btn-timed", "BLAST": "btn-blast",
+               "ADVANCE": "btn-other-figures", "ROTATE": "btn-rotate-figures"}
+
+
+def load_shapes(name):
+    out = {}
+    for shape in ET.parse(os.path.join(ASSETS, "shapes", name + ".xml")).getroot().iter("Shape"):
+        out[int(shape.get("id"))] = [(int(b.get("row")), int(b.get("column"))) for b in shape.iter("Block")]
+    return out
+
+
+SHAPES = {"standard": load_shapes("standard"), "extended": load_shapes("extended")}
+
+
+def something_fits(state):
+    field = state["playfield"]
+    cells, rows, cols = field["cells"], field["rows"], field["columns"]
+    catalogue = SHAPES["extended" if state["mode"] == "ADVANCE" else "standard"]
+    offered = [catalogue[i] for i in field["shapes"] if i in catalogue]
+    for blocks in offered:
+        for r in range(rows):
+            for c in range(cols):
+                if all(0 <= r + br < rows and 0 <= c + bc < cols and cells[r + br][c + bc] < 0 for br, bc in blocks):
+                    return True
+    return not offered
+
+
+class Run:
+    def __init__(self, args):
+        self.args = args
+        self.rnd = random.Random(args.seed)
+        self.dir = args.data_dir or tempfile.mkdtemp(prefix="bp-random-")
+        self.problems = []
+        self.history = []
+        self.proc = None
+
+    # ---- the process ---------------------------------------------------------------------
+    def start(self):
+        if self.proc:
+            self.scan_log()
+        self.log_path = os.path.join(self.dir, "stderr.log")
+        self.proc = subprocess.Popen(
+            [self.args.binary, "--automation", "--data-dir", self.dir, "--seed", str(self.rnd.randrange(1 << 20)),
+             "--render", self.args.render],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(self.log_path, "w"), text=True, bufsize=1)
+        self.ask({"cmd": "advance", "seconds": 4})
+
+    def scan_log(self):
+        with open(self.log_path, errors="replace") as f:
+            for line in f:
+                if "runtime error" in line or "Sanitizer" in line or line.startswith("[error]"):
+                    if not any(known in line for known in self.args.ignore_log):
+                        self.problems.append(line.rstrip())
+
+    def ask(self, cmd):
+        try:
+            self.proc.stdin.write(json.dumps(cmd) + "\n")
+            self.proc.stdin.flush()
+            line = self.proc.stdout.readline()
+        except BrokenPipeError:
+            line = ""
+        if line:
+            self.history.append(cmd)
+            return json.loads(line)
+        rc = self.proc.wait()
+        if rc != 0 or self.history[-1:] != [{"cmd": "key", "key": "back"}]:
+            self.scan_log()
+            self.problems.append(f"the game ended with code {rc} after {self.history[-8:]} and {cmd}")
+            raise SystemExit(self.report())
+        self.history.append(cmd)
+        self.start()  # quit through the back key: a new process on the same folder
+        return {}
+
+    # ---- checks --------------------------------------------------------------------------
+    def quiet(self, state):
+        if not state.get("playfield") or state.get("stack") != ["GamePlay"] or state.get("active") != ["GamePlay"]:
+            return False
+        if state.get("alert"):
+            return False
+        return not any(self.ask({"cmd": "find", "name": n}).get("active") for n in ("AdScreen", "AdOverlay"))
+
+    def check_state(self):
+        state = self.ask({"cmd": "state"})
+        self.ask({"cmd": "drain"})
+        if not self.quiet(state):
+            return
+        if state["mode"] == "TIMED":
+            self.ask({"cmd": "advance", "seconds": 0.5})
+            later = self.ask({"cmd": "state"})
+            if self.quiet(later) and not later["playfield"]["timer_running"]:
+                self.problems.append(f"a timed game on screen with its countdown stopped after {self.history[-12:]}")
+        if state["mode"] != "ROTATE" and not something_fits(state):
+            self.ask({"cmd": "advance", "seconds": 6})
+            later = self.ask({"cmd": "state"})
+            if self.quiet(later) and not something_fits(later):
+                self.problems.append(f"nothing fits and the game does not end after {self.history[-12:]}")
+
+    def kill_and_compare(self):
+        state = self.ask({"cmd": "state"})
+        if not self.quiet(state) or state["mode"] not in MODE_BUTTON:
+            return
+        self.ask({"cmd": "advance", "seconds": 1.5})
+        state = self.ask({"cmd": "state"})
+        if not self.quiet(state):
+            return
+        mode, before = state["mode"], state["playfield"]
+        saved = self.ask({"cmd": "prefs"}).get("prefs", {}).get("GameProgress" + mode, "")
+        recent = [c for c in self.history[-40:] if c.get("cmd") not in ("state", "find", "drain")][-10:]
+        self.proc.kill()
+        self.proc.wait()
+        self.start()
+        self.ask({"cmd": "tap", "target": MODE_BUTTON[mode]})
+        self.ask({"cmd": "advance", "seconds": 1.5})
+        after = self.ask({"cmd": "state"}).get("playfield") or {}
+        keys = ("cells", "score", "shapes", "moves", "bombs", "free_rescues", "rescues")
+        differs = [k for k in keys if before.get(k) != after.get(k)]
+        unplayed = before.get("moves") == 0 and before.get("score") == 0
+        if differs and not unplayed:
+            if after.get("moves") == 0 and after.get("score") == 0:
+                self.problems.append(f"{mode}: a game killed before its first move since its restore was lost")
+            else:
+                shown = {k: (before.get(k), after.get(k)) for k in differs if k != "cells"}
+                self.problems.append(f"{mode}: the game came back different in {differs} {shown} after {recent}")
+                if os.environ.get("RANDOM_PLAY_DEBUG"):
+                    print(saved)
+
+    # ---- the run -------------------------------------------------------------------------
+    def step(self):
+        r, rnd = self.rnd.random(), self.rnd
+        if r < 0.03:
+            self.kill_and_compare()
+        elif r < 0.35:
+            self.ask({"cmd": "drag_shape", "container": rnd.randrange(3), "row": rnd.randrange(10),
+                      "column": rnd.randrange(10)})
+        elif r < 0.60:
+            self.ask({"cmd": "tap", "target": rnd.choice(BUTTONS)})
+        elif r < 0.65:
+            self.ask({"cmd": "key", "key": "back"})
+        elif r < 0.70:
+            self.ask({"cmd": "app", "state": "background"})
+            self.ask({"cmd": "app", "state": "foreground"})
+        elif r < 0.75:
+            self.ask({"cmd": "tap_shape", "container": rnd.randrange(3)})
+        elif r < 0.80:
+            self.ask({"cmd": "ad", "action": rnd.choice(["complete", "close", "fail", "click"])})
+        elif r < 0.83:
+            self.ask({"cmd": "ads", "unit": rnd.choice(["banner", "interstitial", "rewarded"]),
+                      "fill": rnd.random() < 0.7})
+        elif r < 0.86:
+            self.ask({"cmd": "pointer", "action": rnd.choice(["down", "move", "up"]),
+                      "x": rnd.uniform(-50, 600), "y": rnd.uniform(-50, 1000)})
+        elif r < 0.88:
+            self.ask({"cmd": "set_pref", "key": "coinBalance", "value": rnd.randrange(0, 500)})
+        elif r < 0.95:
+            self.ask({"cmd": "advance", "seconds": rnd.choice([0.1, 0.5, 1, 3, 8])})
+        else:
+            self.check_state()
+
+    def report(self):
+        unique = sorted(set(self.problems))
+        print(f"seed {self.args.seed}: {len(self.history)} commands, {len(unique)} distinct problems")
+        for p in unique:
+            print("  " + p)
+        return 1 if unique else 0
+
+    def run(self):
+        self.start()
+        for _ in range(self.args.commands):
+            self.step()
+        self.proc.stdin.close()
+        self.proc.wait()
+        self.scan_log()
+        return self.report()
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--binary", required=True)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--commands", type=int, default=2000)
+    ap.add_argument("--render", choices=["none", "software"], default="none")
+    ap.add_argument("--data-dir")
+    ap.add_argument("--ignore-log", action="append", default=[], metavar="TEXT",
+                    help="do not report error lines containing TEXT (repeatable)")
+    args = ap.parse_args()
+    if args.data_dir:
+        shutil.rmtree(args.data_dir, ignore_errors=True)
+        os.makedirs(args.data_dir)
+    sys.exit(Run(args).run())
+
+
+if __name__ == "__main__":
+    main()
