@@ -248,6 +248,11 @@ void BlockShapeSpawner::SetSpitesToShapes() {
 }
 
 std::string BlockShapeSpawner::GetAllOnBoardShapeNames() const {
+  // In the first moments of a restored game its shapes are not in their containers yet; a
+  // save then (the app sent to the background at once) keeps the restored ones.
+  if (IsInvoking("SetupPreviousSessionShapes"))
+    if (GameBoardGenerator* gen = GameBoardGenerator::TryInstance(); gen && gen->previousSessionData)
+      if (!gen->previousSessionData->shapeInfo.empty()) return gen->previousSessionData->shapeInfo;
   std::string out;
   for (auto& ref : ShapeContainers) {
     ShapeInfo* s = ShapeIn(ref.Get());

@@ -249,7 +249,10 @@ void GamePlay::OnPointerUp(platform::PointerEventData& e) {
     return;
   }
   if (CurrentMode() == GameMode::ROTATE && !e.dragging)
-    if (BlockShapeSpawner* spawner = BlockShapeSpawner::Instance()) spawner->RotateShape(s);
+    if (BlockShapeSpawner* spawner = BlockShapeSpawner::Instance()) {
+      spawner->RotateShape(s);
+      SaveAfterMove();  // the turned shape is part of the running game
+    }
   GameObject* so = s->gameObject();
   platform::TweenSpec move;
   move.property = platform::TweenProperty::LocalPosition;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "PlayFieldFixture.h"
+#include "app/PlayFieldAutomation.h"
 #include "core/HintsPanel.h"
 #include "core/Timer.h"
 #include "platform/PreferenceStore.h"
@@ -167,6 +168,13 @@ TEST(GameSaved, RescuesAndPaidHintsAreWrittenAtOnce) {
   } cases[] = {
       {"undo", GameMode::CLASSIC, [](Field& f) { f.scene().FindObjectOfType<game::HintsPanel>()->Undo(); }},
       {"shuffle", GameMode::CLASSIC, [](Field& f) { f.scene().FindObjectOfType<game::HintsPanel>()->ShuffleShapes(); }},
+      {"a turn in the rotate mode", GameMode::ROTATE,
+       [](Field& f) {
+         f.SetShapes({3, 0, -1});
+         app::TapShape(f.engine(), 0);
+         f.Frames(2);
+         ASSERT_EQ(f.Shapes()[0], 4);
+       }},
       {"a time rescue after the offer deleted the save", GameMode::TIMED,
        [](Field& f) {
          f.gp()->timeSlider->timeRemaining = 0.05f;
@@ -177,7 +185,7 @@ TEST(GameSaved, RescuesAndPaidHintsAreWrittenAtOnce) {
   };
   for (const Case& k : cases) {
     Field f({.mode = k.mode});
-    const std::string key = "GameProgress" + std::string(k.mode == GameMode::TIMED ? "TIMED" : "CLASSIC");
+    const std::string key = "GameProgress" + std::string(game::ModeName(k.mode));
     f.SetShapes({0, 0, -1});
     ASSERT_TRUE(f.Drag(0, 3, 3)) << k.what;
     const std::string before = f.prefs().GetString(key);
@@ -194,6 +202,19 @@ TEST(GameSaved, RescuesAndPaidHintsAreWrittenAtOnce) {
       EXPECT_EQ(after, Progress(f)->BuildDocument()) << k.what;
     }
   }
+}
+
+TEST(GameSaved, ARestoredGameSavedBeforeItsShapesAreBackKeepsThem) {
+  std::string doc = Doc("CLASSIC", "<Row>" + Row({5, -1, -1, -1, -1, -1, -1, -1, -1, -1}) + "</Row>" + EmptyRows(9, 10), "12,-1,7");
+  Field f({.settle = false, .prefs = [&](platform::PreferenceStore& p) { p.SetString("GameProgressCLASSIC", doc); }});
+  f.Frames(3);  // the shapes come back 0.2 s after the start
+  f.engine().Post({platform::InputEvent::Type::Background, {}});
+  f.Frames(1);
+  EXPECT_NE(f.prefs().GetString("GameProgressCLASSIC").find("<ShapeInfo>12,-1,7</ShapeInfo>"), std::string::npos)
+      << f.prefs().GetString("GameProgressCLASSIC");
+  f.engine().Post({platform::InputEvent::Type::Foreground, {}});
+  f.Seconds(1.f);
+  EXPECT_EQ(f.Shapes(), (std::vector<int>{12, 7, -1}));
 }
 
 TEST(GameSaved, UnusableTextsAreKeptAsFilesAndTheGameStartsFresh) {
