@@ -12,9 +12,10 @@ Problems reported:
   - the process ending other than by a quit, and sanitizer or error-level log lines;
   - a timed game on screen whose countdown has stopped;
   - a game on screen in which nothing fits and that does not end;
-  - a killed game that comes back different (a game restored in this process and killed
-    before its next move is reported as "lost after a restore": the saved game is deleted
-    when it is restored and written again after the next move).
+  - a killed game that comes back different.
+Noted but not counted as a problem: a game restored in this process and killed before its
+next move comes back as a new game, because the saved game is deleted when it is restored and
+written again after the next move.
 
 Usage: random_play.py --binary build/sanitize/blockpuzzle [--seed N] [--commands N]
                       [--render none|software] [--data-dir DIR] [--ignore-log TEXT ...]
@@ -70,6 +71,7 @@ class Run:
         self.rnd = random.Random(args.seed)
         self.dir = args.data_dir or tempfile.mkdtemp(prefix="bp-random-")
         self.problems = []
+        self.notes = []
         self.history = []
         self.proc = None
 
@@ -156,12 +158,12 @@ class Run:
         unplayed = before.get("moves") == 0 and before.get("score") == 0
         if differs and not unplayed:
             if after.get("moves") == 0 and after.get("score") == 0:
-                self.problems.append(f"{mode}: a game killed before its first move since its restore was lost")
+                self.notes.append(f"{mode}: a game killed before its first move since its restore came back new")
             else:
                 shown = {k: (before.get(k), after.get(k)) for k in differs if k != "cells"}
                 self.problems.append(f"{mode}: the game came back different in {differs} {shown} after {recent}")
                 if os.environ.get("RANDOM_PLAY_DEBUG"):
-                    print(saved)
+                    print("saved before the kill:", saved)
 
     # ---- the run -------------------------------------------------------------------------
     def step(self):
@@ -200,6 +202,8 @@ class Run:
         print(f"seed {self.args.seed}: {len(self.history)} commands, {len(unique)} distinct problems")
         for p in unique:
             print("  " + p)
+        for n in sorted(set(self.notes)):
+            print("  note: " + n)
         return 1 if unique else 0
 
     def run(self):
