@@ -21,6 +21,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Component.h"
+#include "platform/Event.h"
 #include "platform/GameObject.h"
 #include "platform/Routine.h"
 #include "platform/Tween.h"
@@ -47,7 +48,14 @@ class Scene {
 
   // Size of the screen in pixels: the parent rectangle of root objects.
   Vec2 ScreenSize() const { return screen_; }
-  void SetScreenSize(Vec2 size) { screen_ = size; }
+  void SetScreenSize(Vec2 size) {
+    if (size == screen_) return;
+    screen_ = size;
+    OnScreenSizeChanged.Raise(size);
+  }
+  // Raised with the new size when it changes (a desktop window being resized). Layout that
+  // was decided once from the screen's shape listens here to decide again.
+  Event<Vec2> OnScreenSizeChanged;
 
   // ---- objects ---------------------------------------------------------------------------
   // A new active object under `parent` (nullptr: a root), as its last child.

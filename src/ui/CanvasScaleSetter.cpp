@@ -1,13 +1,24 @@
 #include "ui/CanvasScaleSetter.h"
 
+#include "platform/Scene.h"
 #include "platform/ui/Canvas.h"
 #include "ui/GameController.h"
 
 namespace game {
 
 void CanvasScaleSetter::Start() {
-  if (GameController::screenAspect > kTallAspect)
-    if (auto* scaler = gameObject()->GetComponent<platform::CanvasScaler>()) scaler->matchWidthOrHeight = 0;
+  if (auto* scaler = gameObject()->GetComponent<platform::CanvasScaler>()) sceneMatch_ = scaler->matchWidthOrHeight;
+  Apply(GameController::screenAspect);
+  resized_ = GetScene().OnScreenSizeChanged.Add([this](platform::Vec2 size) {
+    if (size.x > 0) Apply(size.y / size.x);
+  }, this);
+}
+
+void CanvasScaleSetter::OnDestroy() { GetScene().OnScreenSizeChanged.Remove(resized_); }
+
+void CanvasScaleSetter::Apply(float aspect) {
+  if (auto* scaler = gameObject()->GetComponent<platform::CanvasScaler>())
+    scaler->matchWidthOrHeight = aspect > kTallAspect ? 0.f : sceneMatch_;
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "ui/GameController.h"
 
 #include "platform/Engine.h"
+#include "platform/Scene.h"
 #include "platform/Services.h"
 #include "platform/services/DeviceServices.h"
 
@@ -10,7 +11,13 @@ void GameController::Awake() {
   Singleton<GameController>::Awake();
   platform::Vec2 s = GetScene().ScreenSize();
   if (s.x > 0) screenAspect = s.y / s.x;
+  // A desktop window can change its shape; the aspect follows it.
+  resized_ = GetScene().OnScreenSizeChanged.Add([](platform::Vec2 size) {
+    if (size.x > 0) screenAspect = size.y / size.x;
+  }, this);
 }
+
+void GameController::OnDestroy() { GetScene().OnScreenSizeChanged.Remove(resized_); }
 
 bool GameController::isInternetAvailable() const {
   const platform::NetworkStatus* n = GetScene().GetServices().network;

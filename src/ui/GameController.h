@@ -4,6 +4,8 @@
 #pragma once
 
 #include "core/GameMode.h"
+#include "platform/Event.h"
+#include "platform/Math.h"
 #include "platform/Singleton.h"
 
 namespace game {
@@ -18,9 +20,13 @@ class GameController : public platform::Singleton<GameController> {
   platform::Ref<platform::GameObject> UICanvas;
 
   void Awake() override;
+  void OnDestroy() override;
   bool isInternetAvailable() const;
   void QuitGame();
   void QuitGameWithDelay();
+
+ private:
+  platform::Event<platform::Vec2>::Id resized_ = 0;
 };
 
 }  // namespace game

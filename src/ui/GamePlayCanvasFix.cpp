@@ -1,15 +1,27 @@
 #include "ui/GamePlayCanvasFix.h"
 
+#include "platform/GameObject.h"
+#include "platform/Scene.h"
 #include "ui/GameController.h"
 
 namespace game {
 
 void GamePlayCanvasFix::Start() {
-  const float aspect = GameController::screenAspect;
-  if (aspect <= 1.8f) return;
-  const float d = Shift(aspect);
-  if (hints) hints->anchoredPosition.y -= d;
-  if (shapesPanel) shapesPanel->anchoredPosition.y += d;
+  Apply(GameController::screenAspect);
+  resized_ = GetScene().OnScreenSizeChanged.Add([this](platform::Vec2 size) {
+    if (size.x > 0) Apply(size.y / size.x);
+  }, this);
+}
+
+void GamePlayCanvasFix::OnDestroy() { GetScene().OnScreenSizeChanged.Remove(resized_); }
+
+void GamePlayCanvasFix::Apply(float aspect) {
+  const float d = aspect > 1.8f ? Shift(aspect) : 0.f;
+  const float change = d - applied_;
+  if (change == 0.f) return;
+  if (hints) hints->anchoredPosition.y -= change;
+  if (shapesPanel) shapesPanel->anchoredPosition.y += change;
+  applied_ = d;
   GetScene().MarkDirty();
 }
 

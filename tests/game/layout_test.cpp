@@ -98,3 +98,32 @@ TEST(GameLayout, TallScreensMatchTheWidthAndSpreadThePlayField) {
   EXPECT_NEAR(100.f * (2.0f / 1.77f - 1.f), 13.0f, 0.05f);
   game::GameController::screenAspect = 1.775f;
 }
+
+TEST(GameLayout, AResizedWindowDecidesTheTallScreenLayoutAgain) {
+  Scene scene;
+  scene.SetScreenSize({720, 1280});
+  GameObject* canvas = scene.CreateObject("Canvas");
+  canvas->AddComponent<game::GameController>();
+  auto* scaler = canvas->AddComponent<CanvasScaler>();
+  scaler->matchWidthOrHeight = 1;
+  canvas->AddComponent<game::CanvasScaleSetter>();
+  GameObject* field = scene.CreateObject("Field", canvas);
+  auto* fix = field->AddComponent<game::GamePlayCanvasFix>();
+  fix->hints = scene.CreateObject("Hints", field);
+  fix->shapesPanel = scene.CreateObject("Shapes", field);
+  fix->hints->anchoredPosition.y = 400;
+  scene.Tick();
+  const struct {
+    Vec2 size;
+    float match, shift;
+  } steps[] = {{{400, 900}, 0.f, 100.f * (2.25f / 1.77f - 1.f)}, {{360, 800}, 0.f, 100.f * (800.f / 360.f / 1.77f - 1.f)},
+               {{720, 1280}, 1.f, 0.f}};
+  for (const auto& s : steps) {
+    scene.SetScreenSize(s.size);
+    EXPECT_NEAR(game::GameController::screenAspect, s.size.y / s.size.x, 1e-5);
+    EXPECT_FLOAT_EQ(scaler->matchWidthOrHeight, s.match) << s.size.x;
+    EXPECT_NEAR(fix->hints->anchoredPosition.y, 400 + s.shift, 1e-3) << s.size.x;
+    EXPECT_NEAR(fix->shapesPanel->anchoredPosition.y, -s.shift, 1e-3) << s.size.x;
+  }
+  game::GameController::screenAspect = 1.775f;
+}
