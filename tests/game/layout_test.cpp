@@ -36,6 +36,27 @@ struct Board {
     scaler->ChangeSize();
   }
 };
+// A canvas that matches height, with the tall-screen setter and a play field's spread on a
+// hint panel (at `hintsY`) and a shape panel; started at 720 x 1280.
+struct TallScreenScene {
+  Scene scene;
+  CanvasScaler* scaler;
+  game::GamePlayCanvasFix* fix;
+  explicit TallScreenScene(bool withController, float hintsY = 0) {
+    scene.SetScreenSize({720, 1280});
+    GameObject* canvas = scene.CreateObject("Canvas");
+    if (withController) canvas->AddComponent<game::GameController>();
+    scaler = canvas->AddComponent<CanvasScaler>();
+    scaler->matchWidthOrHeight = 1;
+    canvas->AddComponent<game::CanvasScaleSetter>();
+    GameObject* field = scene.CreateObject("Field", canvas);
+    fix = field->AddComponent<game::GamePlayCanvasFix>();
+    fix->hints = scene.CreateObject("Hints", field);
+    fix->shapesPanel = scene.CreateObject("Shapes", field);
+    fix->hints->anchoredPosition.y = hintsY;
+    scene.Tick();
+  }
+};
 }  // namespace
 
 TEST(GameLayout, BoardFillsTheCanvasWidthUpToItsMaximum) {
@@ -81,16 +102,9 @@ TEST(GameLayout, TallScreensMatchTheWidthAndSpreadThePlayField) {
   } cases[] = {{1.775f, 1.f, 0.f}, {2.0f, 0.f, 100.f * (2.0f / 1.77f - 1.f)}};
   for (const Case& k : cases) {
     game::GameController::screenAspect = k.aspect;
-    Scene scene;
-    GameObject* canvas = scene.CreateObject("Canvas");
-    auto* scaler = canvas->AddComponent<CanvasScaler>();
-    scaler->matchWidthOrHeight = 1;
-    canvas->AddComponent<game::CanvasScaleSetter>();
-    GameObject* field = scene.CreateObject("Field", canvas);
-    auto* fix = field->AddComponent<game::GamePlayCanvasFix>();
-    fix->hints = scene.CreateObject("Hints", field);
-    fix->shapesPanel = scene.CreateObject("Shapes", field);
-    scene.Tick();
+    TallScreenScene t(false);
+    CanvasScaler* scaler = t.scaler;
+    game::GamePlayCanvasFix* fix = t.fix;
     EXPECT_FLOAT_EQ(scaler->matchWidthOrHeight, k.match) << k.aspect;
     EXPECT_NEAR(fix->hints->anchoredPosition.y, k.shift, 1e-3) << "the hints move up";
     EXPECT_NEAR(fix->shapesPanel->anchoredPosition.y, -k.shift, 1e-3) << "the shapes move down";
@@ -100,19 +114,10 @@ TEST(GameLayout, TallScreensMatchTheWidthAndSpreadThePlayField) {
 }
 
 TEST(GameLayout, AResizedWindowDecidesTheTallScreenLayoutAgain) {
-  Scene scene;
-  scene.SetScreenSize({720, 1280});
-  GameObject* canvas = scene.CreateObject("Canvas");
-  canvas->AddComponent<game::GameController>();
-  auto* scaler = canvas->AddComponent<CanvasScaler>();
-  scaler->matchWidthOrHeight = 1;
-  canvas->AddComponent<game::CanvasScaleSetter>();
-  GameObject* field = scene.CreateObject("Field", canvas);
-  auto* fix = field->AddComponent<game::GamePlayCanvasFix>();
-  fix->hints = scene.CreateObject("Hints", field);
-  fix->shapesPanel = scene.CreateObject("Shapes", field);
-  fix->hints->anchoredPosition.y = 400;
-  scene.Tick();
+  TallScreenScene t(true, 400);
+  Scene& scene = t.scene;
+  CanvasScaler* scaler = t.scaler;
+  game::GamePlayCanvasFix* fix = t.fix;
   const struct {
     Vec2 size;
     float match, shift;
