@@ -10,7 +10,7 @@ void CanvasScaleSetter::Start() {
   if (auto* scaler = gameObject()->GetComponent<platform::CanvasScaler>()) sceneMatch_ = scaler->matchWidthOrHeight;
   Apply(GameController::screenAspect);
   resized_ = GetScene().OnScreenSizeChanged.Add([this](platform::Vec2 size) {
-    if (size.x > 0) Apply(size.y / size.x);
+    if (float a = GameController::AspectOf(size); a > 0) Apply(a);
   }, this);
 }
 

@@ -9,11 +9,10 @@ namespace game {
 
 void GameController::Awake() {
   Singleton<GameController>::Awake();
-  platform::Vec2 s = GetScene().ScreenSize();
-  if (s.x > 0) screenAspect = s.y / s.x;
+  if (float a = AspectOf(GetScene().ScreenSize()); a > 0) screenAspect = a;
   // A desktop window can change its shape; the aspect follows it.
   resized_ = GetScene().OnScreenSizeChanged.Add([](platform::Vec2 size) {
-    if (size.x > 0) screenAspect = size.y / size.x;
+    if (float a = AspectOf(size); a > 0) screenAspect = a;
   }, this);
 }
 

@@ -17,6 +17,8 @@ class GameController : public platform::Singleton<GameController> {
   static void SetGameMode(GameMode m) { SetCurrentMode(m); }
   // Screen height / width in pixels; 1.775 until the controller is created, then measured.
   static inline float screenAspect = 1.775f;
+  // Height / width of a screen size; 0 for a size without width.
+  static float AspectOf(platform::Vec2 size) { return size.x > 0 ? size.y / size.x : 0.f; }
   platform::Ref<platform::GameObject> UICanvas;
 
   void Awake() override;

@@ -9,7 +9,7 @@ namespace game {
 void GamePlayCanvasFix::Start() {
   Apply(GameController::screenAspect);
   resized_ = GetScene().OnScreenSizeChanged.Add([this](platform::Vec2 size) {
-    if (size.x > 0) Apply(size.y / size.x);
+    if (float a = GameController::AspectOf(size); a > 0) Apply(a);
   }, this);
 }
 

@@ -15,6 +15,14 @@ class Game : public e2e::GameProcess {
 
 using Names = std::vector<std::string>;
 
+// Past the splash, into a game of the mode behind `button`, with one shape placed.
+void StartWithOneMove(Game& game, const std::string& button) {
+  game.Advance(4);
+  ASSERT_EQ(game.Tap(button)["ok"], true);
+  game.Advance(1);
+  ASSERT_EQ(game.Ask({{"cmd", "drag_shape"}, {"container", 0}, {"row", 0}, {"column", 0}})["placed"], true);
+}
+
 TEST(ScreensEndToEnd, SplashClassicPauseHomeSameBoardBackKey) {
   const e2e::TempDir dir("screens");
   Game game(dir.path());
@@ -82,10 +90,7 @@ TEST(ScreensEndToEnd, SplashClassicPauseHomeSameBoardBackKey) {
 TEST(ScreensEndToEnd, RestartFromThePauseScreenStartsAFreshGame) {
   const e2e::TempDir dir("restart");
   Game game(dir.path());
-  game.Advance(4);
-  ASSERT_EQ(game.Tap("btn-classic")["ok"], true);
-  game.Advance(1);
-  ASSERT_EQ(game.Ask({{"cmd", "drag_shape"}, {"container", 0}, {"row", 0}, {"column", 0}})["placed"], true);
+  StartWithOneMove(game, "btn-classic");
   game.Advance(1);
   ASSERT_EQ(game.State()["playfield"]["moves"], 1);
   ASSERT_EQ(game.Tap("btn-pause")["ok"], true);
@@ -104,10 +109,7 @@ TEST(ScreensEndToEnd, RestartFromThePauseScreenStartsAFreshGame) {
 TEST(ScreensEndToEnd, AfterGameOverAndTheBackKeyTheSameModeStartsAFreshGame) {
   const e2e::TempDir dir("over");
   Game game(dir.path());
-  game.Advance(4);
-  ASSERT_EQ(game.Tap("btn-timed")["ok"], true);
-  game.Advance(1);
-  ASSERT_EQ(game.Ask({{"cmd", "drag_shape"}, {"container", 0}, {"row", 0}, {"column", 0}})["placed"], true);
+  StartWithOneMove(game, "btn-timed");
   game.Advance(66);  // the countdown runs out: the alert, then the rescue offer
   json s = game.State();
   ASSERT_EQ(s["stack"], (Names{"GamePlay", "Rescue"})) << s.dump();
