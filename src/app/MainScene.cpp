@@ -100,6 +100,7 @@ GameObject* BuildMainScene(Scene& scene) {
     // The rating prompt and the theme list come with their features: null until then.
 
     GameObject* splash = BuildSplash(scene, canvas);
+    BuildSaveNotice(scene, canvas);
     controllers->GetComponent<game::SplashManager>()->_splashScreen = splash->GetComponent<platform::CanvasGroup>();
     controllers->GetComponent<game::InputManager>()->eventSystem = events;
     controllers->GetComponent<game::GameController>()->UICanvas = canvas;

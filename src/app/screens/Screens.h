@@ -30,6 +30,7 @@ GameObject* BuildAlert(Scene& scene, GameObject* canvas);           // "AlertWin
 GameObject* BuildRescue(Scene& scene, GameObject* canvas);          // "Rescue"
 GameObject* BuildShop(Scene& scene, GameObject* canvas);            // "Shop"
 GameObject* BuildSplash(Scene& scene, GameObject* canvas);          // "Splash", active
+GameObject* BuildSaveNotice(Scene& scene, GameObject* canvas);      // "SaveNotice", shown by its component
 
 // The prefab path of one language entry (the language list's template).
 inline constexpr std::string_view kLanguageButtonPrefab = "Prefabs/UI/LanguageButton";
@@ -40,5 +41,6 @@ void RegisterScreenPrefabs(Scene& scene);
 inline constexpr int kPauseOrder = 2;
 inline constexpr int kAlertOrder = 4;
 inline constexpr int kSplashOrder = 100;
+inline constexpr int kNoticeOrder = 200;  // the save notice, above everything (takes no touch)
 
 }  // namespace app::screens
