@@ -19,15 +19,16 @@ GameObject* BuildSaveNotice(Scene& scene, GameObject* canvas) {
   Overlay(root, kNoticeOrder);
   auto* notice = canvas->AddComponent<game::SaveProblemNotice>();
 
-  GameObject* strip = Rect(root, "notice-strip", anchor::Top, {0, -150}, {640, 92});
+  GameObject* strip = Rect(root, "notice-strip", anchor::Top, {0, -130}, {660, 84});
   auto* group = root->AddComponent<platform::CanvasGroup>();
   group->interactable = false;
   group->blocksRaycasts = false;
-  platform::Image* bg = AddSliced(strip, "ui/badge", Color::Hex(0x2b2160, 0.94f), 92 / 128.f);
+  platform::Image* bg = AddSliced(strip, "ui/badge", Color::Hex(0x2b2160, 0.94f), 84 / 128.f);
   bg->raycastTarget = false;
-  GameObject* label = Fill(strip, "txt-save-failed", 36, 6, 36, 6);
+  GameObject* label = Fill(strip, "txt-save-failed", 30, 6, 30, 6);
   platform::Text* t = AddLocalizedText(label, "txt-save-failed", 30, colors::TextLight);
-  t->minFontSize = 20;
+  t->wrap = false;  // one line; long translations shrink to fit
+  t->minFontSize = 18;
 
   notice->strip = root;
   notice->group = group;
