@@ -2,7 +2,8 @@
 # One entry point for a fresh Debian 12 machine.
 #   ./build.sh play    install what is missing, build the release game, start it
 #   ./build.sh test    install what is missing, build debug and sanitizer builds, run every test
-# Other verbs: build (release only), bench (build and run the benchmarks), deps (install only).
+# Other verbs: build (release only), bench (build and run the benchmarks), deps (install only),
+# fuzz [SECONDS] (build the fuzz targets with clang and run each for SECONDS, default 60).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -11,6 +12,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libpugixml-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   fonts-dejavu-core fonts-droid-fallback fonts-nanum
 )
 
@@ -40,6 +42,24 @@ build_preset() {
   cmake --build --preset "$1" -j "$(jobs)"
 }
 
+# Runs every fuzz target for $1 seconds on a working copy of its seed corpus (the corpus in
+# the repository stays as it is); stops at the first finding.
+run_fuzz() {
+  local seconds=$1 dir=build/fuzz/work t
+  build_preset fuzz
+  for t in saved_game string_table percentile shape_catalogue command_line automation; do
+    mkdir -p "$dir/$t" "$dir/findings"
+    echo "fuzz_$t: ${seconds} s"
+    ./build/fuzz/fuzz/fuzz_$t -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=4096 \
+      -artifact_prefix="$dir/findings/$t-" "$dir/$t" "fuzz/corpus/$t" 2>&1 |
+      grep -E "^(Done|stat::number_of_executed_units)|ERROR|invariant broken|SUMMARY" || true
+    if ls "$dir/findings/$t-"* >/dev/null 2>&1; then
+      echo "fuzz_$t found a problem: $(ls "$dir/findings/$t-"*)" >&2
+      exit 1
+    fi
+  done
+}
+
 verb=${1:-play}
 shift || true
 case "$verb" in
@@ -56,11 +76,18 @@ case "$verb" in
     ctest --preset debug -j "$(jobs)"
     build_preset sanitize
     ctest --preset sanitize -j "$(jobs)"
+    # Short runs of the kill test and of every fuzz target.
+    python3 tools/kill_test.py --binary build/debug/blockpuzzle --kills 100
+    run_fuzz 20
+    ;;
+  fuzz)
+    install_missing
+    run_fuzz "${1:-60}"
     ;;
   bench)
     install_missing
     build_preset release
     for b in build/release/bench/bench_*; do [ -x "$b" ] && "$b" "$@"; done
     ;;
-  *) echo "usage: $0 play|test|build|bench|deps" >&2; exit 2 ;;
+  *) echo "usage: $0 play|test|build|bench|deps|fuzz [SECONDS]" >&2; exit 2 ;;
 esac

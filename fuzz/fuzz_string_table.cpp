@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(!got, "an entry without text answers nothing");
     }
   }
-  FUZZ_CHECK(!game::LocalizationManager::FindText(root, std::string("\x01no such tag\x02")), "absent tag");
+  // No attribute value holds a NUL, so this tag is in no table.
+  FUZZ_CHECK(!game::LocalizationManager::FindText(root, std::string_view("absent\0tag", 10)), "absent tag");
   return 0;
 }

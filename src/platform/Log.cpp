@@ -39,27 +39,27 @@ void AppendEscaped(std::string& out, unsigned char c) {
 std::string Log::Escape(std::string_view text, std::size_t maxBytes) {
   std::string out;
   out.reserve(std::min(text.size(), maxBytes) + 16);
-  const std::size_t n = std::min(text.size(), maxBytes);
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+  for (; i < text.size() && out.size() < maxBytes; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (NeedsEscape(c)) AppendEscaped(out, c);
     else out.push_back(static_cast<char>(c));
   }
-  if (text.size() > maxBytes) out += "... (" + std::to_string(text.size()) + " bytes)";
+  if (i < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
   return out;
 }
 
 std::string Log::Excerpt(std::string_view text, std::size_t maxBytes) {
   std::string out = "'";
-  const std::size_t n = std::min(text.size(), maxBytes);
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+  for (; i < text.size() && out.size() - 1 < maxBytes; ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (NeedsEscape(c)) AppendEscaped(out, c);
     else if (c == '\'' || c == '\\') out += {'\\', static_cast<char>(c)};
     else out.push_back(static_cast<char>(c));
   }
   out += "'";
-  if (text.size() > maxBytes) out += "... (" + std::to_string(text.size()) + " bytes)";
+  if (i < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
   return out;
 }
 

@@ -24,9 +24,9 @@ class Log {
 
   static constexpr std::size_t kMaxLineBytes = 2000;
   // Outside text for a message: control characters escaped, quotes and backslashes escaped,
-  // at most `maxBytes` of it kept (then "... (N bytes)"), in single quotes.
+  // cut once the escaped form reaches `maxBytes` (then "... (N bytes)"), in single quotes.
   static std::string Excerpt(std::string_view text, std::size_t maxBytes = 200);
-  // `text` with control characters escaped and cut after `maxBytes` (no quotes added).
+  // `text` with control characters escaped, cut once that reaches `maxBytes` (no quotes).
   static std::string Escape(std::string_view text, std::size_t maxBytes);
 
   // Replaces the observer (pass an empty function to remove it). Returns the previous one.

@@ -35,6 +35,7 @@ TEST(CommandLine, BadArgumentsGiveOneBoundedEscapedLine) {
       {{"--bogus\n[error] forged\x1b[2J"}, "unknown argument '--bogus\\n[error] forged\\x1b[2J'"},
       {{"--lang", std::string(100000, 'a')}, "... (100000 bytes)"},
       {{std::string(5000, 'z')}, "(5000 bytes)"},
+      {{"--seed", std::string(3000, '\x16')}, "\\x16\\x16"},  // escapes count towards the bound
   };
   for (const Case& k : cases) {
     app::ParseResult r = app::ParseCommandLine(k.args);
