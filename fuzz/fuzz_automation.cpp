@@ -1,7 +1,8 @@
 // The automation protocol's line parser and dispatcher, over the whole game (headless, no
 // drawing, a store in memory): every line of the input gets exactly one answer, an object
 // with a boolean "ok", an "error" text when it is false, and it prints as one line. Commands
-// that run long stretches of time or end the process are left out so runs stay fast.
+// that run long stretches of time or end the process are left out so runs stay fast. A seed
+// stores a saved game and opens its mode, so stored documents also reach the restore.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
