@@ -38,9 +38,26 @@ void RateScreen::OnStarPressed(platform::Button* star) {
   auto it = std::find(stars.begin(), stars.end(), star);
   if (it == stars.end()) return;
   const int k = static_cast<int>(it - stars.begin());
+  const int before = static_cast<int>(countCheckedStars);
   countCheckedStars = static_cast<float>(k + 1);
-  for (int i = 0; i < static_cast<int>(stars.size()); ++i)
-    if (platform::Image* img = StarImage(stars[i])) img->SetSprite(i <= k ? checkedStar : uncheckedStar);
+  for (int i = 0; i < static_cast<int>(stars.size()); ++i) {
+    platform::Image* img = StarImage(stars[i]);
+    if (!img) continue;
+    img->SetSprite(i <= k ? checkedStar : uncheckedStar);
+    // A star that lights up pops in, one after the other from the left.
+    if (i <= k && i >= before) {
+      platform::GameObject* face = img->gameObject();
+      GetScene().KillTweens(face);
+      face->localScale = {0.6f, 0.6f};
+      platform::TweenSpec pop;
+      pop.property = platform::TweenProperty::Scale;
+      pop.to = {1, 1};
+      pop.duration = 0.28f;
+      pop.delay = 0.04f * static_cast<float>(i - before);
+      pop.ease = platform::Ease::OutBack;
+      GetScene().StartTween(face, std::move(pop));
+    }
+  }
   ShowConfirmFace();
 }
 
