@@ -190,5 +190,34 @@ TEST_F(RatePromptTest, TwoStarsEndTheScheduleButADuePromptStillShowsOnceWithTheT
   EXPECT_FALSE(PromptShown());  // only once
 }
 
+TEST_F(RatePromptTest, TheQuitDialogAndTheBackKeyOnTheMenuWriteTheQuitTimeKeys) {
+  struct Case {
+    const char* what;
+    std::function<void()> quit;
+  };
+  const std::vector<Case> cases = {
+      {"quit dialog",
+       [this] {
+         GameObject* dialog = Find("QuitConfirm");
+         ExtentionMethods::Activate(dialog);
+         Settle();
+         Click("btn-quit", dialog);
+         Seconds(0.6);
+       }},
+      {"back on the menu", [this] { Back(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAt(896);
+    EXPECT_EQ(Prefs().GetInt("timeInApp"), 896);
+    c.quit();
+    EXPECT_TRUE(engine->QuitRequested());
+    EXPECT_GE(Prefs().GetInt("timeInApp"), 901);
+    EXPECT_EQ(Prefs().GetInt("currRateInterval"), 3600);
+    EXPECT_EQ(Prefs().GetInt("isRateScreenReady"), 1);
+    TearDown();
+  }
+}
+
 }  // namespace
 }  // namespace uitest
