@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -23,9 +27,21 @@ namespace fs = std::filesystem;
 std::shared_ptr<AudioDevice> MakeAudioDevice(bool recording);
 
 namespace {
-// Set by the handler of SIGINT and SIGTERM; a signal handler can only leave a flag.
+// Set by the handler of SIGINT and SIGTERM; the next frame quits.
 volatile std::sig_atomic_t quitSignal = 0;
-extern "C" void OnQuitSignal(int) { quitSignal = 1; }
+// Standard input then reads as ended, so a reader waiting for its next line (the automation
+// protocol) returns at once instead of blocking until input arrives; a read already in
+// progress returns early as well (no SA_RESTART). Only async-signal-safe calls here.
+extern "C" void OnQuitSignal(int) {
+  quitSignal = 1;
+  const int saved = errno;
+  const int null = open("/dev/null", O_RDONLY);
+  if (null >= 0) {
+    dup2(null, STDIN_FILENO);
+    if (null != STDIN_FILENO) close(null);
+  }
+  errno = saved;
+}
 }  // namespace
 
 void Engine::InstallQuitSignalHandlers() {
