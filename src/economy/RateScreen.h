@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "platform/Singleton.h"
+#include "platform/Component.h"
 #include "platform/render/Sprite.h"
 
 namespace platform {
