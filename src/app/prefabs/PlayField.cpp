@@ -14,6 +14,7 @@
 #include "core/ScoreManager.h"
 #include "core/ShapeBlockList.h"
 #include "core/Timer.h"
+#include "core/WarningPulse.h"
 #include "economy/CoinBalance.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
@@ -67,6 +68,7 @@ GameObject* BuildCell(Scene& scene) {
   t->wrap = false;
   t->shadowColor = kCounterShadow;
   t->shadowOffset = {0, -2.5f};
+  counter->AddComponent<game::BombCounterPulse>();
   counter->SetActive(false);
   return cell;
 }
@@ -187,6 +189,10 @@ GameObject* BuildPlayField(Scene& scene) {
   timer->MaxTimeCounter = 60;
   timer->timeRemaining = 60.f;
   timer->imageProgress = fill;
+  auto* warn = timerObj->AddComponent<game::TimerWarning>();
+  warn->fill = fill;
+  warn->restSprite = fill->sprite;
+  warn->warnSprite = k::LoadSprite(scene, "ui/bar-fill-warn");
   timerObj->SetActive(false);
   gp->timeSlider = timer;
 
