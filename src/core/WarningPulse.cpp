@@ -58,7 +58,7 @@ void TimerWarning::Update() {
   warning_ = true;
   if (fill && warnSprite && fill->sprite != warnSprite) fill->SetSprite(warnSprite);
   // The bar beats only while the clock runs: a held countdown (pause, ads, help) stays still.
-  const bool running = t->IsInvoking("ElapseTimer");
+  const bool running = t->IsRunning();
   const float s = running ? PulseScale(GetScene().GetClock().Time(), 0.6f, 0.25f) : 1.f;
   const platform::Vec2 scale{1.f + (s - 1.f) * 0.08f, s};
   if (!(gameObject()->localScale == scale)) {
