@@ -123,6 +123,7 @@ void GamePlay::OnPointerDown(platform::PointerEventData& e) {
   currentShape = shape;
   GameObject* so = shape->gameObject();
   GetScene().KillTweens(so);
+  so->localRotation = 0;  // a turn still being shown ends at once
   const float k = boardAutoScaler ? boardAutoScaler->Size() : 1.f;
   so->localScale = {k, k};
   GetScene().MarkDirty();

@@ -14,6 +14,7 @@
 #include "core/ScoreManager.h"
 #include "core/ShapeBlockList.h"
 #include "core/Timer.h"
+#include "core/TurnMarks.h"
 #include "core/WarningPulse.h"
 #include "economy/CoinBalance.h"
 #include "platform/Resources.h"
@@ -225,6 +226,17 @@ GameObject* BuildPlayField(Scene& scene) {
     spawner->shapeBlockList_Plus = game::ShapeBlockList::Load(res, "shapes/extended.xml");
     spawner->_tutorList1 = game::ShapeBlockList::Load(res, "shapes/tutorial1.xml");
     spawner->_tutorList2 = game::ShapeBlockList::Load(res, "shapes/tutorial2.xml");
+  }
+  // The rotate mode's turn marks, first under the panel so the shapes draw over them.
+  auto* turnMarks = shapes->AddComponent<game::TurnMarks>();
+  turnMarks->spawner = spawner;
+  for (int i = 0; i < kContainers; ++i) {
+    GameObject* m = k::Rect(shapes, "TurnMark-" + std::to_string(i), k::anchor::Center,
+                            {(i - 1) * (kContainerWidth + 6) + kContainerWidth / 2 - 30, -kContainerHeight / 2 + 30},
+                            {38, 38});
+    k::AddImage(m, "icons/turn")->raycastTarget = false;
+    m->SetActive(false);
+    turnMarks->marks[static_cast<size_t>(i)] = m;
   }
   for (int i = 0; i < kContainers; ++i) {
     GameObject* c = k::Rect(shapes, "ShapeContainer-" + std::to_string(i), k::anchor::Center,
