@@ -339,6 +339,7 @@ void GamePlay::CheckBoardStatus() {
     if (Line l = GetEntireRow(r); !l.empty()) breakingRows.push_back(std::move(l));
   for (int c : cols)
     if (Line l = GetEntireColumn(c); !l.empty()) breakingColumns.push_back(std::move(l));
+  OnMoveScored.Raise(static_cast<int>(breakingRows.size() + breakingColumns.size()));
   if (!breakingRows.empty() || !breakingColumns.empty()) {
     StartRoutine(BreakAllCompletedLines(std::move(breakingRows), std::move(breakingColumns), count, true));
   } else {

@@ -62,6 +62,8 @@ class GamePlay : public platform::Singleton<GamePlay>,
   bool isHelpOnScreen = false;
   int countFilledShapes = 0;
   platform::Event<> OnBreakLine;
+  // Raised once per scored move with the number of lines it cleared (0: none); looks only.
+  platform::Event<int> OnMoveScored;
   platform::Event<> OnShapePlaced;
   int tutorStep = 0;
   platform::Text* tutorText = nullptr;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "PlayFieldFixture.h"
+#include "core/Praise.h"
 #include "core/Timer.h"
 #include "core/WarningPulse.h"
 #include "platform/GameObject.h"
@@ -55,4 +56,33 @@ TEST(GameFeedback, BombCounterWarnsAtThreeMovesOrFewer) {
   EXPECT_FALSE(pulse->IsWarning());
   EXPECT_EQ(b->txtCounter->color, pulse->restColor);
   EXPECT_EQ(b->txtCounter->gameObject()->localScale, (platform::Vec2{1, 1}));
+}
+
+TEST(GameFeedback, PraiseForSeveralLinesOrAClearOnConsecutiveMovesNotForOneLine) {
+  Field f;
+  auto* praise = f.gp()->gameObject()->GetComponentInChildren<game::Praise>(true);
+  ASSERT_NE(praise, nullptr);
+  ASSERT_NE(praise->label, nullptr);
+  // One line on its own: no word.
+  f.FillRow(0, {0});
+  f.SetShapes({0, 0, 0});
+  ASSERT_TRUE(f.Drag(0, 0, 0));
+  EXPECT_EQ(praise->LastLevel(), 0);
+  EXPECT_FALSE(praise->label->gameObject()->ActiveSelf());
+  // A second clear on the next move: the first word.
+  f.FillRow(9, {0});
+  ASSERT_TRUE(f.Drag(1, 9, 0, false));
+  f.Frames(12);
+  EXPECT_EQ(praise->LastLevel(), 1);
+  EXPECT_TRUE(praise->label->gameObject()->ActiveSelf());
+  f.Seconds(2);
+  EXPECT_FALSE(praise->label->gameObject()->ActiveSelf()) << "the word fades away";
+  // A move without a clear ends the run; then two lines at once praise on their own.
+  ASSERT_TRUE(f.Drag(0, 5, 5));  // the last shape of the offer, packed into the first container
+  EXPECT_EQ(praise->Streak(), 0);
+  f.FillRow(3, {9});
+  f.FillRow(4, {9});
+  f.SetShapes({2, -1, -1});  // a vertical bar of two
+  ASSERT_TRUE(f.Drag(0, 3, 9));
+  EXPECT_EQ(praise->LastLevel(), 1);
 }

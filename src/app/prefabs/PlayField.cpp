@@ -13,6 +13,7 @@
 #include "core/HintsPanel.h"
 #include "core/ScoreManager.h"
 #include "core/ShapeBlockList.h"
+#include "core/Praise.h"
 #include "core/Timer.h"
 #include "core/TurnMarks.h"
 #include "core/WarningPulse.h"
@@ -216,6 +217,18 @@ GameObject* BuildPlayField(Scene& scene) {
   gen->TotalColumns = kBoardSide;
   gen->BoardContent = board;
   gen->emptyBlockTemplate = BuildCell;
+
+  // ---- praise for a good move, over the board --------------------------------------------
+  GameObject* praiseObj = k::Rect(frame, "Praise", k::anchor::Center, {0, 40}, {kBoardWidth, 170});
+  auto* praise = praiseObj->AddComponent<game::Praise>();
+  GameObject* praiseText = k::Fill(praiseObj, "txt-praise");
+  Text* pt = k::AddText(praiseText, "", 92, k::colors::Gold, true);
+  pt->wrap = false;
+  pt->minFontSize = 48;
+  pt->shadowColor = Color::Hex(0x3a1060, 0.85f);
+  pt->shadowOffset = {0, -6};
+  praise->label = pt;
+  praise->scoreLabel = scoreLabel;
 
   // ---- shape containers (drawn last, so a lifted shape passes over everything) -------------
   GameObject* shapes = k::Rect(root, "ShapesPanel", k::anchor::Center, {0, -480}, {720, kContainerHeight + 8});
