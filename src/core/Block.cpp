@@ -5,6 +5,7 @@
 #include "core/BlockShapeSpawner.h"
 #include "core/GamePlay.h"
 #include "core/GameMode.h"
+#include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/ui/Graphic.h"
 
@@ -30,7 +31,20 @@ void Block::SetHighlightImage(platform::Sprite sprite) {
   ShowImage(sprite, 0.5f);
 }
 
+void Block::SetLineGlow(bool on, platform::Sprite shapeSprite) {
+  if (glowing_ == on && (!on || !glowImage || glowImage->sprite == shapeSprite)) return;
+  glowing_ = on;
+  if (!glowImage) return;
+  // The held shape's picture once more over the half-transparent preview: the line shows in
+  // the shape's colour, bright, under a light rim.
+  if (on) glowImage->SetSprite(shapeSprite);
+  glowImage->SetAlpha(on ? 0.7f : 0.f);
+  if (platform::GameObject* rim = glowImage->gameObject()->Child(0))
+    if (auto* r = rim->GetComponent<platform::Image>()) r->SetAlpha(on ? 1.f : 0.f);
+}
+
 void Block::StopHighlighting() {
+  SetLineGlow(false);
   if (isBomb) {
     // A bomb keeps its own picture under a preview (it is set without an originalSprite).
     StopClearAnimation();
@@ -111,6 +125,7 @@ void Block::RemoveCounter() {
 }
 
 void Block::ClearBlock() {
+  SetLineGlow(false);
   originalSprite = nullptr;
   if (blockImage && !clearing_) {
     clearing_ = true;

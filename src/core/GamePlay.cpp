@@ -212,6 +212,15 @@ void GamePlay::HighLightPossibleBreaks() {
   for (int c : columnsScratch_)
     for (int r = 0; r < rows; ++r) AddUnique(CellAt(r, c));
   SetHighLightImage();
+  // The lines about to clear are lit over their preview.
+  ShapeInfo* held = currentShape.Get();
+  platform::Sprite sprite = held ? held->blockImage : nullptr;
+  for (int r : rowsScratch_)
+    for (int c = 0; c < cols; ++c)
+      if (Block* b = CellAt(r, c)) b->SetLineGlow(true, sprite);
+  for (int c : columnsScratch_)
+    for (int r = 0; r < rows; ++r)
+      if (Block* b = CellAt(r, c)) b->SetLineGlow(true, sprite);
 }
 
 void GamePlay::SetHighLightImage() {

@@ -72,6 +72,15 @@ GameObject* BuildCell(Scene& scene) {
   t->shadowOffset = {0, -2.5f};
   counter->AddComponent<game::BombCounterPulse>();
   counter->SetActive(false);
+  // Lit when the cell belongs to a line the held shape would complete.
+  GameObject* glow = k::Fill(cell, "Glow");
+  Image* g = k::AddImage(glow, {});
+  g->color = {1, 1, 1, 0};
+  g->raycastTarget = false;
+  Image* rim = k::AddImage(k::Fill(glow, "Rim"), "board/cell-glow");
+  rim->color = {1, 1, 1, 0};
+  rim->raycastTarget = false;
+  cell->GetComponent<game::Block>()->glowImage = g;
   return cell;
 }
 
