@@ -7,6 +7,7 @@
 #include "core/GameMode.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
+#include "platform/ui/Particles.h"
 #include "platform/ui/Graphic.h"
 
 namespace game {
@@ -126,6 +127,13 @@ void Block::RemoveCounter() {
 
 void Block::ClearBlock() {
   SetLineGlow(false);
+  // The cell bursts into a few particles of its block's colour as the clear reaches it.
+  if (blockImage && (isFilled || isBomb))
+    if (GamePlay* gp = GamePlay::TryInstance(); gp && gp->clearFX) {
+      const platform::Color c = isBomb ? platform::Color::Hex(0xffb020)
+                                       : originalSprite ? originalSprite->keyColour : platform::Color::White();
+      gp->clearFX->Emit(blockImage->gameObject()->WorldPosition(), kClearParticles, c);
+    }
   originalSprite = nullptr;
   if (blockImage && !clearing_) {
     clearing_ = true;

@@ -16,6 +16,7 @@ namespace game {
 
 class Block : public platform::Component {
  public:
+  static constexpr int kClearParticles = 5;  // particles per cleared cell
   int rowID = 0;
   int columnID = 0;
   bool isFilled = false;

@@ -22,6 +22,7 @@
 #include "platform/ui/Pointer.h"
 
 namespace platform {
+class ParticleBurst;
 struct AudioClip;
 class Image;
 class Text;
@@ -58,6 +59,8 @@ class GamePlay : public platform::Singleton<GamePlay>,
   int TotalRescueDone = 0;
   int MoveCount = 0;
   platform::Sprite BombSprite = nullptr;
+  // Optional: the burst each cleared cell breaks into, in its block's colour (looks only).
+  platform::ParticleBurst* clearFX = nullptr;
   Timer* timeSlider = nullptr;  // a component of the play field; lives with it
   bool isHelpOnScreen = false;
   int countFilledShapes = 0;

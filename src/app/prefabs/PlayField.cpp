@@ -227,6 +227,19 @@ GameObject* BuildPlayField(Scene& scene) {
   gen->BoardContent = board;
   gen->emptyBlockTemplate = BuildCell;
 
+  // ---- the bursts of cleared cells, over the board ---------------------------------------
+  GameObject* clearFxObj = k::Rect(frame, "ClearFX", k::anchor::Center, {0, 0}, {10, 10});
+  auto* clearFx = clearFxObj->AddComponent<ParticleBurst>();
+  clearFx->sprite = k::LoadSprite(scene, "fx/square");
+  clearFx->lifetime = 0.55f;
+  clearFx->speedMin = 140;
+  clearFx->speedMax = 420;
+  clearFx->gravity = -1000;
+  clearFx->sizeMin = 9;
+  clearFx->sizeMax = 19;
+  clearFx->Reserve(400);  // four full lines at once, five particles a cell, with room to spare
+  gp->clearFX = clearFx;
+
   // ---- praise for a good move, over the board --------------------------------------------
   GameObject* praiseObj = k::Rect(frame, "Praise", k::anchor::Center, {0, 40}, {kBoardWidth, 170});
   auto* praise = praiseObj->AddComponent<game::Praise>();
