@@ -4,11 +4,11 @@
 #include "app/MainScene.h"
 #include "app/PlayFieldAutomation.h"
 #include "app/ScreenAutomation.h"
+#include "app/ThemeAutomation.h"
 #include "app/prefabs/AdScreens.h"
 #include "app/prefabs/PlayField.h"
 #include "economy/CurrencyManager.h"
 #include "platform/Engine.h"
-#include "theme/ThemeManager.h"
 
 namespace app {
 
@@ -25,7 +25,7 @@ AutomationHooks MakeGameAutomationHooks() {
   hooks.fillState = [](nlohmann::json& state) {
     FillScreenState(state);
     if (game::CurrencyManager* coins = game::CurrencyManager::TryInstance()) state["coins"] = coins->GetCoinBalance();
-    if (game::ThemeManager* theme = game::ThemeManager::TryInstance()) state["theme"] = theme->currentTheme;
+    FillThemeState(state);
     state["playfield"] = PlayFieldState();
   };
   hooks.dragShape = [](const nlohmann::json& cmd, platform::Engine& engine) {

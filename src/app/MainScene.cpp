@@ -97,7 +97,8 @@ GameObject* BuildMainScene(Scene& scene) {
     stack->purchaseFailScreen = BuildPurchaseFail(scene, canvas);
     BuildQuitConfirm(scene, canvas);  // the scene shows it nowhere; kept for a confirmation flow
     stack->alertWindow = BuildAlert(scene, canvas);
-    // The rating prompt and the theme list come with their features: null until then.
+    stack->selectThemeScreen = BuildSelectTheme(scene, canvas);
+    // The rating prompt comes with its feature: null until then.
 
     GameObject* splash = BuildSplash(scene, canvas);
     controllers->GetComponent<game::SplashManager>()->_splashScreen = splash->GetComponent<platform::CanvasGroup>();
