@@ -82,6 +82,7 @@ void PreferenceStore::Finalize() {
 }
 
 void PreferenceStore::Close() {
+  batchDepth_ = 0;  // an open batch is rolled back with the connection
   Finalize();
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
