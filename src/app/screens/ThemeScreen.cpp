@@ -48,10 +48,9 @@ GameObject* BuildThemeEntry(Scene& scene) {
 
   GameObject* card = Fill(o, "Card");
   entry->imgBg = AddSliced(card, "ui/panel-dark", Color::White(), 0.5f);
-  entry->imgBg->raycastTarget = true;  // a press anywhere on the card acts like its button
-  auto* cardButton = card->AddComponent<platform::Button>();
-  cardButton->pressedColor = {0.86f, 0.86f, 0.9f, 1};
-  cardButton->onClick.Add([entry] { entry->OnThemeButtonPressed(); });
+  // The card takes touches but does nothing itself: only the action button acts, so a stray
+  // tap on a locked theme's card never spends coins.
+  entry->imgBg->raycastTarget = true;
 
   GameObject* sample = Rect(card, "img-sample", anchor::Left, anchor::Center, {16 + 38, 0}, {76, 76});
   entry->imgBlockSample = AddImage(sample, {});
