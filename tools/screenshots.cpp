@@ -243,6 +243,7 @@ std::vector<ScreenShot> AllScreens() {
          game::ExtentionMethods::Activate(e.GetScene().FindObject("QuitConfirm", false));
        }, 40},
       {"shop", [](Engine&) { OpenRef(&StackManager::shopScreen); }, 40},
+      {"themes", [](Engine&) { OpenRef(&StackManager::selectThemeScreen); }, 40},
       {"alert", overPlayField([](Engine&) {
          if (auto* ui = game::GamePlayUI::TryInstance()) ui->EnableAlert(game::GameOverReason::OUT_OF_MOVES);
        }), 110},

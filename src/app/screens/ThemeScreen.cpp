@@ -24,7 +24,7 @@ using platform::Text;
 
 namespace {
 constexpr Vec2 kEntrySize{568, 104};
-constexpr Vec2 kActionSize{212, 76};
+constexpr Vec2 kActionSize{236, 76};
 constexpr int kEntries = 7;
 constexpr float kEntryGap = 12;
 
@@ -60,7 +60,7 @@ GameObject* BuildThemeEntry(Scene& scene) {
   AddImage(lock, "ui/lock")->raycastTarget = false;
   entry->lockIcon = lock;
 
-  GameObject* title = Rect(card, "txt-theme", anchor::TopLeft, {110, -12}, {220, 46});
+  GameObject* title = Rect(card, "txt-theme", anchor::TopLeft, {108, -12}, {200, 46});
   entry->txtThemeName = AddText(title, "", 34, colors::TextLight, true, platform::HAlign::Left);
   entry->txtThemeName->wrap = false;
   entry->txtThemeName->minFontSize = 22;
@@ -68,14 +68,14 @@ GameObject* BuildThemeEntry(Scene& scene) {
   entry->txtThemeName->shadowOffset = {0, -2};
 
   // A strip of the theme's blocks under the title, drawn at the smallest size blocks get.
-  GameObject* strip = Rect(card, "BlockStrip", anchor::BottomLeft, {110, 14}, {220, 32});
+  GameObject* strip = Rect(card, "BlockStrip", anchor::BottomLeft, {108, 14}, {196, 30});
   auto* grid = strip->AddComponent<platform::GridLayoutGroup>();
-  grid->cellSize = {32, 32};
-  grid->spacing = {6, 0};
+  grid->cellSize = {28, 28};
+  grid->spacing = {5, 0};
   grid->columnCount = 6;
   grid->centerContent = false;
   for (const char* tag : {"2", "3", "4", "6", "8", "9"}) {
-    GameObject* b = Rect(strip, std::string("block-") + tag, anchor::TopLeft, {0, 0}, {32, 32});
+    GameObject* b = Rect(strip, std::string("block-") + tag, anchor::TopLeft, {0, 0}, {28, 28});
     Image* img = AddImage(b, {});
     img->raycastTarget = false;
     entry->imgPalette.push_back(img);
@@ -98,7 +98,10 @@ GameObject* BuildThemeEntry(Scene& scene) {
   entry->btnSelect = select;
   entry->btnActive = active;
   entry->btnUnlock = unlock;
+  // The price caption gets the whole face: "Desbloquear 150" is long.
+  if (GameObject* label = unlock->FindChild("txt-label")) label->Stretch(12, 8, 12, 4);
   entry->txtUnlockPrice = Caption(unlock);
+  entry->txtUnlockPrice->minFontSize = 14;
   entry->gemsIcon = LoadSprite(scene, "icons/coin");
   return o;
 }
