@@ -15,6 +15,11 @@ void FillThemeState(nlohmann::json& state) {
   platform::Scene& scene = registry->GetScene();
   platform::PreferenceStore* prefs = scene.HasServices() ? scene.GetServices().prefs : nullptr;
   nlohmann::json themes = nlohmann::json::array();
+  // With themes switched off nothing is offered.
+  if (!registry->UIThemeEnabled) {
+    state["themes"] = std::move(themes);
+    return;
+  }
   if (std::optional<game::UIThemeSettings> settings = game::ThemeManager::LoadSettings(scene, false)) {
     for (const game::ThemeConfig& t : settings->allThemeConfigs) {
       if (!t.IsUsable()) continue;

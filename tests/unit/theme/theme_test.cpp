@@ -270,6 +270,17 @@ TEST_F(ThemeTest, TheHintRunsOnTheFirstAttemptUntilATouchAndNeverAgain) {
   EXPECT_FALSE(hint->Enabled());
 }
 
+TEST_F(ThemeTest, WithThemesSwitchedOffTheFallbackTablesServeAndNothingIsStored) {
+  StartWith(std::string("<UIThemeSettings useUIThemes=\"false\">") + Entry("A1", true, 1, 0) + "</UIThemeSettings>");
+  EXPECT_FALSE(Themes().UIThemeEnabled);
+  EXPECT_EQ(Themes().GetCurrentThemeName(), "");
+  EXPECT_EQ(Stored(), "<none>");
+  EXPECT_EQ(Themes().GetBlockSpriteWithTag("3")->path, "blocks/Theme1_Classic/3");
+  OpenScreen();
+  EXPECT_TRUE(List()->Children().empty());
+  EXPECT_FALSE(Logged(""));
+}
+
 // Faulty data: the game still starts on a sound theme, logs the fault, stores nothing wrong.
 TEST_F(ThemeTest, FaultyThemeDataFallsBackToASoundTheme) {
   struct Case {
