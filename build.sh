@@ -13,7 +13,7 @@ PACKAGES=(
   libpugixml-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  fonts-dejavu-core fonts-droid-fallback fonts-nanum
+  fonts-dejavu-core fonts-droid-fallback fonts-nanum fonts-noto-cjk
 )
 
 install_missing() {

@@ -37,7 +37,8 @@ BUTTONS = ["btn-classic", "btn-timed", "btn-blast", "btn-other-figures", "btn-ro
            "btn-theme", "btn-shop", "btn-language", "btn-rate", "btn-pause", "btn-undo", "btn-shuffle",
            "btn-clear-field", "btn-close", "btn-continue", "btn-restart", "btn-home", "btn-replay",
            "btn-watch-video", "btn-rescue-coins", "btn-watch-ad", "btn-sound", "btn-music", "btn-vibration",
-           "btn-privacy", "GamePlay/Coins", "Coins", "btn-select", "btn-confirm"]
+           "btn-privacy", "GamePlay/Coins", "Coins", "btn-select", "btn-unlock", "btn-active", "btn-confirm",
+           "star-2", "star-4", "btn-ok"]
 MODE_BUTTON = {"CLASSIC": "btn-classic", "TIMED": "btn-timed", "BLAST": "btn-blast",
                "ADVANCE": "btn-other-figures", "ROTATE": "btn-rotate-figures"}
 

@@ -4,11 +4,14 @@
 #include "app/MainScene.h"
 #include "app/PlayFieldAutomation.h"
 #include "app/ScreenAutomation.h"
+#include "app/ThemeAutomation.h"
 #include "app/prefabs/AdScreens.h"
 #include "app/prefabs/PlayField.h"
+#include "economy/AttemptsCounter.h"
 #include "economy/CurrencyManager.h"
+#include "economy/RateManager.h"
+#include "economy/TimeManager.h"
 #include "platform/Engine.h"
-#include "theme/ThemeManager.h"
 
 namespace app {
 
@@ -25,8 +28,11 @@ AutomationHooks MakeGameAutomationHooks() {
   hooks.fillState = [](nlohmann::json& state) {
     FillScreenState(state);
     if (game::CurrencyManager* coins = game::CurrencyManager::TryInstance()) state["coins"] = coins->GetCoinBalance();
-    if (game::ThemeManager* theme = game::ThemeManager::TryInstance()) state["theme"] = theme->currentTheme;
+    FillThemeState(state);
     state["playfield"] = PlayFieldState();
+    if (game::TimeManager* time = game::TimeManager::TryInstance()) state["time_in_app"] = time->SecondsInApp();
+    if (game::AttemptsCounter* attempts = game::AttemptsCounter::TryInstance()) state["attempts"] = attempts->GetCount();
+    if (game::RateManager* rate = game::RateManager::TryInstance()) state["rate_due"] = rate->isRateScreenReady;
   };
   hooks.dragShape = [](const nlohmann::json& cmd, platform::Engine& engine) {
     return DragShape(engine, cmd["container"].get<int>(), cmd["row"].get<int>(), cmd["column"].get<int>());

@@ -191,6 +191,11 @@ void PreferenceStore::Adopt(Connection& c) {
 }
 
 void PreferenceStore::Close() {
+  if (batchDepth_ > 0) {  // never ended: nothing of it is kept
+    pending_ = std::move(beforeBatch_);
+    beforeBatch_.clear();
+    batchDepth_ = 0;
+  }
   if (!pending_.empty() && db_) Flush();
   Connection c{db_, get_, put_, del_, readOnly_};
   c.Close();
@@ -325,7 +330,26 @@ bool PreferenceStore::Flush() {
 bool PreferenceStore::Write(std::string_view key, std::optional<Value> v) {
   if (auto it = pending_.find(key); it != pending_.end()) it->second = std::move(v);
   else pending_.emplace(std::string(key), std::move(v));
+  if (batchDepth_ > 0) return !batchFailed_;  // committed, or not, at the end of the batch
   return Flush();
+}
+
+void PreferenceStore::BeginBatch() {
+  if (batchDepth_++ > 0) return;
+  batchFailed_ = false;
+  beforeBatch_ = pending_;
+}
+
+bool PreferenceStore::EndBatch() {
+  if (batchDepth_ == 0) return false;
+  if (--batchDepth_ > 0) return !batchFailed_;
+  bool ok = !batchFailed_ && Flush();
+  if (!ok) {
+    pending_ = std::move(beforeBatch_);
+    Log::Error("Preference store batch dropped: " + (lastError_.empty() ? std::string("a write was refused") : lastError_));
+  }
+  beforeBatch_.clear();
+  return ok;
 }
 
 std::int32_t PreferenceStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
@@ -345,6 +369,7 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
 bool PreferenceStore::SetInt(std::string_view key, std::int32_t value) { return Write(key, Value(value)); }
 bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
   if (value.size() > kMaxValueBytes) {
+    if (batchDepth_ > 0) batchFailed_ = true;
     lastError_ = "a value of " + std::to_string(value.size()) + " bytes is over the limit of 1 MiB";
     Log::Error("Preference store refused to write " + Log::Excerpt(key, 100) + ": " + lastError_);
     return false;

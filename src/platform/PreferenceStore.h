@@ -60,6 +60,14 @@ class PreferenceStore {
   bool DeleteAll();
   bool HasKey(std::string_view key) const;
 
+  // Groups the writes made until the matching EndBatch into one transaction, so a crash
+  // leaves all of them or none of them (a batch begun inside another joins it). Reads inside
+  // the batch see its writes. EndBatch returns false, and nothing of the batch is kept (in the
+  // file or in memory), when a write was refused or the commit failed; a batch never ended
+  // (Close, or the process died) keeps nothing either.
+  void BeginBatch();
+  bool EndBatch();
+
   // Every key with its value, in key order (the automation protocol lists them); changes kept
   // in memory included.
   std::vector<std::pair<std::string, Value>> All() const;
@@ -108,12 +116,16 @@ class PreferenceStore {
   sqlite3_stmt* del_ = nullptr;
   bool readOnly_ = false;
   bool failing_ = false;
+  int batchDepth_ = 0;
+  bool batchFailed_ = false;
   std::string path_;
   std::string quarantined_;
   std::string lastError_;
   // Changes not yet committed to the file: a value, or nullopt for a deleted key. Reads look
   // here first.
   std::map<std::string, std::optional<Value>, std::less<>> pending_;
+  // What pending_ held when the open batch began; a batch that fails goes back to it.
+  std::map<std::string, std::optional<Value>, std::less<>> beforeBatch_;
 };
 
 }  // namespace platform
