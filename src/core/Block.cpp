@@ -92,12 +92,11 @@ void Block::SetCounter(int counterValue) {
   bombCounter = counterValue;
 }
 
-void Block::DecreaseCounter() {
+bool Block::DecreaseCounter() {
   bombCounter -= 1;
   LookUpCounterLabel();
   if (txtCounter) txtCounter->SetText(std::to_string(bombCounter));
-  if (bombCounter == 0)
-    if (GamePlay* gp = GamePlay::Instance()) gp->OnBombCounterOver();
+  return bombCounter == 0;
 }
 
 void Block::RemoveCounter() {
@@ -111,8 +110,29 @@ void Block::RemoveCounter() {
 }
 
 void Block::ClearBlock() {
+  ClearState();
+  ShowClearing();
+}
+
+void Block::ClearState() {
   originalSprite = nullptr;
-  if (blockImage && !clearing_) {
+  blockID = -1;
+  isFilled = false;
+  isBomb = false;
+  bombCounter = 0;
+}
+
+void Block::MakeBomb(int counterValue) {
+  originalSprite = nullptr;
+  isFilled = true;
+  isBomb = true;
+  bombCounter = counterValue;
+}
+
+void Block::ShowClearing() {
+  if (isFilled) return;  // filled again since its clear: its picture is already right
+  if (CurrentMode() == GameMode::BLAST) RemoveCounter();
+  if (blockImage && !clearing_ && !isHighlighted) {
     clearing_ = true;
     platform::Scene& scene = GetScene();
     platform::Ref<Block> self(this);
@@ -135,9 +155,20 @@ void Block::ClearBlock() {
     fade.ease = platform::Ease::InQuad;
     scene.StartFade(blockImage, std::move(fade));
   }
-  blockID = -1;
-  isFilled = false;
-  if (CurrentMode() == GameMode::BLAST) RemoveCounter();
+}
+
+void Block::ShowState() {
+  if (isHighlighted) return;  // under a preview: it shows its resting picture when that ends
+  StopClearAnimation();
+  if (isBomb) {
+    GamePlay* gp = GamePlay::TryInstance();
+    ShowImage(gp ? gp->BombSprite : nullptr, 1.f);
+    SetCounter(bombCounter);
+    return;
+  }
+  if (CurrentMode() == GameMode::BLAST && txtCounter) txtCounter->gameObject()->SetActive(false);
+  if (isFilled) ShowImage(originalSprite, 1.f);
+  else ShowImage(nullptr, 0.f);
 }
 
 }  // namespace game
