@@ -36,6 +36,11 @@ void ScoreManager::Start() {
   }
 }
 
+void ScoreManager::OnDisable() {
+  if (txtScore) txtScore->SetText(FormatScore(Score));
+  if (scoreAnimator) scoreAnimator->SetActive(false);
+}
+
 void ScoreManager::AddScore(int scoreToAdd, bool /*doAnimate*/) {
   const int last = Score;
   Score += scoreToAdd;
