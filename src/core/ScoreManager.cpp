@@ -37,6 +37,7 @@ void ScoreManager::Start() {
 }
 
 void ScoreManager::OnDisable() {
+  if (gameObject()->IsDestroying()) return;  // the labels go with it
   if (txtScore) txtScore->SetText(FormatScore(Score));
   if (scoreAnimator) scoreAnimator->SetActive(false);
 }

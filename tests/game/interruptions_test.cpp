@@ -8,6 +8,7 @@
 #include "PlayFieldFixture.h"
 #include "core/GameStateSaver.h"
 #include "core/HintsPanel.h"
+#include "core/Timer.h"
 #include "platform/PreferenceStore.h"
 #include "platform/ui/Graphic.h"
 #include "save/GameProgressManager.h"
@@ -267,4 +268,29 @@ TEST(GameInterruptions, UndoRestoresTheCrossingCellOfARowAndAColumn) {
   f.Seconds(1.f);
   EXPECT_EQ(f.Cells(), before);
   EXPECT_EQ(f.cell(9, 0)->blockID, 3);
+}
+
+// The countdown runs only in play: not under a full-screen ad or its announcement, not under
+// the pause screen, not on a hidden field; it goes on when they are gone.
+TEST(GameInterruptions, TheCountdownHoldsWhileTheGameCannotBePlayed) {
+  Field f({.mode = GameMode::TIMED});
+  game::Timer* t = f.gp()->timeSlider;
+  ASSERT_TRUE(t->IsRunning());
+  struct Cover {
+    const char* what;
+    std::function<void(bool)> set;
+  } covers[] = {
+      {"a full-screen ad", [&](bool on) { f.fakes()->coversPlay = on; }},
+      {"the pause screen", [&](bool on) { Pause(f)->SetActive(on); }},
+      {"a hidden field", [&](bool on) { Root(f)->SetActive(!on); }},
+  };
+  for (const Cover& c : covers) {
+    c.set(true);
+    const float left = t->timeRemaining;
+    f.Seconds(2.f);
+    EXPECT_FLOAT_EQ(t->timeRemaining, left) << c.what;
+    c.set(false);
+    f.Seconds(1.f);
+    EXPECT_NEAR(t->timeRemaining, left - 1.f, 0.15f) << c.what;
+  }
 }
