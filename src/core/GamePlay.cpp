@@ -66,8 +66,10 @@ void GamePlay::OnEnable() { SetSpritesToAllBlocks(); }
 void GamePlay::Update() {
   if (!moves_.empty()) {
     const double now = GetScene().GetClock().Time();
-    for (Move& m : moves_) m.Advance(*this, now);
-    std::erase_if(moves_, [](const Move& m) { return m.Done(); });
+    advancing_ = true;
+    for (size_t i = 0; i < moves_.size(); ++i) moves_[i]->Advance(*this, now);
+    advancing_ = false;
+    std::erase_if(moves_, [](const std::unique_ptr<Move>& m) { return m->Done(); });
   }
   if ((bombEndingDue_ || fitCheckDeferred_) && IsInPlay()) {
     if (bombEndingDue_) {
@@ -99,9 +101,8 @@ void GamePlay::Interrupt() {
 }
 
 void GamePlay::SettleMove() {
-  // Finishing a move may refill and save; none of that starts another move.
-  for (Move& m : moves_) m.Finish(*this);
-  moves_.clear();
+  for (size_t i = 0; i < moves_.size(); ++i) moves_[i]->Finish(*this);
+  if (!advancing_) moves_.clear();  // otherwise Update drops them, all done now
 }
 
 void GamePlay::CancelDrag() {
@@ -475,7 +476,7 @@ void GamePlay::BeginMove(std::vector<int> dropCells, std::vector<Line> rows, std
     }
   }
   r.dropCells = std::move(dropCells);
-  moves_.emplace_back(std::move(r), GetScene().GetClock().Time(), isDrop);
+  moves_.push_back(std::make_unique<Move>(std::move(r), GetScene().GetClock().Time(), isDrop));
   SaveAfterMove();
 }
 

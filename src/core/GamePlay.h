@@ -22,6 +22,7 @@
 // back key and no pause.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/GameMode.h"
@@ -181,7 +182,10 @@ class GamePlay : public platform::Singleton<GamePlay>,
   Block* CellUnder(platform::Vec2 world) const;
   void AddUnique(Block* b);
 
-  std::vector<Move> moves_;  // being shown, oldest first
+  // Being shown, oldest first. Each move stays where it is while a step of it runs (a step may
+  // start or settle moves through the events it raises).
+  std::vector<std::unique_ptr<Move>> moves_;
+  bool advancing_ = false;  // Update is running the moves' steps
   bool fitCheckDeferred_ = false;
   bool bombEndingDue_ = false;
   std::vector<int> rowsScratch_, columnsScratch_;

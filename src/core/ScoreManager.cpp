@@ -1,5 +1,6 @@
 #include "core/ScoreManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/GameMode.h"
@@ -56,7 +57,8 @@ platform::Routine ScoreManager::SetScore(int lastScore, int currentScore) {
     if (txtScore) txtScore->SetText(FormatScore(lastScore));
     co_await platform::WaitEndOfFrame{};
   }
-  if (txtScore) txtScore->SetText(FormatScore(currentScore));
+  // The score itself: a later move may have counted more while this count-up ran.
+  if (txtScore) txtScore->SetText(FormatScore(std::max(currentScore, Score)));
   co_await platform::WaitSeconds{1.f};
   if (scoreAnimator) scoreAnimator->SetActive(false);
 }
