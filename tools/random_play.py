@@ -192,7 +192,10 @@ class Run:
                 later = self.ask({"cmd": "state"})
                 later_field = later.get("playfield") if later else None
                 if later_field and all(n in (later.get("active") or []) for n in covers):
-                    if later_field.get("time_remaining") != field.get("time_remaining"):
+                    # Ticks take 0.1 s at a time; a larger change is the game's own (a rescue's
+                    # +30 s under its rewarded video, a saved game's time restored as it opens).
+                    lost = field["time_remaining"] - later_field["time_remaining"]
+                    if 0 < lost <= 0.25:
                         self.problems.append(f"the countdown moved under {covers} ({field.get('time_remaining')} -> "
                                              f"{later_field.get('time_remaining')}) after {self.recent()}")
 
