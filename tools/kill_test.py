@@ -176,6 +176,7 @@ def main():
     problems = []
 
     committed = {}         # key -> value whose set_pref answered ok
+    last_kind = "none"     # how the previous round's process ended
     expected = None        # the settled board that must come back, or None (no saved game)
     counter = 0
 
@@ -190,6 +191,7 @@ def main():
     for round_no in range(args.kills):
         kind = rng.choice(kinds)
         g = Game(args.binary, data_dir, rng.randrange(1 << 30))
+        this_kind, last_kind = last_kind, kind
         try:
             fig.add("kills")
             if kind == "during the first start":
@@ -225,7 +227,7 @@ def main():
                 raise RuntimeError("no play field after tapping classic: " + json.dumps(state)[:300])
             outcome = compare(expected, restored, fig)
             if outcome:
-                problems.append(f"round {round_no}: {outcome}")
+                problems.append(f"round {round_no} (after a kill {this_kind}): {outcome}")
             expected = None if fresh(restored) else restored
 
             # Play: a few settled moves, values stored now and then.
@@ -285,6 +287,8 @@ def main():
                 if "runtime error" in line or "AddressSanitizer" in line or "LeakSanitizer" in line:
                     fig.add("sanitizer reports")
                     problems.append(f"round {round_no}: {line}")
+                elif "cannot be used" in line or "is damaged" in line:
+                    problems.append(f"round {round_no} ({kind}): {line[:300]}")
 
     elapsed = time.monotonic() - started
     print_table(fig, args.kills, elapsed)
@@ -334,7 +338,13 @@ def compare(expected, restored, fig):
         fig.add("games lost")
         return f"the game with {expected['moves']} moves was lost"
     fig.add("games that came back different")
-    return f"expected moves={expected['moves']} score={expected['score']}, got moves={restored['moves']} score={restored['score']}"
+    differ = [k for k in expected if expected[k] != restored[k]]
+    detail = "; ".join(f"{k}: {expected[k]} -> {restored[k]}" for k in differ if k != "cells")
+    if "cells" in differ:
+        cells = [(r, c, expected["cells"][r][c], restored["cells"][r][c]) for r in range(len(expected["cells"]))
+                 for c in range(len(expected["cells"][r])) if expected["cells"][r][c] != restored["cells"][r][c]]
+        detail += f"; cells differ at {cells[:6]}"
+    return f"moves={expected['moves']}: {detail}"
 
 
 def print_table(fig, kills, elapsed):

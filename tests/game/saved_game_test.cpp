@@ -221,6 +221,19 @@ TEST(GameSaved, ARestoredGameSavedBeforeItsShapesAreBackKeepsThem) {
   EXPECT_EQ(f.Shapes(), (std::vector<int>{12, 7, -1}));
 }
 
+// A game stored right after its last shape was placed comes back with empty containers; the
+// shapes dealt to them are stored at once, so a kill before the next move deals no others.
+TEST(GameSaved, ShapesDealtToARestoredGameAreStored) {
+  std::string doc = Doc("CLASSIC", "<Row>" + Row({5, -1, -1, -1, -1, -1, -1, -1, -1, -1}) + "</Row>" + EmptyRows(9, 10), "-1,-1,-1");
+  Field f({.settle = false, .prefs = [&](platform::PreferenceStore& p) { p.SetString("GameProgressCLASSIC", doc); }});
+  f.Seconds(0.7f);
+  std::vector<int> shown = f.Shapes();
+  ASSERT_NE(shown[0], -1);
+  const std::string stored = f.prefs().GetString("GameProgressCLASSIC");
+  EXPECT_NE(stored.find("<ShapeInfo>" + Row({shown[0], shown[1], shown[2]}) + "</ShapeInfo>"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("<MovesCount>47</MovesCount>"), std::string::npos) << "the rest of the game as it was";
+}
+
 TEST(GameSaved, UnusableTextsAreKeptAsFilesAndTheGameStartsFresh) {
   // Counters out of reach of any game: each would overflow, never go off or end the next game.
   auto withValue = [](const std::string& mode, const char* element, const std::string& value, const std::string& extra = "") {
