@@ -1,5 +1,6 @@
 #include "save/GameProgressManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -320,11 +321,12 @@ std::shared_ptr<PreviousSessionData> GameProgressManager::GetPreviousSessionData
     RestoreFinished();
     return nullptr;
   }
-  if (prefs.GetInt(RestoreMarkKey(), 0) != 0) {
-    Quarantine(key, text, "its last restore did not finish");
+  const int unfinished = prefs.GetInt(RestoreMarkKey(), 0);
+  if (unfinished >= kMaxUnfinishedRestores) {
+    Quarantine(key, text, "its last " + std::to_string(unfinished) + " restores did not finish");
     return nullptr;
   }
-  prefs.SetInt(RestoreMarkKey(), 1);
+  prefs.SetInt(RestoreMarkKey(), std::max(unfinished, 0) + 1);
   GamePlay* gp = gameObject()->GetComponent<GamePlay>();
   if (!gp) gp = GamePlay::TryInstance();
   const int maxTime = gp && gp->timeSlider ? gp->timeSlider->MaxTimeCounter : 60;

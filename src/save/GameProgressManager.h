@@ -10,9 +10,11 @@
 //
 // A restored game stays stored until a newer state replaces it or the game ends. So that a
 // document that crashes the game on every restore cannot lock the player out, a restore is
-// marked as in progress ("restoreInProgress_" + mode name) from the read until the board is
-// rebuilt; a start that finds the mark still set sets the document aside as corrupt instead
-// of restoring it again.
+// marked as in progress ("restoreInProgress_" + mode name, the number of restores begun and
+// not finished) from the read until the board is rebuilt. A start that finds two unfinished
+// restores sets the document aside as corrupt instead of restoring it again. One is not
+// enough: the system may kill the app in the very moment of a restore, and that game must
+// come back.
 #pragma once
 
 #include <climits>
@@ -50,6 +52,8 @@ class GameProgressManager : public platform::Singleton<GameProgressManager> {
   static constexpr std::int32_t kMaxRescues = INT32_MAX - 1;
   // A bomb starts at 9 and only counts down; a rescue lifts a counter of 1 or less by 4.
   static constexpr std::int32_t kMaxBombCounter = 9;
+  // Restores begun and not finished after which the document is set aside.
+  static constexpr int kMaxUnfinishedRestores = 2;
 
   // Writes the document of the current mode (whatever isSavingEnabled says). False when the
   // store could not commit it (the store keeps it and writes it at the next save).

@@ -27,8 +27,9 @@ struct KeyPrefix {
 namespace keys {
 // Saved running game of a mode: an XML document; "" or absent = no saved game.
 inline constexpr KeyPrefix GameProgress{"GameProgress"};
-// 1 while a saved game of a mode is being restored (set at the read, deleted once the board
-// is rebuilt); found set at a start, it marks that document as one that crashed its restore.
+// Restores of a mode's saved game begun and not finished (counted up at the read, deleted
+// once the board is rebuilt); two found at a start mark the document as one that crashes its
+// restore.
 inline constexpr KeyPrefix RestoreInProgress{"restoreInProgress_"};
 // Best score of a mode (int). Readers pass the current score as the default.
 inline constexpr KeyPrefix BestScore{"BestScore_"};

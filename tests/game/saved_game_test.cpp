@@ -120,6 +120,20 @@ TEST(GameSaved, RestoresBoardShapesBombsCountersAndKeepsTheDocument) {
   EXPECT_FALSE(f.fakes()->Logged("rescue:0"));
 }
 
+// A kill in the very moment of a restore leaves one unfinished restore behind: the next start
+// restores the game again (and the mark goes); only a second unfinished one sets it aside.
+TEST(GameSaved, OneUnfinishedRestoreIsTriedAgain) {
+  std::string doc = Doc("CLASSIC", "<Row>" + Row({5, -1, -1}) + "</Row>" + EmptyRows(2, 3), "");
+  Field f({.settle = false, .prefs = [&](platform::PreferenceStore& p) {
+             p.SetString("GameProgressCLASSIC", doc);
+             p.SetInt("restoreInProgress_CLASSIC", 1);
+           }});
+  EXPECT_EQ(f.cell(0, 0)->blockID, 5);
+  EXPECT_EQ(f.gp()->MoveCount, 47);
+  EXPECT_EQ(f.prefs().GetString("GameProgressCLASSIC"), doc);
+  EXPECT_FALSE(f.prefs().HasKey("restoreInProgress_CLASSIC"));
+}
+
 TEST(GameSaved, ASavedBoardKeepsItsOwnSizeAndTimeIsRestored) {
   std::string doc = Doc("TIMED", EmptyRows(9, 9), "-1,-1,-1", "<RemainingTime>37</RemainingTime>");
   FieldOptions o{.mode = GameMode::TIMED, .settle = false, .prefs = [&](platform::PreferenceStore& p) { p.SetString("GameProgressTIMED", doc); }};
@@ -266,7 +280,7 @@ TEST(GameSaved, UnusableTextsAreKeptAsFilesAndTheGameStartsFresh) {
        GameMode::BLAST},
       {"a remaining time over the countdown's maximum",
        Doc("TIMED", EmptyRows(3, 3), "", "<RemainingTime>2147483647</RemainingTime>"), GameMode::TIMED},
-      {"a sound document whose last restore did not finish", Doc("CLASSIC", EmptyRows(3, 3), ""), GameMode::CLASSIC, true},
+      {"a sound document whose last two restores did not finish", Doc("CLASSIC", EmptyRows(3, 3), ""), GameMode::CLASSIC, true},
   };
   for (const Case& k : cases) {
     ErrorLog errors;
@@ -274,7 +288,7 @@ TEST(GameSaved, UnusableTextsAreKeptAsFilesAndTheGameStartsFresh) {
     const std::string mark = "restoreInProgress_" + std::string(game::ModeName(k.mode));
     Field f({.mode = k.mode, .settle = false, .prefs = [&](platform::PreferenceStore& p) {
                p.SetString(key, k.text);
-               if (k.markSet) p.SetInt(mark, 1);
+               if (k.markSet) p.SetInt(mark, 2);
              }});
     EXPECT_FALSE(f.prefs().HasKey(key)) << k.what;
     EXPECT_FALSE(f.prefs().HasKey(mark)) << k.what;
