@@ -5,7 +5,9 @@
 #include "app/PlayFieldAutomation.h"
 #include "app/ScreenAutomation.h"
 #include "app/prefabs/AdScreens.h"
+#include "app/prefabs/HelpScreens.h"
 #include "app/prefabs/PlayField.h"
+#include "app/prefabs/TutorialPlayField.h"
 #include "economy/CurrencyManager.h"
 #include "platform/Engine.h"
 #include "theme/ThemeManager.h"
@@ -15,6 +17,8 @@ namespace app {
 void BuildGame(platform::Engine& engine, int adFillPercent) {
   platform::Scene& scene = engine.GetScene();
   RegisterPlayFieldPrefab(*engine.GetServices().resources);
+  RegisterTutorialPlayFieldPrefab(*engine.GetServices().resources);
+  RegisterHelpScreenPrefabs(*engine.GetServices().resources);
   platform::GameObject* canvas = BuildMainScene(scene);
   platform::GameObject* controllers = scene.FindObject("Controllers", false);
   AddAdControllers(engine, controllers, canvas, adFillPercent);

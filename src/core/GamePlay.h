@@ -125,10 +125,14 @@ class GamePlay : public platform::Singleton<GamePlay>,
   static bool BombDueAt(int m);
 
   // ---- help and tutorial hooks (the in-game help and the tutorial attach here) ---------
+  // (GamePlayTutorial.cpp)
   void CheckForHelp();
+  void ShowBasicHelp();
+  void OnHelpPopupClosed();
   void StopHelp();
   void StartTutorial();
   void TutorNextStep();
+  void ChangeTutorText();
 
   // Writes the running game (while saving is enabled) once the board is at rest: after a
   // placement, a rescue or a hint. While lines still clear, the end of their clearing saves.
