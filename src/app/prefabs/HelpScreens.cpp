@@ -93,14 +93,14 @@ void TimedPicture(GameObject* p) {
 
   const int cols = 7;
   const float cell = 52;
-  GameObject* glow = k::Rect(p, "glow", k::anchor::Center, {-40, -62}, {460, 150});
+  GameObject* glow = k::Rect(p, "glow", k::anchor::Center, {-50, -62}, {460, 150});
   k::AddImage(glow, "ui/glow", {1, 0.9f, 0.55f, 0.7f});
-  BoardPatch(p, 1, cols, cell, {-40, -62});
+  BoardPatch(p, 1, cols, cell, {-50, -62});
   const char* tags[] = {"3", "3", "5", "5", "7", "2", "2"};
-  for (int c = 0; c < cols; ++c) BlockAt(p, tags[c], {-40 + CellCentre(1, cols, cell, 0, c).x, -62}, cell);
-  GameObject* plus = k::Rect(p, "bonus", k::anchor::Center, {212, -6}, {130, 80});
+  for (int c = 0; c < cols; ++c) BlockAt(p, tags[c], {-50 + CellCentre(1, cols, cell, 0, c).x, -62}, cell);
+  GameObject* plus = k::Rect(p, "bonus", k::anchor::Center, {196, -10}, {110, 80});
   ShadowedText(plus, "+5", 58, k::colors::Gold);
-  GameObject* arrow = k::Rect(p, "arrow", k::anchor::Center, {212, 46}, {40, 40});
+  GameObject* arrow = k::Rect(p, "arrow", k::anchor::Center, {196, 40}, {40, 40});
   k::AddImage(arrow, "icons/back", k::colors::Gold)->preserveAspect = true;
   arrow->localRotation = -90.f;  // pointing up, at the bar
 }
@@ -111,8 +111,8 @@ void BombPicture(GameObject* p) {
   const float cell = 54;
   BoardPatch(p, rows, cols, cell, {0, 0});
   auto block = [&](std::string_view tag, int r, int c) { BlockAt(p, tag, CellCentre(rows, cols, cell, r, c), cell); };
-  for (auto [r, c] : Cells{{0, 0}, {0, 1}, {1, 0}, {3, 5}, {3, 6}, {2, 6}}) block("6", r, c);
-  for (int c = 0; c < 6; ++c) block("2", 2, c);
+  for (auto [r, c] : Cells{{0, 0}, {0, 1}, {1, 0}, {3, 5}, {3, 6}, {1, 6}}) block("6", r, c);
+  for (int c = 0; c < 5; ++c) block("2", 2, c);
   auto bomb = [&](int r, int c, const char* counter) {
     GameObject* b = BlockAt(p, "1", CellCentre(rows, cols, cell, r, c), cell);
     b->GetComponent<Image>()->sprite = k::LoadSprite(p->GetScene(), "blocks/bomb");
@@ -140,10 +140,10 @@ void RotatePicture(GameObject* p) {
   // A shape, a quarter-turn arrow, and the same shape turned; a finger taps the first.
   const float cell = 46;
   ShapeAt(p, "4", {{0, 0}, {1, 0}, {2, 0}, {2, 1}}, {-150, 6}, cell);
-  GameObject* arrow = k::Rect(p, "arrow", k::anchor::Center, {0, 14}, {120, 120});
+  GameObject* arrow = k::Rect(p, "arrow", k::anchor::Center, {4, 20}, {136, 136});
   k::AddImage(arrow, "ui/turn-arrow")->preserveAspect = true;
   ShapeAt(p, "4", {{0, 0}, {0, 1}, {0, 2}, {1, 0}}, {156, 6}, cell);
-  GameObject* hand = k::Rect(p, "hand", k::anchor::Center, {0, 0}, {-150, -40}, {96, 96});
+  GameObject* hand = k::Rect(p, "hand", k::anchor::Center, {0, 0}, {-140, -132}, {100, 100});
   k::AddImage(hand, "icons/hand")->preserveAspect = true;
 }
 
@@ -177,7 +177,7 @@ void HintsPicture(GameObject* p) {
 // One help pop-up: title, picture, text, "Got it!" and the round close button.
 GameObject* BuildHelpPopup(Scene& scene, const char* name, const char* titleTag, const char* textTag,
                            void (*picture)(GameObject*)) {
-  k::Dialog d = k::MakeDialog(scene, nullptr, name, titleTag, {600, 790});
+  k::Dialog d = k::MakeDialog(scene, nullptr, name, titleTag, {600, 750});
   k::Overlay(d.root, kTutorialOrder);  // over the tutorial's play field too
   auto* popup = d.root->AddComponent<game::HelpPopup>();
   Ref<game::HelpPopup> self(popup);
@@ -188,7 +188,7 @@ GameObject* BuildHelpPopup(Scene& scene, const char* name, const char* titleTag,
   GameObject* pic = k::Rect(d.body, "picture", k::anchor::Top, {0, -14}, {528, 300});
   k::AddSliced(pic, "ui/panel-dark", Color::White(), 0.6f);
   picture(pic);
-  GameObject* text = k::Label(d.body, "txt-help", textTag, k::anchor::Top, {0, -330}, {528, 170}, k::sizes::Body + 2,
+  GameObject* text = k::Label(d.body, "txt-help", textTag, k::anchor::Top, {0, -328}, {528, 160}, k::sizes::Body + 2,
                               k::colors::TextOnPanel);
   text->GetComponent<Text>()->minFontSize = 22;
   GameObject* ok = k::TextButton(d.body, "btn-got-it", k::ButtonStyle::Green, "txt-got-it", k::anchor::Bottom, {0, 4},

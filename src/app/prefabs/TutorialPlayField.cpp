@@ -21,7 +21,7 @@ namespace {
 constexpr float kCell = 68;
 constexpr int kSide = 10;
 constexpr int kLine = 2;
-constexpr float kMarkerMargin = 7;
+constexpr float kMarkerMargin = 7;  // the marker picture is 82 x 694: one line and this margin
 
 void Hide(GameObject* root, std::string_view name) {
   if (GameObject* o = root->FindInChildren(name)) o->SetActive(false);
@@ -58,7 +58,7 @@ GameObject* BuildTutorialPlayField(Scene& scene) {
   const Vec2 size{kCell + 2 * kMarkerMargin, kCell * kSide + 2 * kMarkerMargin};
   const float pivotY = 1.f - (kMarkerMargin + (kLine + 0.5f) * kCell) / size.y;
   GameObject* marker = k::Rect(frame, "tutor-highlight", k::anchor::Center, {0.5f, pivotY}, {lineCentre, -lineCentre}, size);
-  gp->tutorHighlight = k::AddSliced(marker, "ui/tutor-highlight", Color::White(), 0.7f);
+  gp->tutorHighlight = k::AddImage(marker, "ui/tutor-highlight");
   return root;
 }
 
