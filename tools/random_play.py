@@ -19,6 +19,8 @@ written again after the next move.
 
 Usage: random_play.py --binary build/sanitize/blockpuzzle [--seed N] [--commands N]
                       [--render none|software] [--data-dir DIR] [--ignore-log TEXT ...]
+                      [--first-launch]
+Without --first-launch the first start marks the tutorial and the first-time helps as seen.
 Exit code 0 when nothing was found, 1 otherwise.
 """
 
@@ -38,6 +40,8 @@ BUTTONS = ["btn-classic", "btn-timed", "btn-blast", "btn-other-figures", "btn-ro
            "btn-clear-field", "btn-close", "btn-continue", "btn-restart", "btn-home", "btn-replay",
            "btn-watch-video", "btn-rescue-coins", "btn-watch-ad", "btn-sound", "btn-music", "btn-vibration",
            "btn-privacy", "GamePlay/Coins", "Coins", "btn-select", "btn-confirm"]
+FIRST_LAUNCH_KEYS = ["IsTutorCompleted", "isBasicHelpShown", "isHelpShown_TIMED", "isHelpShown_BLAST",
+                     "isHelpShown_ADVANCE", "isHelpShown_ROTATE"]
 MODE_BUTTON = {"CLASSIC": "btn-classic", "TIMED": "btn-timed", "BLAST": "btn-blast",
                "ADVANCE": "btn-other-figures", "ROTATE": "btn-rotate-figures"}
 
@@ -84,6 +88,10 @@ class Run:
             [self.args.binary, "--automation", "--data-dir", self.dir, "--seed", str(self.rnd.randrange(1 << 20)),
              "--render", self.args.render],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(self.log_path, "w"), text=True, bufsize=1)
+        if not self.history and not self.args.first_launch:
+            # A player past the tutorial and the first-time helps (before the first frame).
+            for key in FIRST_LAUNCH_KEYS:
+                self.ask({"cmd": "set_pref", "key": key, "int": 1})
         self.ask({"cmd": "advance", "seconds": 4})
 
     def scan_log(self):
@@ -222,6 +230,8 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--commands", type=int, default=2000)
     ap.add_argument("--render", choices=["none", "software"], default="none")
+    ap.add_argument("--first-launch", action="store_true",
+                    help="start as a fresh installation: the tutorial and the first-time helps come first")
     ap.add_argument("--data-dir")
     ap.add_argument("--ignore-log", action="append", default=[], metavar="TEXT",
                     help="do not report error lines containing TEXT (repeatable)")
