@@ -73,7 +73,7 @@ Text* ShadowedText(GameObject* o, std::string text, float size, Color color) {
   return t;
 }
 
-// ---- pictures (each inside a 528 x 300 dark panel) -------------------------------------------
+// ---- pictures (each inside a 528 x 292 dark panel) -------------------------------------------
 
 void TimedPicture(GameObject* p) {
   // The countdown bar, draining like the real one, and a cleared row that tops it up.
@@ -185,10 +185,10 @@ GameObject* BuildHelpPopup(Scene& scene, const char* name, const char* titleTag,
     if (game::HelpPopup* h = self.Get()) h->OnCloseButtonPressed();
   };
   k::OnClick(d.close, close);
-  GameObject* pic = k::Rect(d.body, "picture", k::anchor::Top, {0, -14}, {528, 300});
+  GameObject* pic = k::Rect(d.body, "picture", k::anchor::Top, {0, -12}, {528, 292});
   k::AddSliced(pic, "ui/panel-dark", Color::White(), 0.6f);
   picture(pic);
-  GameObject* text = k::Label(d.body, "txt-help", textTag, k::anchor::Top, {0, -328}, {528, 160}, k::sizes::Body + 2,
+  GameObject* text = k::Label(d.body, "txt-help", textTag, k::anchor::Top, {0, -314}, {528, 180}, k::sizes::Body + 2,
                               k::colors::TextOnPanel);
   text->GetComponent<Text>()->minFontSize = 22;
   GameObject* ok = k::TextButton(d.body, "btn-got-it", k::ButtonStyle::Green, "txt-got-it", k::anchor::Bottom, {0, 4},
