@@ -250,5 +250,19 @@ TEST_F(FirstLaunchTest, TheNinthShapeEverOpensTheHintsHelpOnceAndInTimedItHoldsT
   EXPECT_EQ(Pref("countFilledShapes"), 11);
 }
 
+TEST_F(FirstLaunchTest, AHelpPopUpClosedWithoutAPlayFieldDoesNothingFurther) {
+  Start([](Engine& e) { e.GetServices().prefs->SetInt("IsTutorCompleted", 1); });
+  Seconds(4.2);
+  ASSERT_EQ(Field(), nullptr);
+  GameObject* popup = Stack().SpawnUIScreen("Help-Hints");
+  ASSERT_NE(popup, nullptr);
+  Seconds(0.5);
+  Click("btn-close", popup);
+  Seconds(0.5);
+  EXPECT_FALSE(ScreenUp("Help-Hints"));
+  EXPECT_FALSE(ScreenUp("Help-Classic"));
+  EXPECT_EQ(StackNames(), std::vector<std::string>{"MainScreen"});
+}
+
 }  // namespace
 }  // namespace uitest
