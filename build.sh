@@ -11,7 +11,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libpugixml-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-droid-fallback fonts-nanum
+  fonts-dejavu-core fonts-droid-fallback fonts-nanum fonts-noto-cjk
 )
 
 install_missing() {

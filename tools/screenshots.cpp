@@ -276,6 +276,18 @@ std::vector<ScreenShot> AllScreens() {
          game::ExtentionMethods::Activate(e.GetScene().FindObject("QuitConfirm", false));
        }, 40},
       {"shop", [](Engine&) { OpenRef(&StackManager::shopScreen); }, 40},
+      {"rate", [](Engine&) { OpenRef(&StackManager::rateScreen); }, 40},
+      {"rate-stars", [](Engine&) {
+         OpenRef(&StackManager::rateScreen);
+         // Four stars chosen, not yet confirmed.
+         if (GameObject* star = Stack().rateScreen->FindInChildren("star-4")) star->GetComponent<platform::Button>()->Click();
+       }, 40},
+      {"rate-thanks", [](Engine&) {
+         OpenRef(&StackManager::rateScreen);
+         GameObject* screen = Stack().rateScreen.Get();
+         if (GameObject* star = screen->FindInChildren("star-2")) star->GetComponent<platform::Button>()->Click();
+         if (GameObject* confirm = screen->FindInChildren("btn-confirm")) confirm->GetComponent<platform::Button>()->Click();
+       }, 40},
       {"alert", overPlayField([](Engine&) {
          if (auto* ui = game::GamePlayUI::TryInstance()) ui->EnableAlert(game::GameOverReason::OUT_OF_MOVES);
        }), 110},

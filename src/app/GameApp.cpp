@@ -8,7 +8,10 @@
 #include "app/prefabs/HelpScreens.h"
 #include "app/prefabs/PlayField.h"
 #include "app/prefabs/TutorialPlayField.h"
+#include "economy/AttemptsCounter.h"
 #include "economy/CurrencyManager.h"
+#include "economy/RateManager.h"
+#include "economy/TimeManager.h"
 #include "platform/Engine.h"
 #include "theme/ThemeManager.h"
 
@@ -31,6 +34,9 @@ AutomationHooks MakeGameAutomationHooks() {
     if (game::CurrencyManager* coins = game::CurrencyManager::TryInstance()) state["coins"] = coins->GetCoinBalance();
     if (game::ThemeManager* theme = game::ThemeManager::TryInstance()) state["theme"] = theme->currentTheme;
     state["playfield"] = PlayFieldState();
+    if (game::TimeManager* time = game::TimeManager::TryInstance()) state["time_in_app"] = time->SecondsInApp();
+    if (game::AttemptsCounter* attempts = game::AttemptsCounter::TryInstance()) state["attempts"] = attempts->GetCount();
+    if (game::RateManager* rate = game::RateManager::TryInstance()) state["rate_due"] = rate->isRateScreenReady;
   };
   hooks.dragShape = [](const nlohmann::json& cmd, platform::Engine& engine) {
     return DragShape(engine, cmd["container"].get<int>(), cmd["row"].get<int>(), cmd["column"].get<int>());

@@ -5,7 +5,9 @@
 #include "core/BlockShapeSpawner.h"
 #include "core/GamePlay.h"
 #include "core/GameMode.h"
+#include "platform/GameObject.h"
 #include "platform/Scene.h"
+#include "platform/ui/Particles.h"
 #include "platform/ui/Graphic.h"
 
 namespace game {
@@ -30,7 +32,20 @@ void Block::SetHighlightImage(platform::Sprite sprite) {
   ShowImage(sprite, 0.5f);
 }
 
+void Block::SetLineGlow(bool on, platform::Sprite shapeSprite) {
+  if (glowing_ == on && (!on || !glowImage || glowImage->sprite == shapeSprite)) return;
+  glowing_ = on;
+  if (!glowImage) return;
+  // The held shape's picture once more over the half-transparent preview: the line shows in
+  // the shape's colour, bright, under a light rim.
+  if (on) glowImage->SetSprite(shapeSprite);
+  glowImage->SetAlpha(on ? 0.7f : 0.f);
+  if (platform::GameObject* rim = glowImage->gameObject()->Child(0))
+    if (auto* r = rim->GetComponent<platform::Image>()) r->SetAlpha(on ? 1.f : 0.f);
+}
+
 void Block::StopHighlighting() {
+  SetLineGlow(false);
   if (isBomb) {
     // A bomb keeps its own picture under a preview (it is set without an originalSprite).
     StopClearAnimation();
@@ -111,6 +126,14 @@ void Block::RemoveCounter() {
 }
 
 void Block::ClearBlock() {
+  SetLineGlow(false);
+  // The cell bursts into a few particles of its block's colour as the clear reaches it.
+  if (blockImage && (isFilled || isBomb))
+    if (GamePlay* gp = GamePlay::TryInstance(); gp && gp->clearFX) {
+      const platform::Color c = isBomb ? platform::Color::Hex(0xffb020)
+                                       : originalSprite ? originalSprite->keyColour : platform::Color::White();
+      gp->clearFX->Emit(blockImage->gameObject()->WorldPosition(), kClearParticles, c);
+    }
   originalSprite = nullptr;
   if (blockImage && !clearing_) {
     clearing_ = true;

@@ -16,6 +16,7 @@ namespace game {
 
 class Block : public platform::Component {
  public:
+  static constexpr int kClearParticles = 5;  // particles per cleared cell
   int rowID = 0;
   int columnID = 0;
   bool isFilled = false;
@@ -27,6 +28,8 @@ class Block : public platform::Component {
   platform::Text* txtCounter = nullptr;  // first child of the image; BLAST mode only
   bool isBomb = false;
   platform::Sprite originalSprite = nullptr;
+  // Optional light over the picture (the cell's "Glow" child, with its rim as first child).
+  platform::Image* glowImage = nullptr;
 
   // Preview picture at alpha 0.5; nothing else changes.
   void SetHighlightImage(platform::Sprite sprite);
@@ -40,6 +43,10 @@ class Block : public platform::Component {
   // One placement passed: counter - 1; at exactly 0 the game's bomb ending is raised.
   void DecreaseCounter();
   void RemoveCounter();
+  // Lights (or unlights) the cell as part of a line the held shape would complete; a look
+  // only, cleared with the preview and when the cell clears.
+  void SetLineGlow(bool on, platform::Sprite shapeSprite = nullptr);
+  bool HasLineGlow() const { return glowing_; }
   // Empties the cell at once; its picture shrinks and fades out.
   void ClearBlock();
 
@@ -49,6 +56,7 @@ class Block : public platform::Component {
   void ShowImage(platform::Sprite sprite, float alpha);
   void LookUpCounterLabel();
   bool clearing_ = false;
+  bool glowing_ = false;
 };
 
 }  // namespace game

@@ -190,6 +190,15 @@ void BlockShapeSpawner::RotateShape(ShapeInfo* shape) {
     SlideTo(o, {0, 0}, 0.f);
     // Keep the container's order: the turned shape takes the old one's place.
     o->SetSiblingIndex(shape->gameObject()->SiblingIndex());
+    // The turn is shown as a quick quarter turn into place; the offer already holds the
+    // turned shape, so nothing waits for it (a press ends it at once).
+    o->localRotation = 90.f;
+    platform::TweenSpec turn;
+    turn.property = platform::TweenProperty::Rotation;
+    turn.toValue = 0;
+    turn.duration = kTurnDuration;
+    turn.ease = platform::Ease::OutCubic;
+    GetScene().StartTween(o, std::move(turn));
   }
   GetScene().Destroy(shape->gameObject());
 }

@@ -123,6 +123,7 @@ void GamePlay::OnPointerDown(platform::PointerEventData& e) {
   currentShape = shape;
   GameObject* so = shape->gameObject();
   GetScene().KillTweens(so);
+  so->localRotation = 0;  // a turn still being shown ends at once
   const float k = boardAutoScaler ? boardAutoScaler->Size() : 1.f;
   so->localScale = {k, k};
   GetScene().MarkDirty();
@@ -211,6 +212,15 @@ void GamePlay::HighLightPossibleBreaks() {
   for (int c : columnsScratch_)
     for (int r = 0; r < rows; ++r) AddUnique(CellAt(r, c));
   SetHighLightImage();
+  // The lines about to clear are lit over their preview.
+  ShapeInfo* held = currentShape.Get();
+  platform::Sprite sprite = held ? held->blockImage : nullptr;
+  for (int r : rowsScratch_)
+    for (int c = 0; c < cols; ++c)
+      if (Block* b = CellAt(r, c)) b->SetLineGlow(true, sprite);
+  for (int c : columnsScratch_)
+    for (int r = 0; r < rows; ++r)
+      if (Block* b = CellAt(r, c)) b->SetLineGlow(true, sprite);
 }
 
 void GamePlay::SetHighLightImage() {
@@ -338,6 +348,7 @@ void GamePlay::CheckBoardStatus() {
     if (Line l = GetEntireRow(r); !l.empty()) breakingRows.push_back(std::move(l));
   for (int c : cols)
     if (Line l = GetEntireColumn(c); !l.empty()) breakingColumns.push_back(std::move(l));
+  OnMoveScored.Raise(static_cast<int>(breakingRows.size() + breakingColumns.size()));
   if (!breakingRows.empty() || !breakingColumns.empty()) {
     StartRoutine(BreakAllCompletedLines(std::move(breakingRows), std::move(breakingColumns), count, true));
   } else {

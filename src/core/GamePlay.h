@@ -22,6 +22,7 @@
 #include "platform/ui/Pointer.h"
 
 namespace platform {
+class ParticleBurst;
 struct AudioClip;
 class Image;
 class Text;
@@ -58,10 +59,14 @@ class GamePlay : public platform::Singleton<GamePlay>,
   int TotalRescueDone = 0;
   int MoveCount = 0;
   platform::Sprite BombSprite = nullptr;
+  // Optional: the burst each cleared cell breaks into, in its block's colour (looks only).
+  platform::ParticleBurst* clearFX = nullptr;
   Timer* timeSlider = nullptr;  // a component of the play field; lives with it
   bool isHelpOnScreen = false;
   int countFilledShapes = 0;
   platform::Event<> OnBreakLine;
+  // Raised once per scored move with the number of lines it cleared (0: none); looks only.
+  platform::Event<int> OnMoveScored;
   platform::Event<> OnShapePlaced;
   int tutorStep = 0;
   platform::Text* tutorText = nullptr;

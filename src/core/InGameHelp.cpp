@@ -36,6 +36,7 @@ void InGameHelp::StartHelp() {
   if (screen.empty()) return;
   GamePlay* gp = gameObject()->GetComponent<GamePlay>();
   Timer* timer = gp && mode == GameMode::TIMED ? gp->timeSlider : nullptr;
+  const bool wasRunning = timer && timer->IsRunning();
   if (timer) timer->PauseTimer();
   IScreens* screens = Port<IScreens>();
   platform::GameObject* popup = screens ? screens->SpawnUIScreen(screen) : nullptr;
@@ -43,7 +44,7 @@ void InGameHelp::StartHelp() {
   if (timer) {
     // Nothing would resume a countdown whose pop-up could not be shown.
     if (popup) Invoke("HoldCountdown", 0.f, &InGameHelp::HoldCountdown);
-    else timer->ResumeTimer();
+    else if (wasRunning) timer->ResumeTimer();
   }
   if (platform::PreferenceStore* prefs = PrefsOf(GetScene()))
     prefs->SetInt(save::keys::IsHelpShown.With(ModeName(mode)), 1);

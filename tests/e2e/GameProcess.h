@@ -113,6 +113,11 @@ class GameProcess {
     return a;
   }
 
+  // Sends `sig` to the game (a polite kill, Ctrl+C, or SIGKILL).
+  void Signal(int sig) {
+    if (pid_ > 0 && !exited_) kill(pid_, sig);
+  }
+
   void CloseInput() {
     if (toChild_ >= 0) close(toChild_);
     toChild_ = -1;

@@ -13,7 +13,10 @@
 #include "core/HintsPanel.h"
 #include "core/ScoreManager.h"
 #include "core/ShapeBlockList.h"
+#include "core/Praise.h"
 #include "core/Timer.h"
+#include "core/TurnMarks.h"
+#include "core/WarningPulse.h"
 #include "economy/CoinBalance.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
@@ -67,7 +70,17 @@ GameObject* BuildCell(Scene& scene) {
   t->wrap = false;
   t->shadowColor = kCounterShadow;
   t->shadowOffset = {0, -2.5f};
+  counter->AddComponent<game::BombCounterPulse>();
   counter->SetActive(false);
+  // Lit when the cell belongs to a line the held shape would complete.
+  GameObject* glow = k::Fill(cell, "Glow");
+  Image* g = k::AddImage(glow, {});
+  g->color = {1, 1, 1, 0};
+  g->raycastTarget = false;
+  Image* rim = k::AddImage(k::Fill(glow, "Rim"), "board/cell-glow");
+  rim->color = {1, 1, 1, 0};
+  rim->raycastTarget = false;
+  cell->GetComponent<game::Block>()->glowImage = g;
   return cell;
 }
 
@@ -187,6 +200,10 @@ GameObject* BuildPlayField(Scene& scene) {
   timer->MaxTimeCounter = 60;
   timer->timeRemaining = 60.f;
   timer->imageProgress = fill;
+  auto* warn = timerObj->AddComponent<game::TimerWarning>();
+  warn->fill = fill;
+  warn->restSprite = fill->sprite;
+  warn->warnSprite = k::LoadSprite(scene, "ui/bar-fill-warn");
   timerObj->SetActive(false);
   gp->timeSlider = timer;
 
@@ -210,6 +227,31 @@ GameObject* BuildPlayField(Scene& scene) {
   gen->BoardContent = board;
   gen->emptyBlockTemplate = BuildCell;
 
+  // ---- the bursts of cleared cells, over the board ---------------------------------------
+  GameObject* clearFxObj = k::Rect(frame, "ClearFX", k::anchor::Center, {0, 0}, {10, 10});
+  auto* clearFx = clearFxObj->AddComponent<ParticleBurst>();
+  clearFx->sprite = k::LoadSprite(scene, "fx/square");
+  clearFx->lifetime = 0.55f;
+  clearFx->speedMin = 140;
+  clearFx->speedMax = 420;
+  clearFx->gravity = -1000;
+  clearFx->sizeMin = 9;
+  clearFx->sizeMax = 19;
+  clearFx->Reserve(400);  // four full lines at once, five particles a cell, with room to spare
+  gp->clearFX = clearFx;
+
+  // ---- praise for a good move, over the board --------------------------------------------
+  GameObject* praiseObj = k::Rect(frame, "Praise", k::anchor::Center, {0, 40}, {kBoardWidth, 170});
+  auto* praise = praiseObj->AddComponent<game::Praise>();
+  GameObject* praiseText = k::Fill(praiseObj, "txt-praise");
+  Text* pt = k::AddText(praiseText, "", 92, k::colors::Gold, true);
+  pt->wrap = false;
+  pt->minFontSize = 48;
+  pt->shadowColor = Color::Hex(0x3a1060, 0.85f);
+  pt->shadowOffset = {0, -6};
+  praise->label = pt;
+  praise->scoreLabel = scoreLabel;
+
   // ---- shape containers (drawn last, so a lifted shape passes over everything) -------------
   GameObject* shapes = k::Rect(root, "ShapesPanel", k::anchor::Center, {0, -480}, {720, kContainerHeight + 8});
   auto* spawner = shapes->AddComponent<game::BlockShapeSpawner>();
@@ -219,6 +261,17 @@ GameObject* BuildPlayField(Scene& scene) {
     spawner->shapeBlockList_Plus = game::ShapeBlockList::Load(res, "shapes/extended.xml");
     spawner->_tutorList1 = game::ShapeBlockList::Load(res, "shapes/tutorial1.xml");
     spawner->_tutorList2 = game::ShapeBlockList::Load(res, "shapes/tutorial2.xml");
+  }
+  // The rotate mode's turn marks, first under the panel so the shapes draw over them.
+  auto* turnMarks = shapes->AddComponent<game::TurnMarks>();
+  turnMarks->spawner = spawner;
+  for (int i = 0; i < kContainers; ++i) {
+    GameObject* m = k::Rect(shapes, "TurnMark-" + std::to_string(i), k::anchor::Center,
+                            {(i - 1) * (kContainerWidth + 6) + kContainerWidth / 2 - 30, -kContainerHeight / 2 + 30},
+                            {38, 38});
+    k::AddImage(m, "icons/turn")->raycastTarget = false;
+    m->SetActive(false);
+    turnMarks->marks[static_cast<size_t>(i)] = m;
   }
   for (int i = 0; i < kContainers; ++i) {
     GameObject* c = k::Rect(shapes, "ShapeContainer-" + std::to_string(i), k::anchor::Center,

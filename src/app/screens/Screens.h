@@ -29,6 +29,7 @@ GameObject* BuildQuitConfirm(Scene& scene, GameObject* canvas);     // "QuitConf
 GameObject* BuildAlert(Scene& scene, GameObject* canvas);           // "AlertWindow"
 GameObject* BuildRescue(Scene& scene, GameObject* canvas);          // "Rescue"
 GameObject* BuildShop(Scene& scene, GameObject* canvas);            // "Shop"
+GameObject* BuildRateScreen(Scene& scene, GameObject* canvas);      // "RateScreen"
 GameObject* BuildSplash(Scene& scene, GameObject* canvas);          // "Splash", active
 
 // The prefab path of one language entry (the language list's template).
