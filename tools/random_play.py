@@ -39,8 +39,8 @@ BUTTONS = ["btn-classic", "btn-timed", "btn-blast", "btn-other-figures", "btn-ro
            "btn-theme", "btn-shop", "btn-language", "btn-rate", "btn-pause", "btn-undo", "btn-shuffle",
            "btn-clear-field", "btn-close", "btn-continue", "btn-restart", "btn-home", "btn-replay",
            "btn-watch-video", "btn-rescue-coins", "btn-watch-ad", "btn-sound", "btn-music", "btn-vibration",
-           "btn-privacy", "GamePlay/Coins", "Coins", "btn-select", "btn-confirm", "star-2", "star-4", "btn-ok",
-           "btn-got-it"]
+           "btn-privacy", "GamePlay/Coins", "Coins", "btn-select", "btn-unlock", "btn-active", "btn-confirm",
+           "star-2", "star-4", "btn-ok", "btn-got-it"]
 FIRST_LAUNCH_KEYS = ["IsTutorCompleted", "isBasicHelpShown", "isHelpShown_TIMED", "isHelpShown_BLAST",
                      "isHelpShown_ADVANCE", "isHelpShown_ROTATE"]
 MODE_BUTTON = {"CLASSIC": "btn-classic", "TIMED": "btn-timed", "BLAST": "btn-blast",

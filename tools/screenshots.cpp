@@ -288,6 +288,7 @@ std::vector<ScreenShot> AllScreens() {
          if (GameObject* star = screen->FindInChildren("star-2")) star->GetComponent<platform::Button>()->Click();
          if (GameObject* confirm = screen->FindInChildren("btn-confirm")) confirm->GetComponent<platform::Button>()->Click();
        }, 40},
+      {"themes", [](Engine&) { OpenRef(&StackManager::selectThemeScreen); }, 40},
       {"alert", overPlayField([](Engine&) {
          if (auto* ui = game::GamePlayUI::TryInstance()) ui->EnableAlert(game::GameOverReason::OUT_OF_MOVES);
        }), 110},

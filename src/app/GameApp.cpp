@@ -4,6 +4,7 @@
 #include "app/MainScene.h"
 #include "app/PlayFieldAutomation.h"
 #include "app/ScreenAutomation.h"
+#include "app/ThemeAutomation.h"
 #include "app/prefabs/AdScreens.h"
 #include "app/prefabs/HelpScreens.h"
 #include "app/prefabs/PlayField.h"
@@ -13,7 +14,6 @@
 #include "economy/RateManager.h"
 #include "economy/TimeManager.h"
 #include "platform/Engine.h"
-#include "theme/ThemeManager.h"
 
 namespace app {
 
@@ -32,7 +32,7 @@ AutomationHooks MakeGameAutomationHooks() {
   hooks.fillState = [](nlohmann::json& state) {
     FillScreenState(state);
     if (game::CurrencyManager* coins = game::CurrencyManager::TryInstance()) state["coins"] = coins->GetCoinBalance();
-    if (game::ThemeManager* theme = game::ThemeManager::TryInstance()) state["theme"] = theme->currentTheme;
+    FillThemeState(state);
     state["playfield"] = PlayFieldState();
     if (game::TimeManager* time = game::TimeManager::TryInstance()) state["time_in_app"] = time->SecondsInApp();
     if (game::AttemptsCounter* attempts = game::AttemptsCounter::TryInstance()) state["attempts"] = attempts->GetCount();

@@ -110,7 +110,7 @@ GameObject* BuildMainScene(Scene& scene) {
     BuildQuitConfirm(scene, canvas);  // the scene shows it nowhere; kept for a confirmation flow
     stack->alertWindow = BuildAlert(scene, canvas);
     stack->rateScreen = BuildRateScreen(scene, canvas);
-    // The theme list comes with its feature: null until then.
+    stack->selectThemeScreen = BuildSelectTheme(scene, canvas);
 
     GameObject* splash = BuildSplash(scene, canvas);
     controllers->GetComponent<game::SplashManager>()->_splashScreen = splash->GetComponent<platform::CanvasGroup>();

@@ -26,7 +26,7 @@ void Praise::Start() {
   if (!gp) return;
   gamePlay_ = gp;
   sub_ = gp->OnMoveScored.Add([this](int lines) { OnMoveScored(lines); }, this);
-  if (label) label->gameObject()->SetActive(false);
+  if (platform::Text* t = label.Get()) t->gameObject()->SetActive(false);
 }
 
 void Praise::OnDestroy() {
@@ -43,12 +43,12 @@ void Praise::OnMoveScored(int lines) {
 
 void Praise::Show(int level) {
   platform::Scene& scene = GetScene();
-  if (label) {
-    platform::GameObject* o = label->gameObject();
+  if (platform::Text* text = label.Get()) {
+    platform::GameObject* o = text->gameObject();
     scene.KillTweens(o);
-    scene.KillTweens(label);
-    label->SetText(LocalizedTextOf(TagFor(level)));
-    label->SetAlpha(1.f);
+    scene.KillTweens(text);
+    text->SetText(LocalizedTextOf(TagFor(level)));
+    text->SetAlpha(1.f);
     o->SetActive(true);
     o->localScale = {0.55f, 0.55f};
     platform::TweenSpec pop;
@@ -66,16 +66,16 @@ void Praise::Show(int level) {
     fade.onComplete = [self] {
       if (platform::GameObject* g = self.Get()) g->SetActive(false);
     };
-    scene.StartFade(label, std::move(fade));
+    scene.StartFade(text, std::move(fade));
   }
-  if (scoreLabel) {
-    scene.KillTweens(scoreLabel);
+  if (platform::GameObject* scoreObj = scoreLabel.Get()) {
+    scene.KillTweens(scoreObj);
     platform::TweenSpec up;
     up.property = platform::TweenProperty::Scale;
     up.to = {1.18f, 1.18f};
     up.duration = 0.1f;
     up.ease = platform::Ease::OutQuad;
-    platform::Ref<platform::GameObject> score(scoreLabel);
+    platform::Ref<platform::GameObject> score(scoreObj);
     up.onComplete = [score] {
       platform::GameObject* s = score.Get();
       if (!s) return;
@@ -86,7 +86,7 @@ void Praise::Show(int level) {
       down.ease = platform::Ease::OutQuad;
       s->GetScene().StartTween(s, std::move(down));
     };
-    scene.StartTween(scoreLabel, std::move(up));
+    scene.StartTween(scoreObj, std::move(up));
   }
 }
 

@@ -18,8 +18,8 @@ class GamePlay;
 
 class Praise : public platform::Component {
  public:
-  platform::Text* label = nullptr;          // a child of this object, over the board
-  platform::GameObject* scoreLabel = nullptr;  // pulses with the word
+  platform::Ref<platform::Text> label;             // a child of this object, over the board
+  platform::Ref<platform::GameObject> scoreLabel;  // pulses with the word
 
   void Start() override;
   void OnDestroy() override;

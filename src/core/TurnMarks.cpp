@@ -11,7 +11,7 @@ void TurnMarks::LateUpdate() {
   if (!spawner) return;
   const bool rotateMode = CurrentMode() == GameMode::ROTATE;
   for (size_t i = 0; i < kMax; ++i) {
-    platform::GameObject* mark = marks[i];
+    platform::GameObject* mark = marks[i].Get();
     if (!mark) continue;
     bool show = false;
     if (rotateMode && i < spawner->ShapeContainers.size()) {

@@ -21,7 +21,7 @@ class TurnMarks : public platform::Component {
   static constexpr size_t kMax = 4;
   BlockShapeSpawner* spawner = nullptr;  // on the same object
   // Mark i belongs to the spawner's container i.
-  std::array<platform::GameObject*, kMax> marks{};
+  std::array<platform::Ref<platform::GameObject>, kMax> marks{};
 
   void LateUpdate() override;
 };

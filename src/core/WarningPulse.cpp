@@ -56,7 +56,7 @@ void TimerWarning::Update() {
     return;
   }
   warning_ = true;
-  if (fill && warnSprite && fill->sprite != warnSprite) fill->SetSprite(warnSprite);
+  if (platform::Image* f = fill.Get(); f && warnSprite && f->sprite != warnSprite) f->SetSprite(warnSprite);
   // The bar beats only while the clock runs: a held countdown (pause, ads, help) stays still.
   const bool running = t->IsRunning();
   const float s = running ? PulseScale(GetScene().GetClock().Time(), 0.6f, 0.25f) : 1.f;
@@ -71,7 +71,7 @@ void TimerWarning::OnDisable() { Rest(); }
 
 void TimerWarning::Rest() {
   warning_ = false;
-  if (fill && restSprite) fill->SetSprite(restSprite);
+  if (platform::Image* f = fill.Get(); f && restSprite) f->SetSprite(restSprite);
   gameObject()->localScale = {1, 1};
 }
 

@@ -46,7 +46,7 @@ class BombCounterPulse : public platform::Component {
 class TimerWarning : public platform::Component {
  public:
   static constexpr float kWarnBelow = 10.f;
-  platform::Image* fill = nullptr;  // a child of this object
+  platform::Ref<platform::Image> fill;  // a child of this object (destroyed before it)
   platform::Sprite restSprite = nullptr;  // the fill's own picture
   platform::Sprite warnSprite = nullptr;  // the same bar in the warning colours
 

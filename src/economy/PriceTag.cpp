@@ -15,11 +15,11 @@ void PriceTag::OnDisable() { CurrencyManager::OnCoinBalanceUpdated.Remove(sub_);
 
 void PriceTag::Show(int balance) {
   short_ = balance < price;
-  if (amount) amount->SetColor(short_ ? shortColor : affordableColor);
-  if (coinIcon) {
-    platform::Color c = coinIcon->color;
+  if (platform::Text* t = amount.Get()) t->SetColor(short_ ? shortColor : affordableColor);
+  if (platform::Image* icon = coinIcon.Get()) {
+    platform::Color c = icon->color;
     c.a = short_ ? shortIconAlpha : 1.f;
-    coinIcon->SetColor(c);
+    icon->SetColor(c);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/Math.h"
+#include "platform/Ref.h"
 
 namespace platform {
 class Image;
@@ -18,8 +19,8 @@ namespace game {
 class PriceTag : public platform::Component {
  public:
   int price = 0;
-  platform::Text* amount = nullptr;     // the price's label
-  platform::Image* coinIcon = nullptr;  // the coin beside it
+  platform::Ref<platform::Text> amount;     // the price's label
+  platform::Ref<platform::Image> coinIcon;  // the coin beside it
   platform::Color affordableColor = platform::Color::White();
   platform::Color shortColor = platform::Color::Hex(0xb8b2c8);
   float shortIconAlpha = 0.4f;

@@ -27,6 +27,7 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/Particles.h"
 #include "save/GameProgressManager.h"
+#include "theme/UIColorTag.h"
 #include "ui/BlockAutoScaler.h"
 #include "ui/BoardAutoScaler.h"
 #include "ui/BoardScaler.h"
@@ -50,13 +51,22 @@ constexpr float kContainerWidth = 226, kContainerHeight = 182;
 
 constexpr Color kScoreColor = Color::Hex(0xffffff);
 constexpr Color kCounterShadow{0.08f, 0.02f, 0.12f, 0.9f};
+// The board's neutral rim and wells take the theme's "board" and "cell" colours; these are
+// the classic theme's, for a scene without themes.
+constexpr Color kBoardTint = Color::Hex(0x5a49b8);
+constexpr Color kCellTint = Color::Hex(0x5f4be8);
+
+// The widget on `o` follows the current theme's colour for `tag`.
+void ThemeTint(GameObject* o, const char* tag) { o->AddComponent<game::UIImageColor>()->UIColorTag = tag; }
+void ThemeFont(GameObject* o, const char* tag) { o->AddComponent<game::UIFontColor>()->UIColorTag = tag; }
 
 // One empty cell: the cell well ("board/cell") under the block picture; the picture's first
 // child is the bomb counter.
 GameObject* BuildCell(Scene& scene) {
   GameObject* cell = scene.CreateObject("Block");
   cell->SetRect({0, 1}, {0.5f, 0.5f}, {0, 0}, {kBoardWidth / kBoardSide, kBoardWidth / kBoardSide});
-  k::AddImage(cell, "board/cell");
+  k::AddImage(cell, "board/cell-tint", kCellTint);
+  ThemeTint(cell, "cell");
   cell->AddComponent<game::Block>();
   auto* hit = cell->AddComponent<HitArea>();
   auto* fit = cell->AddComponent<game::BlockAutoScaler>();
@@ -117,6 +127,10 @@ GameObject* BuildPlayField(Scene& scene) {
   k::AddSolid(root, Color::Clear())->raycastTarget = true;
   GameObject* backdrop = k::Fill(root, "Backdrop", 0, -banner, 0, 0);
   k::AddImage(backdrop, "bg/game");
+  // A veil of the theme's "background" colour over the backdrop (clear in the classic theme).
+  GameObject* veil = k::Fill(backdrop, "ThemeVeil");
+  k::AddSolid(veil, Color::Clear())->raycastTarget = false;
+  ThemeTint(veil, "background");
   auto* gp = root->AddComponent<game::GamePlay>();
   auto* gen = root->AddComponent<game::GameBoardGenerator>();
   root->AddComponent<game::GameProgressManager>();
@@ -141,9 +155,11 @@ GameObject* BuildPlayField(Scene& scene) {
   (void)pause;  // bound by the overlay controller, attached below
   GameObject* glow = k::Rect(top, "ScoreGlow", k::anchor::Center, {0, -2}, {340, 150});
   k::AddImage(glow, "ui/glow", {1, 1, 1, 0.55f});
+  ThemeTint(glow, "glow");
   glow->SetActive(false);
   GameObject* scoreLabel = k::PlainLabel(top, "txt-score", "0", k::anchor::Center, {0, -2}, {330, 100}, 84, kScoreColor);
   Text* st = scoreLabel->GetComponent<Text>();
+  ThemeFont(scoreLabel, "score");
   st->wrap = false;
   st->shadowColor = k::colors::Shadow;
   st->shadowOffset = {0, -4};
@@ -210,7 +226,8 @@ GameObject* BuildPlayField(Scene& scene) {
   // ---- board ------------------------------------------------------------------------------
   const float frameSide = kBoardWidth + 2 * kFrameBorder;
   GameObject* frame = k::Rect(root, "BoardFrame", k::anchor::Center, {0, -20}, {frameSide, frameSide});
-  k::AddSliced(frame, "board/frame", Color::White(), 0.5f);
+  k::AddSliced(frame, "board/frame-tint", kBoardTint, 0.5f);
+  ThemeTint(frame, "board");
   GameObject* board = k::Rect(frame, "Board", k::anchor::Center, {0, 0}, {kBoardWidth, kBoardWidth});
   auto* grid = board->AddComponent<GridLayoutGroup>();
   grid->cellSize = {kBoardWidth / kBoardSide, kBoardWidth / kBoardSide};

@@ -1,0 +1,68 @@
+#include "theme/ThemeButtonAnimator.h"
+
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
+#include "platform/ui/Graphic.h"
+#include "ui/ButtonPress.h"
+
+namespace game {
+
+namespace {
+constexpr platform::Color kPulseGrey{145 / 255.f, 145 / 255.f, 145 / 255.f, 1};
+constexpr float kStep = 0.5f;
+}  // namespace
+
+void ThemeButtonAnimator::OnEnable() {
+  if (hand) hand->SetActive(true);
+  pulse_ = StartRoutine(Pulse());
+  nudge_ = StartRoutine(Nudge());
+}
+
+void ThemeButtonAnimator::Update() {
+  const platform::InputState* input = GetScene().HasServices() ? GetScene().GetServices().input : nullptr;
+  if (!input || !input->PointerHeld()) return;
+  StopRoutine(pulse_);
+  StopRoutine(nudge_);
+  SetEnabled(false);
+}
+
+void ThemeButtonAnimator::OnDisable() {
+  StopRoutine(pulse_);
+  StopRoutine(nudge_);
+  if (themeButton) themeButton->SetColor(platform::Color::White());
+  if (hand) {
+    GetScene().KillTweens(hand);
+    hand->SetActive(false);
+  }
+  if (platform::PreferenceStore* prefs = press::Prefs()) prefs->SetInt(prefName, 1);
+}
+
+platform::Routine ThemeButtonAnimator::Pulse() {
+  for (;;) {
+    if (themeButton) themeButton->SetColor(platform::Color::White());
+    co_await platform::WaitSeconds{kStep};
+    if (themeButton) themeButton->SetColor(kPulseGrey);
+    co_await platform::WaitSeconds{kStep};
+  }
+}
+
+platform::Routine ThemeButtonAnimator::Nudge() {
+  for (;;) {
+    for (const platform::Vec2 step : {platform::Vec2{10, -10}, platform::Vec2{-10, 10}}) {
+      if (hand) {
+        platform::TweenSpec spec;
+        spec.property = platform::TweenProperty::AnchoredPosition;
+        spec.to = hand->anchoredPosition + step;
+        spec.duration = kStep;
+        spec.ease = platform::Ease::InOutQuad;
+        GetScene().StartTween(hand, spec);
+      }
+      co_await platform::WaitSeconds{kStep * 2};
+    }
+  }
+}
+
+}  // namespace game
