@@ -158,12 +158,12 @@ void HintsPicture(GameObject* p) {
                         {"icons/shuffle", "txt-shuffle", game::HintsPanel::kShufflePrice},
                         {"icons/clear-field", "txt-clear", game::HintsPanel::kClearFieldPrice}};
   for (int i = 0; i < 3; ++i) {
-    GameObject* tile = k::Rect(p, hints[i].tag, k::anchor::Center, {(i - 1) * 166.f, 0}, {150, 236});
+    GameObject* tile = k::Rect(p, hints[i].tag, k::anchor::Center, {(i - 1) * 170.f, 0}, {162, 236});
     k::AddSliced(tile, k::ButtonSprite(k::ButtonStyle::Purple), Color::White(), 0.7f);
     GameObject* icon = k::Rect(tile, "icon", k::anchor::Top, {0, -22}, {84, 84});
     k::AddImage(icon, hints[i].icon)->preserveAspect = true;
-    GameObject* caption = k::Rect(tile, "txt-label", k::anchor::Top, {0, -116}, {136, 40});
-    Text* ct = k::AddLocalizedText(caption, hints[i].tag, 28, k::colors::TextLight);
+    GameObject* caption = k::Rect(tile, "txt-label", k::anchor::Top, {0, -116}, {154, 40});
+    Text* ct = k::AddLocalizedText(caption, hints[i].tag, 26, k::colors::TextLight);
     ct->wrap = false;
     ct->minFontSize = 16;
     ct->shadowColor = k::colors::Shadow;
