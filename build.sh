@@ -33,7 +33,7 @@ install_missing() {
   fi
 }
 
-jobs() { local n; n=$(nproc 2>/dev/null || echo 2); [ "$n" -gt 4 ] && n=4; echo "$n"; }
+jobs() { local n; n=$(nproc 2>/dev/null || echo 2); [ "$n" -gt 8 ] && n=8; echo "$n"; }
 
 build_preset() {
   cmake --preset "$1" >/dev/null

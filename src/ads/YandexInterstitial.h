@@ -25,6 +25,8 @@ class YandexInterstitial : public YandexAdObject {
   bool Show(Action action, bool useActionOnFailedLoad) override;
   void Destroy() override;
   void Create() override {}
+  // The ad was put on screen and has not closed or failed yet.
+  bool IsOpen() const { return adOpen_; }
   void SubscribeToLogs() override;
   void Caching() override;
 

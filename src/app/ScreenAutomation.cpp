@@ -21,15 +21,21 @@ namespace app {
 using nlohmann::json;
 
 namespace {
-// The active screens below the screen parent, in the order they are drawn: by draw order
-// (see kit::Overlay), then by sibling place. The splash has its own field.
+// The active screens below the screen parent, and the ad network's full-screen views (the ad
+// screen and the announcement overlay, which live on canvases of their own), in the order
+// they are drawn: by draw order (see kit::Overlay), then by sibling place. The splash has its
+// own field.
 json ActiveScreens(const platform::GameObject* parent) {
   std::vector<std::pair<int, std::string>> shown;
-  for (const platform::GameObject* s : parent->Children()) {
-    if (!s->ActiveInHierarchy() || s->IsDestroying() || s->Name() == "Splash") continue;
+  auto add = [&](const platform::GameObject* s) {
+    if (!s || !s->ActiveInHierarchy() || s->IsDestroying() || s->Name() == "Splash") return;
+    for (const auto& e : shown)
+      if (e.second == s->Name()) return;
     const auto* c = s->GetComponent<platform::Canvas>();
     shown.emplace_back(c && c->overrideSorting ? c->sortingOrder : 0, s->Name());
-  }
+  };
+  for (const platform::GameObject* s : parent->Children()) add(s);
+  for (const char* name : {"AdOverlay", "AdScreen"}) add(parent->GetScene().FindObject(name));
   std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   json names = json::array();
   for (auto& [order, name] : shown) names.push_back(name);

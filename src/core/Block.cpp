@@ -107,12 +107,11 @@ void Block::SetCounter(int counterValue) {
   bombCounter = counterValue;
 }
 
-void Block::DecreaseCounter() {
+bool Block::DecreaseCounter() {
   bombCounter -= 1;
   LookUpCounterLabel();
   if (txtCounter) txtCounter->SetText(std::to_string(bombCounter));
-  if (bombCounter == 0)
-    if (GamePlay* gp = GamePlay::Instance()) gp->OnBombCounterOver();
+  return bombCounter == 0;
 }
 
 void Block::RemoveCounter() {
@@ -126,16 +125,36 @@ void Block::RemoveCounter() {
 }
 
 void Block::ClearBlock() {
-  SetLineGlow(false);
-  // The cell bursts into a few particles of its block's colour as the clear reaches it.
-  if (blockImage && (isFilled || isBomb))
-    if (GamePlay* gp = GamePlay::TryInstance(); gp && gp->clearFX) {
-      const platform::Color c = isBomb ? platform::Color::Hex(0xffb020)
-                                       : originalSprite ? originalSprite->keyColour : platform::Color::White();
-      gp->clearFX->Emit(blockImage->gameObject()->WorldPosition(), kClearParticles, c);
-    }
+  ClearState();
+  ShowClearing();
+}
+
+void Block::ClearState() {
   originalSprite = nullptr;
-  if (blockImage && !clearing_) {
+  blockID = -1;
+  isFilled = false;
+  isBomb = false;
+  bombCounter = 0;
+}
+
+void Block::MakeBomb(int counterValue) {
+  originalSprite = nullptr;
+  isFilled = true;
+  isBomb = true;
+  bombCounter = counterValue;
+}
+
+void Block::ShowClearing() {
+  SetLineGlow(false);
+  if (isFilled) return;  // filled again since its clear: its picture is already right
+  if (CurrentMode() == GameMode::BLAST) RemoveCounter();
+  if (blockImage && !clearing_ && !isHighlighted) {
+    // The cell bursts into a few particles of its block's colour as the clear reaches it.
+    if (platform::Sprite shown = blockImage->sprite)
+      if (GamePlay* gp = GamePlay::TryInstance(); gp && gp->clearFX) {
+        const platform::Color c = shown == gp->BombSprite ? platform::Color::Hex(0xffb020) : shown->keyColour;
+        gp->clearFX->Emit(blockImage->gameObject()->WorldPosition(), kClearParticles, c);
+      }
     clearing_ = true;
     platform::Scene& scene = GetScene();
     platform::Ref<Block> self(this);
@@ -158,9 +177,20 @@ void Block::ClearBlock() {
     fade.ease = platform::Ease::InQuad;
     scene.StartFade(blockImage, std::move(fade));
   }
-  blockID = -1;
-  isFilled = false;
-  if (CurrentMode() == GameMode::BLAST) RemoveCounter();
+}
+
+void Block::ShowState() {
+  if (isHighlighted) return;  // under a preview: it shows its resting picture when that ends
+  StopClearAnimation();
+  if (isBomb) {
+    GamePlay* gp = GamePlay::TryInstance();
+    ShowImage(gp ? gp->BombSprite : nullptr, 1.f);
+    SetCounter(bombCounter);
+    return;
+  }
+  if (CurrentMode() == GameMode::BLAST && txtCounter) txtCounter->gameObject()->SetActive(false);
+  if (isFilled) ShowImage(originalSprite, 1.f);
+  else ShowImage(nullptr, 0.f);
 }
 
 }  // namespace game

@@ -2,6 +2,9 @@
 // picture and, in BLAST mode, its bomb counter. The cell's image is always tinted white; only
 // its alpha varies: 0 empty, 0.5 previewed, 1 filled or bomb. Every field change happens in
 // the call itself; only the clearing picture animates over the next 0.35 s.
+//
+// A move settles the cell's state at the drop and shows it later (see Move): ClearState and
+// MakeBomb change the state only, ShowClearing and ShowState bring the picture to it.
 #pragma once
 
 #include "platform/Component.h"
@@ -40,8 +43,9 @@ class Block : public platform::Component {
   void ConvertToFilledBlock(int id);
   void ConvertToBomb(int counterValue);
   void SetCounter(int counterValue);
-  // One placement passed: counter - 1; at exactly 0 the game's bomb ending is raised.
-  void DecreaseCounter();
+  // One placement passed: counter - 1 (state and label); true when it has reached exactly 0
+  // (the caller raises the bomb ending).
+  bool DecreaseCounter();
   void RemoveCounter();
   // Lights (or unlights) the cell as part of a line the held shape would complete; a look
   // only, cleared with the preview and when the cell clears.
@@ -49,6 +53,16 @@ class Block : public platform::Component {
   bool HasLineGlow() const { return glowing_; }
   // Empties the cell at once; its picture shrinks and fades out.
   void ClearBlock();
+
+  // ---- state first, picture later ---------------------------------------------------------
+  // Empties the cell's state (no block, no bomb); the picture and the counter label stay.
+  void ClearState();
+  // A bomb with this counter in the cell's state; the picture stays.
+  void MakeBomb(int counterValue);
+  // The clearing animation of an emptied cell (nothing when the cell is filled again).
+  void ShowClearing();
+  // The picture and counter label follow the state at once (no animation).
+  void ShowState();
 
  private:
   // Stops a running clear animation and restores the image's scale (the cell is drawn again).

@@ -161,6 +161,9 @@ void BlockShapeSpawner::ReorderShapes() {
 }
 
 void BlockShapeSpawner::ShuffleShapes() {
+  // The shapes on offer go: a fit check still waiting would judge them. The refill's own
+  // check follows it.
+  CancelInvoke("CheckOnBoardShapeStatus");
   for (auto& ref : ShapeContainers) {
     ShapeInfo* s = ShapeIn(ref.Get());
     if (!s) continue;
@@ -227,14 +230,18 @@ void BlockShapeSpawner::RespawnShape(int shapeID) {
 void BlockShapeSpawner::CheckOnBoardShapeStatus() {
   GamePlay* gp = GamePlay::Instance();
   if (!gp) return;
-  // The board is judged only after every clear of the moves so far has run.
-  if (gp->HasPendingBoardWork()) {
-    Invoke("CheckOnBoardShapeStatus", 0.f, &BlockShapeSpawner::CheckOnBoardShapeStatus);
+  // The board is judged only in play (shown, not paused, no ad over it, not ending) and after
+  // every move so far has been shown; until then the play field holds the check.
+  if (gp->HasPendingBoardWork() || !gp->IsInPlay()) {
+    gp->DeferFitCheck();
     return;
   }
   std::vector<ShapeInfo*> shapes;
   for (auto& ref : ShapeContainers)
     if (ShapeInfo* s = ShapeIn(ref.Get())) shapes.push_back(s);
+  // No shape on offer: a refill is on its way (a shuffle, the last shape placed) and brings
+  // its own check. An empty offer is never a reason to end.
+  if (shapes.empty()) return;
   if (!gp->CanExistingBlocksPlaced(shapes)) gp->OnUnableToPlaceShape();
 }
 

@@ -22,14 +22,23 @@ void HintsPanel::SaveGame() {
   if (GamePlay* gp = GamePlay::TryInstance()) gp->SaveAfterMove();
 }
 
+namespace {
+// A hint changes the board: the move still being shown is completed first.
+void InterruptMove() {
+  if (GamePlay* gp = GamePlay::TryInstance()) gp->Interrupt();
+}
+}  // namespace
+
 void HintsPanel::Undo() {
   if (!Pay(kUndoPrice)) return;
+  InterruptMove();
   if (GameStateSaver* saver = GameStateSaver::Instance()) saver->UndoState();
   SaveGame();
 }
 
 void HintsPanel::ShuffleShapes() {
   if (!Pay(kShufflePrice)) return;
+  InterruptMove();
   if (BlockShapeSpawner* spawner = BlockShapeSpawner::Instance()) spawner->ShuffleShapes();
   // The new shapes arrive 0.4 s later.
   Invoke("SaveGame", 0.5f, &HintsPanel::SaveGame);
@@ -37,6 +46,7 @@ void HintsPanel::ShuffleShapes() {
 
 void HintsPanel::ClearGameField() {
   if (!Pay(kClearFieldPrice)) return;
+  InterruptMove();
   if (GamePlay* gp = GamePlay::Instance()) gp->OnRescueDone(false);
 }
 

@@ -104,6 +104,11 @@ class IAds {
   virtual void OnGameEnded() = 0;
   virtual void StartLevelAdCoroutine() = 0;
   virtual void StopLevelAdCoroutine() = 0;
+  // A full-screen ad or the announcement before one is on screen: the player cannot use the
+  // game's time (the timed countdown holds) and the back key belongs to the ad.
+  virtual bool CoversPlay() const { return false; }
+  // A full-screen ad itself is on screen (it takes the back key).
+  virtual bool FullScreenAdOnScreen() const { return false; }
 };
 
 // RateManager: opens the rating prompt when one is due.

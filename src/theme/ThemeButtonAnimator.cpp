@@ -16,7 +16,7 @@ constexpr float kStep = 0.5f;
 }  // namespace
 
 void ThemeButtonAnimator::OnEnable() {
-  if (hand) hand->SetActive(true);
+  if (platform::GameObject* h = hand.Get()) h->SetActive(true);
   pulse_ = StartRoutine(Pulse());
   nudge_ = StartRoutine(Nudge());
 }
@@ -32,19 +32,20 @@ void ThemeButtonAnimator::Update() {
 void ThemeButtonAnimator::OnDisable() {
   StopRoutine(pulse_);
   StopRoutine(nudge_);
-  if (themeButton) themeButton->SetColor(platform::Color::White());
-  if (hand) {
-    GetScene().KillTweens(hand);
-    hand->SetActive(false);
+  if (platform::Image* button = themeButton.Get()) button->SetColor(platform::Color::White());
+  // The hand goes with the hint, unless it is itself being destroyed with the scene.
+  if (platform::GameObject* h = hand.Get(); h && !h->IsDestroying()) {
+    GetScene().KillTweens(h);
+    h->SetActive(false);
   }
   if (platform::PreferenceStore* prefs = press::Prefs()) prefs->SetInt(prefName, 1);
 }
 
 platform::Routine ThemeButtonAnimator::Pulse() {
   for (;;) {
-    if (themeButton) themeButton->SetColor(platform::Color::White());
+    if (platform::Image* button = themeButton.Get()) button->SetColor(platform::Color::White());
     co_await platform::WaitSeconds{kStep};
-    if (themeButton) themeButton->SetColor(kPulseGrey);
+    if (platform::Image* button = themeButton.Get()) button->SetColor(kPulseGrey);
     co_await platform::WaitSeconds{kStep};
   }
 }
@@ -55,10 +56,10 @@ platform::Routine ThemeButtonAnimator::Nudge() {
       if (hand) {
         platform::TweenSpec spec;
         spec.property = platform::TweenProperty::AnchoredPosition;
-        spec.to = hand->anchoredPosition + step;
+        spec.to = hand.Get()->anchoredPosition + step;
         spec.duration = kStep;
         spec.ease = platform::Ease::InOutQuad;
-        GetScene().StartTween(hand, spec);
+        GetScene().StartTween(hand.Get(), spec);
       }
       co_await platform::WaitSeconds{kStep * 2};
     }

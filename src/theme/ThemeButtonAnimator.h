@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Component.h"
+#include "platform/Ref.h"
 #include "platform/Routine.h"
 
 namespace platform {
@@ -20,8 +21,8 @@ namespace game {
 class ThemeButtonAnimator : public platform::Component {
  public:
   std::string prefName = "themeButtonAnimated";
-  platform::Image* themeButton = nullptr;  // the theme button's image
-  platform::GameObject* hand = nullptr;
+  platform::Ref<platform::Image> themeButton;  // the theme button's image
+  platform::Ref<platform::GameObject> hand;
 
   void OnEnable() override;
   void Update() override;

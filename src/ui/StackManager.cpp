@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/GamePlay.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -21,6 +22,9 @@ void StackManager::Start() {
 void StackManager::Update() {
   const platform::Services& s = GetScene().GetServices();
   if (!s.input || !s.input->BackPressed()) return;
+  // A full-screen ad owns the back key while it is on screen (as an ad network's own screen
+  // does): the screens under it are not touched.
+  if (IAds* ads = Port<IAds>(); ads && ads->FullScreenAdOnScreen()) return;
   InputManager* gate = InputManager::Instance();
   bool open = gate ? gate->canInput(0.25f, true) : true;
   if (open && !screenStack.empty()) ProcessBackButton(Peek());
@@ -75,7 +79,10 @@ void StackManager::ProcessBackButton(const std::string& currentScreen) {
   if (currentScreen == "MainScreen") {
     if (platform::Engine* e = GetScene().GetServices().engine) e->QuitApplication();
   } else if (currentScreen == "GamePlay") {
-    ExtentionMethods::Activate(pauseSceen.Get());
+    // While a game ends (its alert darkening, before the alert is on the stack) the back key
+    // leaves the play field alone.
+    game::GamePlay* gp = game::GamePlay::TryInstance();
+    if (!gp || (!gp->isEnding && !gp->isGameOver)) ExtentionMethods::Activate(pauseSceen.Get());
   } else if (currentScreen == "Paused") {
     ExtentionMethods::Deactivate(pauseSceen.Get());
   } else if (currentScreen == "GameOver") {

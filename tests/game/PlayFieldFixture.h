@@ -74,6 +74,9 @@ struct Fakes : platform::Component,
     if (after) after();
   }
   void OnGameEnded() override { log.push_back("ads:game-ended"); }
+  // A full-screen ad or its announcement on screen.
+  bool coversPlay = false;
+  bool CoversPlay() const override { return coversPlay; }
   void StartLevelAdCoroutine() override {}
   void StopLevelAdCoroutine() override {}
   void PlaySound(const platform::AudioClip* clip, float) override {
