@@ -26,8 +26,10 @@ using platform::Ref;
 
 namespace {
 
-// Closed cells are drawn a little darker, so the open line stands out under its marker.
-constexpr platform::Color kClosedCellTint{0.62f, 0.6f, 0.78f, 1.f};
+// Closed cells are drawn a little darker, so the open line stands out under its marker: a
+// veil over the cell (its own look, which the theme decides, is left as it is).
+constexpr platform::Color kClosedCellVeil{0.04f, 0.02f, 0.12f, 0.38f};
+constexpr std::string_view kVeilName = "tutor-closed";
 // The hand-over's cross-fade: 39 steps of 7/255, one every 0.02 s.
 constexpr int kCrossFadeSteps = 39;
 constexpr float kCrossFadeStep = 7.f / 255.f;
@@ -44,6 +46,19 @@ void ShowEmpty(Block* b) {
   b->blockID = -1;
   b->originalSprite = nullptr;
   if (b->blockImage) b->blockImage->SetColor({0, 0, 0, 0});
+}
+
+void ShadeClosed(Block* b, bool closed) {
+  GameObject* cell = b->gameObject();
+  GameObject* veil = cell->FindChild(kVeilName);
+  if (!veil && closed) {
+    veil = cell->GetScene().CreateObject(std::string(kVeilName), cell);  // the last child: over the cell
+    veil->Stretch();
+    auto* img = veil->AddComponent<platform::Image>();
+    img->color = kClosedCellVeil;
+    img->raycastTarget = false;
+  }
+  if (veil) veil->SetActive(closed);
 }
 
 // Blocks as (row, column) offsets from the shape's first block.
@@ -114,8 +129,7 @@ void OpenLine(GamePlay& gp, bool column, int index) {
     const bool open = (column ? b->columnID : b->rowID) == index;
     b->isAvailable = open;
     ShowEmpty(b);
-    if (auto* well = b->gameObject()->GetComponent<platform::Image>())
-      well->SetColor(open ? platform::Color::White() : kClosedCellTint);
+    ShadeClosed(b, !open);
   }
   Block* start = column ? gp.CellAt(0, index) : gp.CellAt(index, 0);
   if (!start) return;
