@@ -25,7 +25,8 @@ written again after the next move.
 
 Usage: random_play.py --binary build/sanitize/blockpuzzle [--seed N] [--commands N]
                       [--render none|software] [--data-dir DIR] [--ignore-log TEXT ...]
-                      [--no-watch]
+                      [--no-watch] [--first-launch]
+Without --first-launch the first start marks the tutorial and the first-time helps as seen.
 Exit code 0 when nothing was found, 1 otherwise.
 """
 
@@ -45,9 +46,11 @@ BUTTONS = ["btn-classic", "btn-timed", "btn-blast", "btn-other-figures", "btn-ro
            "btn-clear-field", "btn-close", "btn-continue", "btn-restart", "btn-home", "btn-replay",
            "btn-watch-video", "btn-rescue-coins", "btn-watch-ad", "btn-sound", "btn-music", "btn-vibration",
            "btn-privacy", "GamePlay/Coins", "Coins", "btn-select", "btn-unlock", "btn-active", "btn-confirm",
-           "star-2", "star-4", "btn-ok"]
+           "star-2", "star-4", "btn-ok", "btn-got-it"]
 FIELD_SCREENS = ("Paused", "AlertWindow", "Rescue", "GameOver")
 COVERS = ("AdScreen", "AdOverlay", "Paused")
+FIRST_LAUNCH_KEYS = ["IsTutorCompleted", "isBasicHelpShown", "isHelpShown_TIMED", "isHelpShown_BLAST",
+                     "isHelpShown_ADVANCE", "isHelpShown_ROTATE"]
 MODE_BUTTON = {"CLASSIC": "btn-classic", "TIMED": "btn-timed", "BLAST": "btn-blast",
                "ADVANCE": "btn-other-figures", "ROTATE": "btn-rotate-figures"}
 
@@ -131,6 +134,10 @@ class Run:
             [self.args.binary, "--automation", "--data-dir", self.dir, "--seed", str(self.rnd.randrange(1 << 20)),
              "--render", self.args.render],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(self.log_path, "w"), text=True, bufsize=1)
+        if not self.history and not self.args.first_launch:
+            # A player past the tutorial and the first-time helps (before the first frame).
+            for key in FIRST_LAUNCH_KEYS:
+                self.ask({"cmd": "set_pref", "key": key, "int": 1})
         self.ask({"cmd": "advance", "seconds": 4})
 
     def scan_log(self):
@@ -327,6 +334,8 @@ def main():
     ap.add_argument("--save-history", metavar="PATH", help="write every command sent, as JSON, to PATH")
     ap.add_argument("--no-watch", dest="watch", action="store_false",
                     help="skip the checks after every command")
+    ap.add_argument("--first-launch", action="store_true",
+                    help="start as a fresh installation: the tutorial and the first-time helps come first")
     ap.add_argument("--data-dir")
     ap.add_argument("--ignore-log", action="append", default=[], metavar="TEXT",
                     help="do not report error lines containing TEXT (repeatable)")

@@ -6,7 +6,9 @@
 #include "app/ScreenAutomation.h"
 #include "app/ThemeAutomation.h"
 #include "app/prefabs/AdScreens.h"
+#include "app/prefabs/HelpScreens.h"
 #include "app/prefabs/PlayField.h"
+#include "app/prefabs/TutorialPlayField.h"
 #include "economy/AttemptsCounter.h"
 #include "economy/CurrencyManager.h"
 #include "economy/RateManager.h"
@@ -18,6 +20,8 @@ namespace app {
 void BuildGame(platform::Engine& engine, int adFillPercent) {
   platform::Scene& scene = engine.GetScene();
   RegisterPlayFieldPrefab(*engine.GetServices().resources);
+  RegisterTutorialPlayFieldPrefab(*engine.GetServices().resources);
+  RegisterHelpScreenPrefabs(*engine.GetServices().resources);
   platform::GameObject* canvas = BuildMainScene(scene);
   platform::GameObject* controllers = scene.FindObject("Controllers", false);
   AddAdControllers(engine, controllers, canvas, adFillPercent);

@@ -41,13 +41,33 @@ json ActiveScreens(const platform::GameObject* parent) {
   for (auto& [order, name] : shown) names.push_back(name);
   return names;
 }
+
+// The help on screen: a help pop-up over everything, else the hand demonstration on the
+// play field (the tutorial's or a game's), else null.
+json HelpOnScreen(const platform::GameObject* parent) {
+  auto isHelp = [](const platform::GameObject* o) {
+    return o->ActiveInHierarchy() && !o->IsDestroying() && o->Name().rfind("Help-", 0) == 0;
+  };
+  for (const platform::GameObject* s : parent->Children())
+    if (isHelp(s)) return s->Name();
+  for (const platform::GameObject* s : parent->Children()) {
+    if (!s->ActiveInHierarchy() || s->IsDestroying()) continue;
+    for (const platform::GameObject* c : s->Children())
+      if (isHelp(c)) return c->Name();
+  }
+  return nullptr;
+}
 }  // namespace
 
 void FillScreenState(json& state) {
   state["mode"] = std::string(game::ModeName(game::CurrentMode()));
   if (game::StackManager* stack = game::StackManager::TryInstance()) {
     state["stack"] = stack->screenStack;
-    if (const platform::GameObject* parent = stack->screenParent.Get()) state["active"] = ActiveScreens(parent);
+    state["help"] = nullptr;
+    if (const platform::GameObject* parent = stack->screenParent.Get()) {
+      state["active"] = ActiveScreens(parent);
+      state["help"] = HelpOnScreen(parent);
+    }
     state["alert"] = nullptr;
     if (platform::GameObject* window = stack->alertWindow.Get(); window && window->ActiveInHierarchy()) {
       const game::Alert* alert = window->GetComponent<game::Alert>();

@@ -703,13 +703,4 @@ void GamePlay::PlayClip(const platform::AudioClip* clip, float volume) {
   if (ISoundEffects* sound = Port<ISoundEffects>()) sound->PlaySound(clip, volume);
 }
 
-// ==== help and tutorial hooks ===============================================================
-// The in-game help (mode pop-ups, the hand demonstration) and the tutorial's lessons are
-// added to these steps by their own features; until then they leave the game unchanged.
-
-void GamePlay::CheckForHelp() {}
-void GamePlay::StopHelp() { isHelpOnScreen = false; }
-void GamePlay::StartTutorial() {}
-void GamePlay::TutorNextStep() { tutorStep += 1; }
-
 }  // namespace game

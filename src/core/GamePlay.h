@@ -169,10 +169,14 @@ class GamePlay : public platform::Singleton<GamePlay>,
   static bool BombDueAt(int m);
 
   // ---- help and tutorial hooks (the in-game help and the tutorial attach here) ---------
+  // (GamePlayTutorial.cpp)
   void CheckForHelp();
+  void ShowBasicHelp();
+  void OnHelpPopupClosed();
   void StopHelp();
   void StartTutorial();
   void TutorNextStep();
+  void ChangeTutorText();
 
   // Writes the running game (while saving is enabled): at a drop, a refill, a rescue or a
   // hint. The state is always settled (a move's result is in it from the drop on).

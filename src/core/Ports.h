@@ -70,6 +70,8 @@ class IScreens {
   virtual void Close(platform::GameObject* screen) = 0;  // closes through the screen stack
   // Creates "Prefabs/UIScreens/" + name, names it, and opens it.
   virtual platform::GameObject* SpawnUIScreen(std::string_view name) = 0;
+  // Drops a screen's name from the stack without closing it (a screen removed directly).
+  virtual void Forget(std::string_view /*screenName*/) {}
   virtual void ActivateGamePlay() = 0;
   virtual void DeactivateGamePlay() = 0;
   virtual platform::GameObject* GamePlayScreen() = 0;

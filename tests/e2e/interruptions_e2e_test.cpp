@@ -107,7 +107,7 @@ TEST(InterruptionsEndToEnd, AFullScreenAdKeepsTheBackKeyAndHoldsTheCountdown) {
   e2e::TempDir dir("ad-back");
   GameProcess game(dir.path());
   ASSERT_TRUE(game.Started());
-  SetPrefs(game, {"AllowInters"});
+  SetPrefs(game, {"AllowInters", "IsTutorCompleted"});  // no tutorial at the first frame
   game.Advance(62);  // past the interstitials' interval
   Enter(game, "btn-timed", "TIMED", "");
   json s = game.State();

@@ -41,6 +41,7 @@ TEST(ThemesEndToEnd, ABoughtThemeAndTheChoiceSurviveARestartAndTheBoardFollows) 
   const e2e::TempDir dir("themes");
   {
     e2e::GameProcess game(dir.path());
+    ASSERT_TRUE(game.SkipFirstLaunch());
     ASSERT_EQ(game.Ask({{"cmd", "set_pref"}, {"key", "coinBalance"}, {"int", 100}})["ok"], true);
   }
   {

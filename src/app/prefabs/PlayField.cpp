@@ -311,6 +311,8 @@ GameObject* BuildPlayField(Scene& scene) {
 
 }  // namespace
 
+GameObject* BuildPlayFieldLayout(Scene& scene) { return BuildPlayField(scene); }
+
 void RegisterPlayFieldPrefab(Resources& resources) { resources.RegisterPrefab(kPlayFieldPrefab, BuildPlayField); }
 
 }  // namespace app
