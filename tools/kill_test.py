@@ -180,10 +180,11 @@ def main():
     expected = None        # the settled board that must come back, or None (no saved game)
     counter = 0
 
-    # First start: the helps that would cover the board are marked as seen.
+    # First start: the tutorial and the helps that would cover the board are marked as seen
+    # (the hints help opens once, at the ninth shape placed over all games).
     g = Game(args.binary, data_dir, rng.randrange(1 << 30))
-    for key in ("IsTutorCompleted", "isBasicHelpShown"):
-        g.ask({"cmd": "set_pref", "key": key, "int": 1})
+    for key, value in (("IsTutorCompleted", 1), ("isBasicHelpShown", 1), ("countFilledShapes", 10)):
+        g.ask({"cmd": "set_pref", "key": key, "int": value})
     g.quit()
 
     kinds = ["after drop"] * 4 + ["during play"] * 2 + ["after background"] * 2 + ["during the first start"] * 2
