@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <new>
 
-#include "app/GameScene.h"
+#include "GameScene.h"
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
 #include "core/GamePlay.h"

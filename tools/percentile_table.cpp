@@ -38,7 +38,7 @@
 #include "app/prefabs/PlayField.h"
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "core/GamePlay.h"
 #include "core/Ports.h"
 #include "core/ScoreManager.h"

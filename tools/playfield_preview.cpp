@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/GameScene.h"
+#include "GameScene.h"
 #include "app/PlayFieldAutomation.h"
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"

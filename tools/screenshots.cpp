@@ -31,7 +31,7 @@
 #include "app/MainScene.h"
 #include "app/prefabs/PlayField.h"
 #include "app/screens/PlayFieldOverlay.h"
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "localization/LocalizationExtention.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"

@@ -7,7 +7,7 @@
 
 #include "audio/AudioManager.h"
 #include "audio/VibrationManager.h"
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "localization/LocalizationManager.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Canvas.h"

@@ -4,7 +4,7 @@
 
 #include "core/BlockShapeSpawner.h"
 #include "core/GamePlay.h"
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "platform/Scene.h"
 #include "platform/ui/Graphic.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/Extentions.h"
 #include "core/GameBoardGenerator.h"
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "core/GamePlay.h"
 #include "core/Ports.h"
 #include "core/ShapeBlockID.h"

@@ -6,7 +6,7 @@
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
 #include "core/Extentions.h"
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "core/GamePlay.h"
 #include "core/Ports.h"
 #include "core/ScoreManager.h"

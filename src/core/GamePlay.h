@@ -12,7 +12,8 @@
 #include <deque>
 #include <vector>
 
-#include "core/GameMode.h"
+#include "save/GameMode.h"
+#include "save/SavedGameSnapshot.h"
 #include "platform/Event.h"
 #include "platform/Random.h"
 #include "platform/Ref.h"
@@ -38,7 +39,8 @@ class GamePlay : public platform::Singleton<GamePlay>,
                  public platform::IPointerDownHandler,
                  public platform::IBeginDragHandler,
                  public platform::IDragHandler,
-                 public platform::IPointerUpHandler {
+                 public platform::IPointerUpHandler,
+                 public ISavedGameSource {
  public:
   using Line = std::vector<Block*>;
 
@@ -69,6 +71,9 @@ class GamePlay : public platform::Singleton<GamePlay>,
 
   void Start() override;
   void OnEnable() override;
+
+  // The running game for the saved-game document (board, shapes on offer, counters).
+  void FillSnapshot(SavedGameSnapshot& out) override;
 
   // ---- board ---------------------------------------------------------------------------
   int TotalRows() const;

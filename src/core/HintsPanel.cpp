@@ -1,6 +1,7 @@
 #include "core/HintsPanel.h"
 
 #include "core/BlockShapeSpawner.h"
+#include "core/ButtonPress.h"
 #include "core/GamePlay.h"
 #include "core/GameStateSaver.h"
 #include "core/Ports.h"
@@ -8,7 +9,7 @@
 namespace game {
 
 bool HintsPanel::Pay(int price) {
-  if (IInputGate* gate = Port<IInputGate>(); gate && !gate->canInput(0.25f, true)) return false;
+  if (!press::Gate()) return false;
   ICoins* coins = Port<ICoins>();
   if (coins && coins->deductBalance(price)) return true;
   if (IScreens* screens = Port<IScreens>())

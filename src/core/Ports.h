@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/Scene.h"
@@ -155,6 +155,13 @@ std::string LocalizedTextOf(std::string_view tag);
 }  // namespace game
 
 namespace game {
+// Alert: a short message over the current screen, opened for 2.5 s (the appearance).
+class IAlertMessage {
+ public:
+  virtual ~IAlertMessage() = default;
+  virtual void ShowMessage(std::string text) = 0;
+};
+
 // BoardAutoScaler: the board's cell size divided by the size shapes are drawn at (56).
 class IBoardScale {
  public:

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "core/Ports.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"

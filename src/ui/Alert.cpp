@@ -28,6 +28,12 @@ void Alert::SetAlertTextByTag(std::string_view tag) { LocalizationExtention::Set
 
 void Alert::SetAlertText(std::string text) { LocalizationExtention::SetText(alertText, std::move(text)); }
 
+void Alert::ShowMessage(std::string text) {
+  SetAlertText(std::move(text));
+  gameObject()->SetActive(true);
+  Appear();
+}
+
 void Alert::Fade() { StartRoutine(FadeSequence()); }
 
 void Alert::Appear() {

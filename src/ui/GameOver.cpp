@@ -10,7 +10,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Particles.h"
 #include "save/PrefKeys.h"
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 #include "ui/ExtentionMethods.h"
 #include "ui/GameController.h"
 #include "ui/StackManager.h"

@@ -4,7 +4,7 @@
 #include "platform/ui/Graphic.h"
 #include "save/GameProgressManager.h"
 #include "ui/Alert.h"
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 #include "ui/ExtentionMethods.h"
 #include "ui/StackManager.h"
 

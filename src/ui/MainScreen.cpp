@@ -6,7 +6,7 @@
 #include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
 #include "save/PrefKeys.h"
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 #include "ui/ExtentionMethods.h"
 #include "ui/GameController.h"
 #include "ui/GameInfo.h"

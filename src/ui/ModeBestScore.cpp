@@ -6,7 +6,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/ui/Graphic.h"
 #include "save/PrefKeys.h"
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "platform/Services.h"
 #include "platform/services/DeviceServices.h"
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 #include "ui/ExtentionMethods.h"
 #include "ui/GameController.h"
 #include "ui/GameInfo.h"

@@ -3,7 +3,7 @@
 #include "core/Ports.h"
 #include "platform/GameObject.h"
 #include "save/GameProgressManager.h"
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 #include "ui/ExtentionMethods.h"
 #include "ui/GameController.h"
 #include "ui/PlayFieldClock.h"

@@ -3,7 +3,7 @@
 #include "platform/GameObject.h"
 #include "platform/Services.h"
 #include "platform/services/DeviceServices.h"
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 #include "ui/ExtentionMethods.h"
 #include "ui/GameInfo.h"
 #include "ui/StackManager.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ButtonPress.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -21,9 +22,7 @@ void StackManager::Start() {
 void StackManager::Update() {
   const platform::Services& s = GetScene().GetServices();
   if (!s.input || !s.input->BackPressed()) return;
-  InputManager* gate = InputManager::Instance();
-  bool open = gate ? gate->canInput(0.25f, true) : true;
-  if (open && !screenStack.empty()) ProcessBackButton(Peek());
+  if (press::Gate() && !screenStack.empty()) ProcessBackButton(Peek());
 }
 
 GameObject* StackManager::SpawnUIScreen(std::string_view name) {

@@ -15,7 +15,7 @@
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
 #include "core/GameBoardGenerator.h"
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "core/GamePlay.h"
 #include "core/Ports.h"
 #include "core/ScoreManager.h"

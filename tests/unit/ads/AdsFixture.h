@@ -15,7 +15,7 @@
 #include "ads/AdOverlay.h"
 #include "ads/DemoAdNetwork.h"
 #include "ads/InterCheck.h"
-#include "ads/ScriptedAdNetwork.h"
+#include "unit/ads/ScriptedAdNetwork.h"
 #include "ads/YandexAds.h"
 #include "core/Ports.h"
 #include "platform/Log.h"

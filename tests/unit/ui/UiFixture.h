@@ -15,7 +15,7 @@
 #include "app/MainScene.h"
 #include "app/prefabs/PlayField.h"
 #include "app/screens/PlayFieldOverlay.h"
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"

@@ -1,19 +1,18 @@
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 
-#include "audio/AudioManager.h"
+#include "core/Ports.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
-#include "ui/InputManager.h"
 
 namespace game::press {
 
 bool Gate() {
-  InputManager* gate = InputManager::TryInstance();
+  IInputGate* gate = Port<IInputGate>();
   return gate ? gate->canInput(0.25f, true) : true;
 }
 
 void Click() {
-  if (AudioManager* audio = AudioManager::TryInstance()) audio->PlayButtonClickSound();
+  if (ISoundEffects* audio = Port<ISoundEffects>()) audio->PlayButtonClickSound();
 }
 
 bool GateAndClick() {
@@ -23,7 +22,7 @@ bool GateAndClick() {
 }
 
 void GameOverSound() {
-  if (AudioManager* audio = AudioManager::TryInstance()) audio->PlayGameOverSound();
+  if (ISoundEffects* audio = Port<ISoundEffects>()) audio->PlayGameOverSound();
 }
 
 platform::Services* ServicesOrNull() {

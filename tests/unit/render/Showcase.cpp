@@ -1,4 +1,4 @@
-#include "app/Showcase.h"
+#include "unit/render/Showcase.h"
 
 #include <pugixml.hpp>
 
