@@ -1,8 +1,6 @@
 #include "core/ButtonPress.h"
 
 #include "core/Ports.h"
-#include "platform/Scene.h"
-#include "platform/Services.h"
 
 namespace game::press {
 
@@ -23,16 +21,6 @@ bool GateAndClick() {
 
 void GameOverSound() {
   if (ISoundEffects* audio = Port<ISoundEffects>()) audio->PlayGameOverSound();
-}
-
-platform::Services* ServicesOrNull() {
-  platform::Scene* scene = platform::Scene::Current();
-  return scene && scene->HasServices() ? &scene->GetServices() : nullptr;
-}
-
-platform::PreferenceStore* Prefs() {
-  platform::Services* s = ServicesOrNull();
-  return s ? s->prefs : nullptr;
 }
 
 }  // namespace game::press

@@ -12,7 +12,7 @@ int Extentions::TryParseInt(std::string_view s, int defaultResult) { return save
 
 std::uint64_t Extentions::NewSeed() {
   platform::Scene* s = platform::Scene::Current();
-  if (s && s->HasServices() && s->GetServices().random) return s->GetServices().random->NextSeed();
+  if (s) return s->GetServices().random->NextSeed();
   return platform::Random::SystemSeed();
 }
 

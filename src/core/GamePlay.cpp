@@ -62,9 +62,7 @@ void GamePlay::Start() {
   rowsScratch_.reserve(64);
   columnsScratch_.reserve(64);
   if (CurrentMode() == GameMode::TIMED && timeSlider) timeSlider->gameObject()->SetActive(true);
-  if (GetScene().HasServices() && GetScene().GetServices().prefs)
-    countFilledShapes = GetScene().GetServices().prefs->GetInt(save::keys::CountFilledShapes.name,
-                                                               save::keys::CountFilledShapes.defaultValue);
+  countFilledShapes = save::Read(*GetScene().GetServices().prefs, save::keys::CountFilledShapes);
   CheckForHelp();
   if (CurrentMode() == GameMode::TUTORIAL) {
     StartTutorial();
@@ -286,8 +284,7 @@ void GamePlay::PlaceHeldShape() {
     if (help && CurrentMode() == GameMode::TIMED && timeSlider) timeSlider->PauseTimer();
     countFilledShapes += 1;
   }
-  if (GetScene().HasServices() && GetScene().GetServices().prefs)
-    GetScene().GetServices().prefs->SetInt(save::keys::CountFilledShapes.name, countFilledShapes);
+  save::Write(*GetScene().GetServices().prefs, save::keys::CountFilledShapes, countFilledShapes);
   SetImageToPlacingBlocks();
   // The drop's cells go to its check; the preview set is free for the next shape.
   std::vector<int> drop;
@@ -589,10 +586,7 @@ void GamePlay::PlaceBombAtRow(int rowIndex) {
 
 // ==== helpers ===============================================================================
 
-platform::Random& GamePlay::Rng() {
-  if (GetScene().HasServices() && GetScene().GetServices().random) return *GetScene().GetServices().random;
-  return fallbackRandom_;
-}
+platform::Random& GamePlay::Rng() { return *GetScene().GetServices().random; }
 
 void GamePlay::Vibrate() {
   if (IVibration* v = Port<IVibration>()) v->Vibrate();

@@ -153,7 +153,6 @@ class GamePlay : public platform::Singleton<GamePlay>,
   int clearingWork_ = 0;                       // moves (or rescues) whose lines still clear
   int lineBreaks_ = 0;                         // single-line clearing routines running
   std::vector<int> rowsScratch_, columnsScratch_;
-  platform::Random fallbackRandom_{0x5eed};
 };
 
 }  // namespace game

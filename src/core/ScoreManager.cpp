@@ -29,9 +29,7 @@ std::string ScoreManager::FormatScore(int value) {
 void ScoreManager::Start() {
   if (txtScore) txtScore->SetText(std::to_string(Score));
   if (txtBestScore) {
-    int best = Score;
-    if (GetScene().HasServices() && GetScene().GetServices().prefs)
-      best = GetScene().GetServices().prefs->GetInt(save::keys::BestScore.With(ModeName(CurrentMode())), Score);
+    const int best = GetScene().GetServices().prefs->GetInt(save::keys::BestScore.With(ModeName(CurrentMode())), Score);
     txtBestScore->SetText(std::to_string(best));
   }
 }

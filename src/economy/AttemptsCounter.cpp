@@ -14,9 +14,7 @@ void AttemptsCounter::Awake() {
 void AttemptsCounter::Start() { EnsureLoaded(); }
 
 int AttemptsCounter::StoredCount() const {
-  platform::Scene& scene = GetScene();
-  if (!scene.HasServices() || !scene.GetServices().prefs) return save::keys::Attempts.defaultValue;
-  return scene.GetServices().prefs->GetInt(attemptsPref, save::keys::Attempts.defaultValue);
+  return GetScene().GetServices().prefs->GetInt(attemptsPref, save::keys::Attempts.defaultValue);
 }
 
 void AttemptsCounter::EnsureLoaded() {
@@ -29,8 +27,7 @@ void AttemptsCounter::AddAttempt() {
   EnsureLoaded();
   ++attempts;
   if (OnAttemptsChanged.HasSubscribers()) OnAttemptsChanged.Raise(attempts);
-  platform::Scene& scene = GetScene();
-  if (scene.HasServices() && scene.GetServices().prefs) scene.GetServices().prefs->SetInt(attemptsPref, attempts);
+  GetScene().GetServices().prefs->SetInt(attemptsPref, attempts);
 }
 
 int AttemptsCounter::GetCount() const { return loaded_ ? attempts : StoredCount(); }

@@ -56,9 +56,7 @@ std::string PercentRecordController::FormatFloat(float value) {
 }
 
 void PercentRecordController::Start() {
-  platform::Scene& scene = GetScene();
-  platform::Resources* res = scene.HasServices() ? scene.GetServices().resources : nullptr;
-  std::optional<std::string> text = res ? res->LoadText(file) : std::nullopt;
+  std::optional<std::string> text = GetScene().GetServices().resources->LoadText(file);
   if (!text) {
     platform::Log::Error("The percentile table '" + file + "' is missing; the game-over screen shows 100%");
     return;

@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Services.h"
+#include "platform/services/StandaloneServices.h"
 
 namespace platform {
 
@@ -44,7 +45,13 @@ struct Scene::TweenState {
 
 // ==== construction =========================================================================
 
-Scene::Scene(Services* services) : services_(services) {
+Scene::Scene(Services* services) {
+  if (!services) {
+    ownServices_ = std::make_unique<StandaloneServices>();
+    services = &ownServices_->Get();
+  }
+  assert(services->Complete() && "a scene's services must all be set");
+  services_ = services;
   g_current = this;
   scratch_.reserve(256);
   startScratch_.reserve(64);
@@ -61,11 +68,6 @@ Scene::~Scene() {
 
 Scene* Scene::Current() { return g_current; }
 void Scene::MakeCurrent() { g_current = this; }
-
-Services& Scene::GetServices() const {
-  assert(services_ && "this scene was created without platform services");
-  return *services_;
-}
 
 // ==== objects ==============================================================================
 
@@ -108,7 +110,7 @@ GameObject* Scene::Construct(const std::function<GameObject*()>& build) {
 }
 
 GameObject* Scene::Instantiate(std::string_view path, GameObject* parent, bool worldPositionStays) {
-  const PrefabBuilder* builder = services_ && services_->resources ? services_->resources->FindPrefab(path) : nullptr;
+  const PrefabBuilder* builder = services_->resources->FindPrefab(path);
   if (!builder) {
     Log::Error(FormatIndexed("Cannot load resource {0}", {path}));
     return nullptr;

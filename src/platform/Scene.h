@@ -29,9 +29,12 @@
 namespace platform {
 
 struct Services;
+class StandaloneServices;
 
 class Scene {
  public:
+  // Without services (nullptr) the scene owns a StandaloneServices; a given set must be
+  // complete and outlive the scene.
   explicit Scene(Services* services = nullptr);
   ~Scene();
   Scene(const Scene&) = delete;
@@ -41,8 +44,8 @@ class Scene {
   static Scene* Current();
   void MakeCurrent();
 
-  Services& GetServices() const;
-  bool HasServices() const { return services_ != nullptr; }
+  // Always complete: every service pointer is set.
+  Services& GetServices() const { return *services_; }
   Clock& GetClock() { return clock_; }
   const Clock& GetClock() const { return clock_; }
 
@@ -164,6 +167,7 @@ class Scene {
   void CompactRoutines();
   void Advance(TweenState& t, float dt);
 
+  std::unique_ptr<StandaloneServices> ownServices_;
   Services* services_;
   Clock clock_;
   Vec2 screen_{720, 1280};

@@ -34,8 +34,7 @@ const std::string& TemplateText(platform::Scene& scene) {
   static bool loaded = false;
   if (!loaded) {
     loaded = true;
-    std::optional<std::string> t;
-    if (scene.HasServices() && scene.GetServices().resources) t = scene.GetServices().resources->LoadText("BoardTemplate");
+    std::optional<std::string> t = scene.GetServices().resources->LoadText("BoardTemplate");
     if (t) {
       text = std::move(*t);
     } else {
@@ -183,21 +182,19 @@ std::string GameProgressManager::BuildDocument(const SavedGameSnapshot& snap, st
 }
 
 void GameProgressManager::SaveGame() {
-  if (!GetScene().HasServices() || !GetScene().GetServices().prefs) return;
   GetScene().GetServices().prefs->SetString(CurrentKey(), BuildDocument());
 }
 
 void GameProgressManager::ClearProgress() {
-  if (!GetScene().HasServices() || !GetScene().GetServices().prefs) return;
   GetScene().GetServices().prefs->DeleteKey(CurrentKey());
 }
 
 void GameProgressManager::Quarantine(const std::string& key, const std::string& text, const std::string& why) {
   platform::Services& sv = GetScene().GetServices();
   std::string where;
-  if (sv.engine && !sv.engine->DataDir().empty()) {
+  if (!sv.app->DataDir().empty()) {
     std::error_code ec;
-    fs::path dir = fs::path(sv.engine->DataDir()) / "corrupt-saves";
+    fs::path dir = fs::path(sv.app->DataDir()) / "corrupt-saves";
     fs::create_directories(dir, ec);
     fs::path file = dir / (key + "-" + Timestamp() + ".xml");
     for (int n = 1; fs::exists(file, ec); ++n) file = dir / (key + "-" + Timestamp() + "-" + std::to_string(n) + ".xml");
@@ -214,7 +211,6 @@ void GameProgressManager::Quarantine(const std::string& key, const std::string& 
 }
 
 std::shared_ptr<PreviousSessionData> GameProgressManager::GetPreviousSessionData() {
-  if (!GetScene().HasServices() || !GetScene().GetServices().prefs) return nullptr;
   const std::string key = CurrentKey();
   std::string text = GetScene().GetServices().prefs->GetString(key, "");
   if (text.empty()) return nullptr;

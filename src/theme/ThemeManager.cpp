@@ -8,7 +8,6 @@
 namespace game {
 
 platform::Sprite ThemeManager::Load(const std::string& tag) {
-  if (!GetScene().HasServices() || !GetScene().GetServices().sprites) return nullptr;
   return GetScene().GetServices().sprites->Load("blocks/" + currentTheme + "/" + tag);
 }
 

@@ -4,7 +4,8 @@
 
 #include "core/Ports.h"
 #include "platform/GameObject.h"
-#include "platform/PreferenceStore.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
 #include "save/PrefKeys.h"
 #include "core/ButtonPress.h"
 #include "ui/ExtentionMethods.h"
@@ -34,9 +35,7 @@ void MainScreen::Awake() {
 
 void MainScreen::OnEnable() {
   IAttempts* attempts = Port<IAttempts>();
-  platform::PreferenceStore* prefs = press::Prefs();
-  const auto& key = save::keys::ThemeButtonAnimated;
-  const int animated = prefs ? prefs->GetInt(key.name, key.defaultValue) : key.defaultValue;
+  const int animated = save::Read(*GetScene().GetServices().prefs, save::keys::ThemeButtonAnimated);
   if (attempts && attempts->GetCount() == 1 && animated != 1)
     if (platform::Component* hint = themeButtonHint.Get()) hint->SetEnabled(true);
 }
@@ -52,9 +51,7 @@ void MainScreen::SetUpModeSelection() {
 }
 
 void MainScreen::CheckTutor() {
-  platform::PreferenceStore* prefs = press::Prefs();
-  const auto& key = save::keys::IsTutorCompleted;
-  if ((prefs ? prefs->GetInt(key.name, key.defaultValue) : key.defaultValue) == 0) StartTutorial();
+  if (save::Read(*GetScene().GetServices().prefs, save::keys::IsTutorCompleted) == 0) StartTutorial();
 }
 
 void MainScreen::StartTutorial() {

@@ -4,6 +4,8 @@
 
 #include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
 #include "platform/ui/Graphic.h"
 #include "save/PrefKeys.h"
 #include "core/ButtonPress.h"
@@ -13,8 +15,7 @@ namespace game {
 void ModeBestScore::OnEnable() { Refresh(); }
 
 void ModeBestScore::Refresh() {
-  platform::PreferenceStore* prefs = press::Prefs();
-  const int best = prefs ? prefs->GetInt(save::keys::BestScore.With(ModeName(mode)), 0) : 0;
+  const int best = GetScene().GetServices().prefs->GetInt(save::keys::BestScore.With(ModeName(mode)), 0);
   if (label) label->SetText(std::to_string(best));
   if (display) display->SetActive(best > 0);
 }

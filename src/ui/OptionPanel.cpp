@@ -38,7 +38,7 @@ void OptionPanel::OnRateButtonPressed() {
   if (!press::GateAndClick()) return;
   GameController* game = GameController::Instance();
   if (!game || !game->isInternetAvailable()) return;
-  if (platform::Services* s = press::ServicesOrNull(); s && s->links) s->links->Open(GameInfo::ReviewURL);
+  GetScene().GetServices().links->Open(GameInfo::ReviewURL);
 }
 
 void OptionPanel::OnMessagesButtonPressed() { press::GateAndClick(); }

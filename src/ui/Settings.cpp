@@ -24,7 +24,7 @@ void Settings::OnSelectLanguageButtonPressed() {
 void Settings::OnPrivacyPolicyPressed() {
   if (!press::Gate()) return;
   GameInfo* info = GameInfo::Instance();
-  if (platform::Services* s = press::ServicesOrNull(); s && s->links && info) s->links->Open(info->PrivacyPolicyURL);
+  if (info) GetScene().GetServices().links->Open(info->PrivacyPolicyURL);
   ExtentionMethods::Deactivate(gameObject());
 }
 

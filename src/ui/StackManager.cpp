@@ -15,13 +15,13 @@ namespace game {
 using platform::GameObject;
 
 void StackManager::Start() {
-  if (platform::Engine* e = GetScene().GetServices().engine) e->SetTargetFrameRate(60);
+  GetScene().GetServices().app->SetTargetFrameRate(60);
   ExtentionMethods::Activate(mainMenu.Get());
 }
 
 void StackManager::Update() {
   const platform::Services& s = GetScene().GetServices();
-  if (!s.input || !s.input->BackPressed()) return;
+  if (!s.input->BackPressed()) return;
   if (press::Gate() && !screenStack.empty()) ProcessBackButton(Peek());
 }
 
@@ -72,7 +72,7 @@ void StackManager::Pop(std::string_view screenName) {
 void StackManager::ProcessBackButton(const std::string& currentScreen) {
   platform::Log::Info(currentScreen);
   if (currentScreen == "MainScreen") {
-    if (platform::Engine* e = GetScene().GetServices().engine) e->QuitApplication();
+    GetScene().GetServices().app->QuitApplication();
   } else if (currentScreen == "GamePlay") {
     ExtentionMethods::Activate(pauseSceen.Get());
   } else if (currentScreen == "Paused") {
