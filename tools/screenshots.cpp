@@ -166,7 +166,7 @@ class Shooter {
 
  private:
   static void HideSplash(Engine& engine) {
-    if (auto* s = game::SplashManager::TryInstance()) {
+    if (auto* s = game::SplashManager::Instance()) {
       s->StopAllRoutines();
       s->isSplashShowed = true;
       if (platform::CanvasGroup* g = s->_splashScreen.Get()) g->gameObject()->SetActive(false);
@@ -244,7 +244,7 @@ std::vector<ScreenShot> AllScreens() {
        }, 40},
       {"shop", [](Engine&) { OpenRef(&StackManager::shopScreen); }, 40},
       {"alert", overPlayField([](Engine&) {
-         if (auto* ui = game::GamePlayUI::TryInstance()) ui->EnableAlert(game::GameOverReason::OUT_OF_MOVES);
+         if (auto* ui = game::GamePlayUI::Instance()) ui->EnableAlert(game::GameOverReason::OUT_OF_MOVES);
        }), 110},
       {"rescue", overPlayField([](Engine& e) {
          GameObject* rescue = Stack().recueScreen.Get();

@@ -5,6 +5,7 @@
 
 #include "audio/AudioManager.h"
 #include "core/FXManager.h"
+#include "core/PlayFieldParts.h"
 #include "core/Ports.h"
 #include "economy/AttemptsCounter.h"
 #include "platform/Log.h"
@@ -84,8 +85,8 @@ void AdManager::TriggerLoadRewardAd(std::function<void()> callback) {
 
 void AdManager::OnRewarded() {
   // The reward effect lives on the play field: skipped when there is none.
-  if (FXManager* fx = FXManager::TryInstance()) fx->PlayRewardFX();
-  if (AudioManager* audio = AudioManager::TryInstance()) audio->PlayGameOverSound();
+  if (FXManager* fx = OpenPlayFieldPart<FXManager>()) fx->PlayRewardFX();
+  if (AudioManager* audio = AudioManager::Instance()) audio->PlayGameOverSound();
   else if (ISoundEffects* sfx = Port<ISoundEffects>()) sfx->PlayGameOverSound();
   if (rewardCallback) {
     std::function<void()> callback = rewardCallback;  // the callback may replace itself

@@ -1,3 +1,4 @@
+#include "app/AutomationHooks.h"
 #include "app/GameApp.h"
 
 #include "app/AdsAutomation.h"
@@ -24,8 +25,8 @@ AutomationHooks MakeGameAutomationHooks() {
   AutomationHooks hooks;
   hooks.fillState = [](nlohmann::json& state) {
     FillScreenState(state);
-    if (game::CurrencyManager* coins = game::CurrencyManager::TryInstance()) state["coins"] = coins->GetCoinBalance();
-    if (game::ThemeManager* theme = game::ThemeManager::TryInstance()) state["theme"] = theme->currentTheme;
+    if (game::CurrencyManager* coins = InScene<game::CurrencyManager>()) state["coins"] = coins->GetCoinBalance();
+    if (game::ThemeManager* theme = InScene<game::ThemeManager>()) state["theme"] = theme->currentTheme;
     state["playfield"] = PlayFieldState();
   };
   hooks.dragShape = [](const nlohmann::json& cmd, platform::Engine& engine) {

@@ -1,5 +1,7 @@
 #include "app/ScreenAutomation.h"
 
+#include "app/AutomationHooks.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -39,7 +41,7 @@ json ActiveScreens(const platform::GameObject* parent) {
 
 void FillScreenState(json& state) {
   state["mode"] = std::string(game::ModeName(game::CurrentMode()));
-  if (game::StackManager* stack = game::StackManager::TryInstance()) {
+  if (game::StackManager* stack = InScene<game::StackManager>()) {
     state["stack"] = stack->screenStack;
     if (const platform::GameObject* parent = stack->screenParent.Get()) state["active"] = ActiveScreens(parent);
     state["alert"] = nullptr;
@@ -48,14 +50,14 @@ void FillScreenState(json& state) {
       state["alert"] = {{"text", alert && alert->alertText ? alert->alertText->GetText() : std::string()}};
     }
   }
-  if (const game::SplashManager* splash = game::SplashManager::TryInstance()) state["splash"] = !splash->isSplashShowed;
-  if (const game::LocalizationManager* texts = game::LocalizationManager::TryInstance())
+  if (const game::SplashManager* splash = InScene<game::SplashManager>()) state["splash"] = !splash->isSplashShowed;
+  if (const game::LocalizationManager* texts = InScene<game::LocalizationManager>())
     state["language"] = texts->getCurrentLanguageCode();
-  if (const game::AudioManager* audio = game::AudioManager::TryInstance()) {
+  if (const game::AudioManager* audio = InScene<game::AudioManager>()) {
     state["sound"] = audio->isSoundEnabled;
     state["music"] = audio->isMusicEnabled;
   }
-  if (const game::VibrationManager* v = game::VibrationManager::TryInstance()) state["vibration"] = v->isVibroEnabled;
+  if (const game::VibrationManager* v = InScene<game::VibrationManager>()) state["vibration"] = v->isVibroEnabled;
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 
 #include "core/BlockShapeSpawner.h"
 #include "core/GamePlay.h"
+#include "core/PlayFieldParts.h"
 #include "save/GameMode.h"
 #include "platform/Scene.h"
 #include "platform/ui/Graphic.h"
@@ -34,7 +35,7 @@ void Block::StopHighlighting() {
   if (isBomb) {
     // A bomb keeps its own picture under a preview (it is set without an originalSprite).
     StopClearAnimation();
-    GamePlay* gp = GamePlay::TryInstance();
+    GamePlay* gp = PlayFieldPart<GamePlay>(*this);
     ShowImage(gp ? gp->BombSprite : nullptr, 1.f);
   } else if (originalSprite) {
     StopClearAnimation();
@@ -54,7 +55,7 @@ void Block::SetBlockImage(platform::Sprite sprite, int id) {
 
 void Block::ConvertToFilledBlock(int id) {
   if (id == -1) return;
-  BlockShapeSpawner* spawner = BlockShapeSpawner::TryInstance();
+  BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this);
   const ShapeBlockList* list = spawner ? spawner->ActiveShapeBlockModule.get() : nullptr;
   const ShapeBlockSpawn* entry = list ? list->Find(id) : nullptr;
   platform::Sprite sprite = entry && !entry->shapeBlock.blocks.empty() ? entry->shapeBlock.blocks[0].sprite : nullptr;
@@ -70,7 +71,7 @@ void Block::ConvertToFilledBlock(int id) {
 
 void Block::ConvertToBomb(int counterValue) {
   StopClearAnimation();
-  GamePlay* gp = GamePlay::TryInstance();
+  GamePlay* gp = PlayFieldPart<GamePlay>(*this);
   ShowImage(gp ? gp->BombSprite : nullptr, 1.f);
   isFilled = true;
   isBomb = true;
@@ -97,7 +98,7 @@ void Block::DecreaseCounter() {
   LookUpCounterLabel();
   if (txtCounter) txtCounter->SetText(std::to_string(bombCounter));
   if (bombCounter == 0)
-    if (GamePlay* gp = GamePlay::Instance()) gp->OnBombCounterOver();
+    if (GamePlay* gp = PlayFieldPart<GamePlay>(*this)) gp->OnBombCounterOver();
 }
 
 void Block::RemoveCounter() {

@@ -7,6 +7,7 @@
 #include "core/BlockShapeSpawner.h"
 #include "core/GameBoardGenerator.h"
 #include "core/GameStateSaver.h"
+#include "core/PlayFieldParts.h"
 #include "core/Ports.h"
 #include "core/ScoreManager.h"
 #include "core/ShapeInfo.h"
@@ -43,18 +44,12 @@ struct GamePlay::ClearingGuard {
 
 namespace {
 constexpr float kOfferScale = 0.6f;
-
-GameProgressManager* ProgressOf(GameObject* o) {
-  if (auto* p = o->GetComponent<GameProgressManager>()) return p;
-  return GameProgressManager::TryInstance();
-}
 }  // namespace
 
 // ==== start and re-skin =====================================================================
 
 void GamePlay::Start() {
-  GameBoardGenerator* gen = gameObject()->GetComponent<GameBoardGenerator>();
-  if (!gen) gen = GameBoardGenerator::Instance();
+  GameBoardGenerator* gen = PlayFieldPart<GameBoardGenerator>(*this);
   if (gen) gen->GenerateBoard();
   const size_t cells = blockGrid.size();
   highlightingBlocks.clear();
@@ -77,7 +72,7 @@ void GamePlay::Start() {
 void GamePlay::OnEnable() { SetSpritesToAllBlocks(); }
 
 void GamePlay::SetSpritesToAllBlocks() {
-  BlockShapeSpawner* spawner = BlockShapeSpawner::TryInstance();
+  BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this);
   if (!spawner || !spawner->ActiveShapeBlockModule) return;
   if (IBlockSprites* theme = Port<IBlockSprites>())
     for (ShapeBlockSpawn& e : spawner->ActiveShapeBlockModule->ShapeBlocks)
@@ -113,7 +108,7 @@ void GamePlay::OnPointerDown(platform::PointerEventData& e) {
   if (!shape) {
     // A press on a container's empty margin takes the shape it offers: small shapes at
     // offer size would otherwise be hard to hit with a finger.
-    if (BlockShapeSpawner* spawner = BlockShapeSpawner::TryInstance())
+    if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this))
       for (auto& c : spawner->ShapeContainers)
         if (c.Get() == hit) shape = BlockShapeSpawner::ShapeIn(hit);
   }
@@ -247,7 +242,7 @@ void GamePlay::OnPointerUp(platform::PointerEventData& e) {
     return;
   }
   if (CurrentMode() == GameMode::ROTATE && !e.dragging)
-    if (BlockShapeSpawner* spawner = BlockShapeSpawner::Instance()) {
+    if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this)) {
       spawner->RotateShape(s);
       SaveAfterMove();  // the turned shape is part of the running game
     }
@@ -269,8 +264,7 @@ void GamePlay::OnPointerUp(platform::PointerEventData& e) {
 
 void GamePlay::PlaceHeldShape() {
   ShapeInfo* s = currentShape.Get();
-  GameStateSaver* saver = gameObject()->GetComponent<GameStateSaver>();
-  if (!saver) saver = GameStateSaver::TryInstance();
+  GameStateSaver* saver = PlayFieldPart<GameStateSaver>(*this);
   if (saver) {
     saver->SaveLastShape(s);
     saver->SaveLastPlacedBlocks(highlightingBlocks);
@@ -338,8 +332,8 @@ void GamePlay::CheckBoardStatus() {
   if (!breakingRows.empty() || !breakingColumns.empty()) {
     StartRoutine(BreakAllCompletedLines(std::move(breakingRows), std::move(breakingColumns), count, true));
   } else {
-    if (BlockShapeSpawner* spawner = BlockShapeSpawner::Instance()) spawner->FillShapeContainer();
-    if (ScoreManager* score = ScoreManager::TryInstance()) score->AddScore(count * 10, true);
+    if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this)) spawner->FillShapeContainer();
+    if (ScoreManager* score = PlayFieldPart<ScoreManager>(*this)) score->AddScore(count * 10, true);
     SaveAfterMove();
   }
   if (CurrentMode() == GameMode::BLAST) Invoke("UpdateBlockCount", 0.5f, &GamePlay::UpdateBlockCount);
@@ -371,7 +365,7 @@ platform::Routine GamePlay::BreakAllCompletedLines(std::vector<Line> breakingRow
                                                    int placingShapeBlockCount, bool enabledScore) {
   ClearingGuard guard(this, &GamePlay::clearingWork_);
   const int L = static_cast<int>(breakingRows.size() + breakingColumns.size());
-  if (ScoreManager* score = ScoreManager::TryInstance()) {
+  if (ScoreManager* score = PlayFieldPart<ScoreManager>(*this)) {
     if (L >= 1) PlayClip(L == 1 ? lineClear1 : L == 2 ? lineClear2 : L == 3 ? lineClear3 : lineClear4, 1.f);
     if (enabledScore) {
       const int last = score->Score;
@@ -391,7 +385,7 @@ platform::Routine GamePlay::BreakAllCompletedLines(std::vector<Line> breakingRow
     Vibrate();
     for (Line& column : breakingColumns) StartRoutine(BreakThisLine(column));
   }
-  if (BlockShapeSpawner* spawner = BlockShapeSpawner::Instance()) spawner->FillShapeContainer();
+  if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this)) spawner->FillShapeContainer();
   if (CurrentMode() == GameMode::TIMED && timeSlider) timeSlider->AddSeconds(5 * L);
   // Every clear of this move (and of any other still running) ends before the move counts
   // as done: the fit test and the save after the move wait for it.
@@ -441,7 +435,7 @@ bool GamePlay::CheckShapeCanPlace(Block* placingBlock, ShapeInfo* shape) {
 
 void GamePlay::SaveAfterMove() {
   if (HasPendingBoardWork()) return;  // the last move of a quick series saves
-  if (GameProgressManager* p = ProgressOf(gameObject()); p && p->isSavingEnabled) p->SaveGame();
+  if (GameProgressManager* p = PlayFieldPart<GameProgressManager>(*this); p && p->isSavingEnabled) p->SaveGame();
 }
 
 // ==== endings and rescue ====================================================================
@@ -463,7 +457,7 @@ void GamePlay::OnTimerCounterOver() { EndTrigger(GameOverReason::TIME_OVER); }
 void GamePlay::OnRescueDone(bool isFreeRescue) {
   if (isFreeRescue) TotalFreeRescueDone += 1;
   else TotalRescueDone += 1;
-  if (GameProgressManager* p = ProgressOf(gameObject())) p->isSavingEnabled = true;
+  if (GameProgressManager* p = PlayFieldPart<GameProgressManager>(*this)) p->isSavingEnabled = true;
   ExecuteRescue();
 }
 
@@ -528,12 +522,12 @@ void GamePlay::OnGameOver() {
     ads->StopLevelAdCoroutine();
   }
   if (IGameOverScreen* over = Port<IGameOverScreen>()) {
-    ScoreManager* score = ScoreManager::TryInstance();
+    ScoreManager* score = PlayFieldPart<ScoreManager>(*this);
     over->SetLevelScore(score ? score->Score : 0, 0);
   }
   // The finished game is gone for good: its document is deleted and nothing writes it again
   // (the app may still go to the background while this board shows).
-  if (GameProgressManager* p = ProgressOf(gameObject())) {
+  if (GameProgressManager* p = PlayFieldPart<GameProgressManager>(*this)) {
     p->isSavingEnabled = false;
     p->ClearProgress();
   }

@@ -4,6 +4,7 @@
 #include "core/BlockShapeSpawner.h"
 #include "core/GameBoardGenerator.h"
 #include "core/GamePlay.h"
+#include "core/PlayFieldParts.h"
 #include "core/ScoreManager.h"
 #include "core/Timer.h"
 
@@ -11,8 +12,7 @@ namespace game {
 
 void GamePlay::FillSnapshot(SavedGameSnapshot& out) {
   out.mode = CurrentMode();
-  GameBoardGenerator* gen = gameObject()->GetComponent<GameBoardGenerator>();
-  if (!gen) gen = GameBoardGenerator::TryInstance();
+  GameBoardGenerator* gen = PlayFieldPart<GameBoardGenerator>(*this);
   out.hasBoard = gen != nullptr;
   out.rows = gen ? gen->TotalRows : 0;
   out.columns = gen ? gen->TotalColumns : 0;
@@ -22,9 +22,9 @@ void GamePlay::FillSnapshot(SavedGameSnapshot& out) {
     out.blockIds.push_back(b->blockID);
     if (b->isBomb) out.placedBombs.emplace_back(b->rowID, b->columnID, b->bombCounter);
   }
-  BlockShapeSpawner* spawner = BlockShapeSpawner::TryInstance();
+  BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this);
   out.shapeInfo = spawner ? spawner->GetAllOnBoardShapeNames() : std::string();
-  ScoreManager* score = ScoreManager::TryInstance();
+  ScoreManager* score = PlayFieldPart<ScoreManager>(*this);
   out.score = score ? score->Score : 0;
   out.totalRescueDone = TotalRescueDone;
   out.totalFreeRescueDone = TotalFreeRescueDone;

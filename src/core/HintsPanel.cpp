@@ -4,6 +4,7 @@
 #include "core/ButtonPress.h"
 #include "core/GamePlay.h"
 #include "core/GameStateSaver.h"
+#include "core/PlayFieldParts.h"
 #include "core/Ports.h"
 
 namespace game {
@@ -20,25 +21,25 @@ bool HintsPanel::Pay(int price) {
 // A paid hint changes the running game: it is written as a move would be, so a crash
 // right after it keeps what the coins bought.
 void HintsPanel::SaveGame() {
-  if (GamePlay* gp = GamePlay::TryInstance()) gp->SaveAfterMove();
+  if (GamePlay* gp = PlayFieldPart<GamePlay>(*this)) gp->SaveAfterMove();
 }
 
 void HintsPanel::Undo() {
   if (!Pay(kUndoPrice)) return;
-  if (GameStateSaver* saver = GameStateSaver::Instance()) saver->UndoState();
+  if (GameStateSaver* saver = PlayFieldPart<GameStateSaver>(*this)) saver->UndoState();
   SaveGame();
 }
 
 void HintsPanel::ShuffleShapes() {
   if (!Pay(kShufflePrice)) return;
-  if (BlockShapeSpawner* spawner = BlockShapeSpawner::Instance()) spawner->ShuffleShapes();
+  if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this)) spawner->ShuffleShapes();
   // The new shapes arrive 0.4 s later.
   Invoke("SaveGame", 0.5f, &HintsPanel::SaveGame);
 }
 
 void HintsPanel::ClearGameField() {
   if (!Pay(kClearFieldPrice)) return;
-  if (GamePlay* gp = GamePlay::Instance()) gp->OnRescueDone(false);
+  if (GamePlay* gp = PlayFieldPart<GamePlay>(*this)) gp->OnRescueDone(false);
 }
 
 }  // namespace game

@@ -1,8 +1,7 @@
 // What the puzzle core asks of the rest of the game. The core sits below the screens, sound,
 // themes, coins, texts and ads, so it reaches them only through these interfaces; each is
-// implemented by the controller named beside it and found in the current scene like any
-// controller (Port<I>() returns nullptr when no such controller exists, e.g. in core tests,
-// which may add fakes instead).
+// implemented by the controller named beside it and found like any controller (Port<I>()
+// returns nullptr, logged once, when no such controller exists; core tests add fakes).
 #pragma once
 
 #include <functional>
@@ -14,6 +13,7 @@
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/Scene.h"
+#include "platform/Singleton.h"
 #include "platform/render/Sprite.h"
 
 namespace platform {
@@ -137,16 +137,10 @@ class IRoutineHost {
   virtual platform::Component* Host() = 0;
 };
 
-// The first live component implementing I in the current scene (cached while it lives).
+// The controller implementing I (the one controller lookup, platform/Singleton.h).
 template <class I>
 I* Port() {
-  static platform::Ref<platform::Component> cache;
-  static I* iface = nullptr;
-  if (platform::Component* c = cache.Get(); c && !c->IsDestroying()) return iface;
-  platform::Scene* scene = platform::Scene::Current();
-  iface = scene ? scene->FindObjectOfType<I>(true) : nullptr;
-  cache = platform::Ref<platform::Component>(iface ? dynamic_cast<platform::Component*>(iface) : nullptr);
-  return iface;
+  return platform::Lookup<I>::Find();
 }
 
 // Text of a tag with "\n" pairs turned into line breaks ("" when absent or no table).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/GamePlay.h"
+#include "core/PlayFieldParts.h"
 #include "platform/ui/Graphic.h"
 
 namespace game {
@@ -21,7 +22,7 @@ void Timer::ElapseTimer() {
 void Timer::SetTimeSlider(float value) {
   if (timeRemaining > 0) {
     if (imageProgress) imageProgress->SetFillAmount(value / static_cast<float>(MaxTimeCounter));
-  } else if (GamePlay* gp = GamePlay::Instance()) {
+  } else if (GamePlay* gp = PlayFieldPart<GamePlay>(*this)) {
     gp->OnTimerCounterOver();
   }
 }

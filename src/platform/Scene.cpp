@@ -279,9 +279,11 @@ void Scene::DestroyNow(GameObject* o) {
 }
 
 void Scene::Clear() {
+  clearing_ = true;
   std::vector<GameObject*> roots = roots_;
   for (GameObject* r : roots) Destroy(r);
   FlushDestroyed();
+  clearing_ = false;
 }
 
 GameObject* Scene::FindObject(std::string_view path, bool activeOnly) const {

@@ -76,6 +76,8 @@ class Scene {
   void Destroy(Component* component);
   // Destroys every object now, with hooks (used when a scene shuts down).
   void Clear();
+  // Clear() is destroying every object (the scene ends): controllers go in any order.
+  bool IsClearing() const { return clearing_; }
 
   const std::vector<GameObject*>& Roots() const { return roots_; }
   // The first component of type T in hierarchy order (inactive objects included unless
@@ -168,6 +170,7 @@ class Scene {
   void Advance(TweenState& t, float dt);
 
   std::unique_ptr<StandaloneServices> ownServices_;
+  bool clearing_ = false;
   Services* services_;
   Clock clock_;
   Vec2 screen_{720, 1280};

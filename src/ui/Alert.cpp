@@ -1,5 +1,6 @@
 #include "ui/Alert.h"
 
+#include "core/PlayFieldParts.h"
 #include "core/Ports.h"
 #include "localization/LocalizationExtention.h"
 #include "platform/GameObject.h"
@@ -59,7 +60,7 @@ platform::Routine Alert::FadeSequence() {
     scene.StartFade(alertText, {platform::TweenProperty::Alpha, {}, 0.f, 0.5f, 0, platform::Ease::Linear, nullptr});
   }
   co_await platform::WaitSeconds{0.5f};
-  if (GamePlayUI* ui = GamePlayUI::TryInstance())
+  if (GamePlayUI* ui = OpenPlayFieldPart<GamePlayUI>())
     if (ui->OnAlertEnded.HasSubscribers()) ui->OnAlertEnded.Raise();
 }
 

@@ -51,7 +51,7 @@ void GameOver::SetLevelScore(int score, int coinReward) {
     if (newBest_) celebration->Play();
   }
 
-  if (CurrencyManager* coins = CurrencyManager::TryInstance()) coins->AddCoinBalance(coinReward);
+  if (CurrencyManager* coins = CurrencyManager::Instance()) coins->AddCoinBalance(coinReward);
 }
 
 void GameOver::OnHomeButtonPressed() {

@@ -2,6 +2,7 @@
 
 #include "core/Ports.h"
 #include "platform/GameObject.h"
+#include "core/PlayFieldParts.h"
 #include "save/GameProgressManager.h"
 #include "core/ButtonPress.h"
 #include "ui/ExtentionMethods.h"
@@ -13,7 +14,7 @@ namespace game {
 
 namespace {
 bool PlayFieldExists() {
-  StackManager* stack = StackManager::TryInstance();
+  StackManager* stack = StackManager::Instance();
   return stack && stack->gamePlayScreen.Get();
 }
 }  // namespace
@@ -41,7 +42,7 @@ platform::Routine PausedScreen::ResetGame() {
   if (IAds* ads = Port<IAds>()) ads->ShowInterstitial(nullptr);
   // The running game is thrown away: its saved copy goes too, or the new play field would
   // restore it (every placement and every trip to the background writes it).
-  if (GameProgressManager* progress = GameProgressManager::TryInstance()) progress->ClearProgress();
+  if (GameProgressManager* progress = OpenPlayFieldPart<GameProgressManager>()) progress->ClearProgress();
   if (StackManager* stack = StackManager::Instance()) stack->DeactivateGamePlay();
   co_await platform::WaitSeconds{0.1f};
   if (StackManager* stack = StackManager::Instance()) stack->ActivateGamePlay();
@@ -50,7 +51,7 @@ platform::Routine PausedScreen::ResetGame() {
 
 void PausedScreen::OnHomeButtonPressed() {
   if (!press::Gate()) return;
-  if (GameProgressManager* progress = GameProgressManager::TryInstance()) progress->SaveGame();
+  if (GameProgressManager* progress = OpenPlayFieldPart<GameProgressManager>()) progress->SaveGame();
   if (IAds* ads = Port<IAds>()) ads->ShowInterstitial(nullptr);
   hasGameExit = true;
   press::Click();

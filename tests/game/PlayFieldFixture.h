@@ -111,9 +111,9 @@ class Field {
   platform::Engine& engine() { return *engine_; }
   platform::Scene& scene() { return engine_->GetScene(); }
   platform::PreferenceStore& prefs() { return *scene().GetServices().prefs; }
-  game::GamePlay* gp() { return game::GamePlay::TryInstance(); }
-  game::BlockShapeSpawner* spawner() { return game::BlockShapeSpawner::TryInstance(); }
-  game::ScoreManager* score() { return game::ScoreManager::TryInstance(); }
+  game::GamePlay* gp() { return game::GamePlay::Instance(); }
+  game::BlockShapeSpawner* spawner() { return game::BlockShapeSpawner::Instance(); }
+  game::ScoreManager* score() { return game::ScoreManager::Instance(); }
   Fakes* fakes() { return fakes_; }
   game::Block* cell(int r, int c) { return gp()->CellAt(r, c); }
 
