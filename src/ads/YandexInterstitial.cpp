@@ -9,17 +9,6 @@ namespace {
 std::string_view TrueFalse(bool b) { return b ? "True" : "False"; }
 }  // namespace
 
-void YandexInterstitial::Awake() {
-  if (AdNetworkClient* c = Client()) {
-    _interstitialAdLoader = c->CreateInterstitialAdLoader();
-    if (InterstitialAdLoaderEvents* e = c->Events(_interstitialAdLoader)) {
-      e->OnAdLoaded.Add([this](InterstitialId ad) { HandleAdLoaded(ad); }, this);
-      e->OnAdFailedToLoad.Add([this](const std::string& m) { HandleAdFailedToLoad(m); }, this);
-    }
-  }
-  Request();
-}
-
 void YandexInterstitial::Request() {
   Destroy();
   Caching();
@@ -45,41 +34,6 @@ bool YandexInterstitial::Show(Action action, bool useActionOnFailedLoad) {
   if (!useActionOnFailedLoad) ResetAfterShowAction();
   OnAfterShow();
   return false;
-}
-
-void YandexInterstitial::Destroy() {
-  if (AdNetworkClient* c = Client(); c && _interstitial) c->Destroy(_interstitial);
-  _interstitial = {};
-}
-
-void YandexInterstitial::SubscribeToLogs() {
-  AdNetworkClient* c = Client();
-  InterstitialEvents* e = c ? c->Events(_interstitial) : nullptr;
-  if (!e) return;
-  e->OnAdShown.Add([this] { HandleAdShown(); }, this);
-  e->OnAdFailedToShow.Add([this](const std::string& m) { HandleAdFailedToShow(m); }, this);
-  e->OnAdDismissed.Add([this] { HandleAdDismissed(); }, this);
-  e->OnAdClicked.Add([this] { HandleAdClicked(); }, this);
-  e->OnAdImpression.Add([this](const ImpressionData& d) { LogImpression(d); }, this);
-}
-
-void YandexInterstitial::Caching() {
-  if (AdNetworkClient* c = Client(); c && _interstitialAdLoader)
-    c->LoadAd(_interstitialAdLoader, AdRequestConfiguration{adUnitId});
-}
-
-void YandexInterstitial::ReleaseLoaders() {
-  if (AdNetworkClient* c = Client(); c && _interstitialAdLoader) c->Destroy(_interstitialAdLoader);
-  _interstitialAdLoader = {};
-}
-
-void YandexInterstitial::HandleAdLoaded(InterstitialId ad) {
-  DisplayMessage("HandleAdLoaded event received");
-  // Two loads can be in flight (a retry and a reload asked for by Show); keep the newest ad
-  // and release the other, which could never be shown.
-  if (_interstitial && _interstitial != ad && !adOpen_) Destroy();
-  _interstitial = ad;
-  SubscribeToLogs();
 }
 
 void YandexInterstitial::HandleAdFailedToLoad(const std::string& message) {

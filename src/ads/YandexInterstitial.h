@@ -8,37 +8,27 @@
 #pragma once
 
 #include "ads/AdNetworkClient.h"
-#include "ads/YandexAdObject.h"
+#include "ads/FullScreenAdUnit.h"
 
 namespace game {
 
-class YandexInterstitial : public YandexAdObject {
+class YandexInterstitial : public FullScreenAdUnit<InterstitialAdLoaderId, InterstitialId> {
  public:
   static constexpr float kRetryAfterFailure = 10.f;
 
-  InterstitialAdLoaderId _interstitialAdLoader;
-  InterstitialId _interstitial;
+  InterstitialAdLoaderId& _interstitialAdLoader = loader;
+  InterstitialId& _interstitial = ad;
 
-  // Creates the loader, subscribes to it, then Request().
-  void Awake() override;
   void Request() override;
   bool Show(Action action, bool useActionOnFailedLoad) override;
-  void Destroy() override;
-  void Create() override {}
-  void SubscribeToLogs() override;
-  void Caching() override;
 
  protected:
-  void ReleaseLoaders() override;
-
- private:
-  void HandleAdLoaded(InterstitialId ad);
-  void HandleAdFailedToLoad(const std::string& message);
-  void HandleAdShown();
-  void HandleAdClicked();
-  void HandleAdDismissed();
-  void HandleAdFailedToShow(const std::string& message);
-  bool adOpen_ = false;  // the current ad was put on screen and has not closed or failed yet
+  InterstitialAdLoaderId NewLoader(AdNetworkClient& client) override { return client.CreateInterstitialAdLoader(); }
+  void HandleAdFailedToLoad(const std::string& message) override;
+  void HandleAdShown() override;
+  void HandleAdClicked() override;
+  void HandleAdDismissed() override;
+  void HandleAdFailedToShow(const std::string& message) override;
 };
 
 }  // namespace game

@@ -5,17 +5,6 @@
 
 namespace game {
 
-void YandexRewarded::Awake() {
-  if (AdNetworkClient* c = Client()) {
-    _rewardedAdLoader = c->CreateRewardedAdLoader();
-    if (RewardedAdLoaderEvents* e = c->Events(_rewardedAdLoader)) {
-      e->OnAdLoaded.Add([this](RewardedAdId ad) { HandleAdLoaded(ad); }, this);
-      e->OnAdFailedToLoad.Add([this](const std::string& m) { HandleAdFailedToLoad(m); }, this);
-    }
-  }
-  Request();
-}
-
 void YandexRewarded::Request() {
   Destroy();
   Caching();
@@ -36,39 +25,8 @@ bool YandexRewarded::Show(Action action, bool) {
   return false;
 }
 
-void YandexRewarded::Destroy() {
-  if (AdNetworkClient* c = Client(); c && _rewardedAd) c->Destroy(_rewardedAd);
-  _rewardedAd = {};
-}
-
-void YandexRewarded::SubscribeToLogs() {
-  AdNetworkClient* c = Client();
-  RewardedAdEvents* e = c ? c->Events(_rewardedAd) : nullptr;
-  if (!e) return;
-  e->OnAdShown.Add([this] { HandleAdShown(); }, this);
-  e->OnAdFailedToShow.Add([this](const std::string& m) { HandleAdFailedToShow(m); }, this);
-  e->OnAdDismissed.Add([this] { HandleAdDismissed(); }, this);
-  e->OnAdClicked.Add([this] { HandleAdClicked(); }, this);
-  e->OnAdImpression.Add([this](const ImpressionData& d) { LogImpression(d); }, this);
-  e->OnRewarded.Add([this](const Reward& r) { HandleRewarded(r); }, this);
-}
-
-void YandexRewarded::Caching() {
-  if (AdNetworkClient* c = Client(); c && _rewardedAdLoader)
-    c->LoadAd(_rewardedAdLoader, AdRequestConfiguration{adUnitId});
-}
-
-void YandexRewarded::ReleaseLoaders() {
-  if (AdNetworkClient* c = Client(); c && _rewardedAdLoader) c->Destroy(_rewardedAdLoader);
-  _rewardedAdLoader = {};
-}
-
-void YandexRewarded::HandleAdLoaded(RewardedAdId ad) {
-  DisplayMessage("HandleAdLoaded event received");
-  // Keep the newest video when two loads were in flight; the other could never be shown.
-  if (_rewardedAd && _rewardedAd != ad && !adOpen_) Destroy();
-  _rewardedAd = ad;
-  SubscribeToLogs();
+void YandexRewarded::SubscribeMore(RewardedAdEvents& events) {
+  events.OnRewarded.Add([this](const Reward& r) { HandleRewarded(r); }, this);
 }
 
 void YandexRewarded::HandleAdFailedToLoad(const std::string& message) {

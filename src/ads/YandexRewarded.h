@@ -8,39 +8,32 @@
 #pragma once
 
 #include "ads/AdNetworkClient.h"
-#include "ads/YandexAdObject.h"
+#include "ads/FullScreenAdUnit.h"
 
 namespace game {
 
-class YandexRewarded : public YandexAdObject {
+class YandexRewarded : public FullScreenAdUnit<RewardedAdLoaderId, RewardedAdId> {
  public:
   static constexpr float kRetryAfterFailure = 10.f;
 
-  RewardedAdLoaderId _rewardedAdLoader;
-  RewardedAdId _rewardedAd;
+  RewardedAdLoaderId& _rewardedAdLoader = loader;
+  RewardedAdId& _rewardedAd = ad;
 
-  // Creates the loader, subscribes to it, then Request().
-  void Awake() override;
   void Request() override;
   // `useActionOnFailedLoad` has no effect for this unit.
   bool Show(Action action, bool useActionOnFailedLoad) override;
-  void Destroy() override;
-  void Create() override {}
-  void SubscribeToLogs() override;
-  void Caching() override;
 
  protected:
-  void ReleaseLoaders() override;
+  RewardedAdLoaderId NewLoader(AdNetworkClient& client) override { return client.CreateRewardedAdLoader(); }
+  void SubscribeMore(RewardedAdEvents& events) override;
+  void HandleAdFailedToLoad(const std::string& message) override;
+  void HandleAdShown() override;
+  void HandleAdClicked() override;
+  void HandleAdDismissed() override;
+  void HandleAdFailedToShow(const std::string& message) override;
 
  private:
-  void HandleAdLoaded(RewardedAdId ad);
-  void HandleAdFailedToLoad(const std::string& message);
-  void HandleAdShown();
-  void HandleAdClicked();
   void HandleRewarded(const Reward& reward);
-  void HandleAdDismissed();
-  void HandleAdFailedToShow(const std::string& message);
-  bool adOpen_ = false;  // the current ad was put on screen and has not closed or failed yet
 };
 
 }  // namespace game
