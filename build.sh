@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine.
 #   ./build.sh play    install what is missing, build the release game, start it
-#   ./build.sh test    install what is missing, build debug and sanitizer builds, run every test
+#   ./build.sh test    install what is missing, build debug, sanitizer and thread-sanitizer builds,
+#                      run every test in each
 # Other verbs: build (release only), bench (build and run the benchmarks), deps (install only).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -56,6 +57,8 @@ case "$verb" in
     ctest --preset debug -j "$(jobs)"
     build_preset sanitize
     ctest --preset sanitize -j "$(jobs)"
+    build_preset tsan
+    ctest --preset tsan -j "$(jobs)"
     ;;
   bench)
     install_missing
