@@ -9,6 +9,7 @@
 #include "core/GamePlay.h"
 #include "core/Ports.h"
 #include "platform/GameObject.h"
+#include "platform/Ref.h"
 
 namespace game {
 
@@ -19,13 +20,25 @@ inline GamePlay* PlayFieldOf(const platform::Component& from) {
 }
 
 // The first T on the play field that holds `from` (inactive objects included), or nullptr.
+// The part found last is kept while it and its play field live, so asking again is cheap.
 template <class T>
 T* PlayFieldPart(const platform::Component& from) {
   GamePlay* field = PlayFieldOf(from);
   if constexpr (std::is_same_v<T, GamePlay>) {
     return field;
   } else {
-    return field ? field->gameObject()->GetComponentInChildren<T>(true) : nullptr;
+    if (!field) return nullptr;
+    struct Kept {
+      platform::Ref<GamePlay> field;
+      platform::Ref<platform::Component> part;
+      T* ptr = nullptr;
+    };
+    static Kept kept;
+    if (kept.field.Get() == field)
+      if (platform::Component* c = kept.part.Get(); c && !c->IsDestroying()) return kept.ptr;
+    T* found = field->gameObject()->GetComponentInChildren<T>(true);
+    kept = {platform::Ref<GamePlay>(field), platform::Ref<platform::Component>(found), found};
+    return found;
   }
 }
 

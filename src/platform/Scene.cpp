@@ -45,13 +45,8 @@ struct Scene::TweenState {
 
 // ==== construction =========================================================================
 
-Scene::Scene(Services* services) {
-  if (!services) {
-    ownServices_ = std::make_unique<StandaloneServices>();
-    services = &ownServices_->Get();
-  }
-  assert(services->Complete() && "a scene's services must all be set");
-  services_ = services;
+Scene::Scene(Services* services) : services_(services) {
+  assert((!services || services->Complete()) && "a scene's services must all be set");
   g_current = this;
   scratch_.reserve(256);
   startScratch_.reserve(64);
@@ -64,6 +59,11 @@ Scene::~Scene() {
     if (r->handle) r->handle.destroy();
   routines_.clear();
   if (g_current == this) g_current = nullptr;
+}
+
+Services& Scene::OwnServices() const {
+  if (!ownServices_) ownServices_ = std::make_unique<StandaloneServices>();
+  return ownServices_->Get();
 }
 
 Scene* Scene::Current() { return g_current; }
@@ -110,7 +110,7 @@ GameObject* Scene::Construct(const std::function<GameObject*()>& build) {
 }
 
 GameObject* Scene::Instantiate(std::string_view path, GameObject* parent, bool worldPositionStays) {
-  const PrefabBuilder* builder = services_->resources->FindPrefab(path);
+  const PrefabBuilder* builder = GetServices().resources->FindPrefab(path);
   if (!builder) {
     Log::Error(FormatIndexed("Cannot load resource {0}", {path}));
     return nullptr;

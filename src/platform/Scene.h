@@ -33,8 +33,8 @@ class StandaloneServices;
 
 class Scene {
  public:
-  // Without services (nullptr) the scene owns a StandaloneServices; a given set must be
-  // complete and outlive the scene.
+  // Without services (nullptr) the scene owns a StandaloneServices, made when first asked
+  // for; a given set must be complete and outlive the scene.
   explicit Scene(Services* services = nullptr);
   ~Scene();
   Scene(const Scene&) = delete;
@@ -45,7 +45,7 @@ class Scene {
   void MakeCurrent();
 
   // Always complete: every service pointer is set.
-  Services& GetServices() const { return *services_; }
+  Services& GetServices() const { return services_ ? *services_ : OwnServices(); }
   Clock& GetClock() { return clock_; }
   const Clock& GetClock() const { return clock_; }
 
@@ -169,9 +169,11 @@ class Scene {
   void CompactRoutines();
   void Advance(TweenState& t, float dt);
 
-  std::unique_ptr<StandaloneServices> ownServices_;
+  Services& OwnServices() const;
+
+  mutable std::unique_ptr<StandaloneServices> ownServices_;
   bool clearing_ = false;
-  Services* services_;
+  Services* services_;  // nullptr: the own services
   Clock clock_;
   Vec2 screen_{720, 1280};
   std::vector<std::unique_ptr<GameObject>> objects_;
