@@ -1,7 +1,10 @@
 // What the interstitial and the rewarded-video units share: one loader that keeps one ad
-// loaded, the ad it handed out last, and the wiring of both to the client's events. The two
-// units differ in how they show and what their event handlers do; the handle types come in
-// as template arguments.
+// loaded, the ad it handed out last, the wiring of both to the client's events, and the
+// handling of those events. The units differ in how they show and in the steps they add to
+// the handlers (the After... hooks); the handle types come in as template arguments.
+//
+// Retry delays: a failed load is retried after 10 s; a Show that finds nothing loaded
+// reloads at the next frame; an ad that closed or failed to show is replaced at once.
 #pragma once
 
 #include <string>
@@ -16,6 +19,8 @@ namespace game {
 template <class LoaderId, class AdId>
 class FullScreenAdUnit : public YandexAdObject {
  public:
+  static constexpr float kRetryAfterFailure = 10.f;
+
   LoaderId loader;  // the unit's loader, made at creation and released with the unit
   AdId ad;          // the ad loaded last; none while loading
 
@@ -66,11 +71,49 @@ class FullScreenAdUnit : public YandexAdObject {
   // Events beyond the five every full-screen ad has (the rewarded video's reward).
   virtual void SubscribeMore(Events&) {}
 
-  virtual void HandleAdFailedToLoad(const std::string& message) = 0;
-  virtual void HandleAdShown() = 0;
-  virtual void HandleAdClicked() = 0;
-  virtual void HandleAdDismissed() = 0;
-  virtual void HandleAdFailedToShow(const std::string& message) = 0;
+  // What a unit adds to the shared handling of an event (nothing unless it says).
+  virtual void AfterFailedLoad() {}
+  virtual void AfterShown() {}
+  virtual void AfterClicked() {}
+  virtual void AfterDismissed() {}
+  virtual void AfterFailedToShow() {}
+
+  void HandleAdFailedToLoad(const std::string& message) {
+    DisplayMessage("HandleAdFailedToLoad event received with message: " + message);
+    StartRoutine(Reload(kRetryAfterFailure));
+    AfterFailedLoad();
+  }
+
+  void HandleAdShown() {
+    DisplayMessage("HandleAdShown event received");
+    OnOpening();
+    RestartInterstitialInterval();
+    AfterShown();
+  }
+
+  void HandleAdClicked() {
+    DisplayMessage("HandleAdClicked event received");
+    AfterClicked();
+    RestartInterstitialInterval();
+  }
+
+  void HandleAdDismissed() {
+    DisplayMessage("HandleAdDismissed event received");
+    adOpen_ = false;
+    Request();
+    AfterDismissed();
+    OnClosing();
+    RestartInterstitialInterval();
+  }
+
+  // An ad that failed to show is spent: load the next one, or the unit would offer the spent
+  // ad (and fail) on every later request.
+  void HandleAdFailedToShow(const std::string& message) {
+    DisplayMessage("HandleAdFailedToShow event received with message: " + message);
+    adOpen_ = false;
+    Request();
+    AfterFailedToShow();
+  }
 
   void HandleAdLoaded(AdId loaded) {
     DisplayMessage("HandleAdLoaded event received");

@@ -3,8 +3,7 @@
 // action runs when the show is over (dismissed or failed to show) or at once when nothing is
 // loaded (if the caller wants it then).
 //
-// Retry delays: a failed load is retried after 10 s; a Show that finds nothing loaded reloads
-// at the next frame; a dismissed (or failed) ad is replaced by a new load at once.
+// Retry delays as for every full-screen unit (FullScreenAdUnit.h).
 #pragma once
 
 #include "ads/AdNetworkClient.h"
@@ -14,8 +13,6 @@ namespace game {
 
 class YandexInterstitial : public FullScreenAdUnit<InterstitialAdLoaderId, InterstitialId> {
  public:
-  static constexpr float kRetryAfterFailure = 10.f;
-
   InterstitialAdLoaderId& _interstitialAdLoader = loader;
   InterstitialId& _interstitial = ad;
 
@@ -24,11 +21,12 @@ class YandexInterstitial : public FullScreenAdUnit<InterstitialAdLoaderId, Inter
 
  protected:
   InterstitialAdLoaderId NewLoader(AdNetworkClient& client) override { return client.CreateInterstitialAdLoader(); }
-  void HandleAdFailedToLoad(const std::string& message) override;
-  void HandleAdShown() override;
-  void HandleAdClicked() override;
-  void HandleAdDismissed() override;
-  void HandleAdFailedToShow(const std::string& message) override;
+  // On screen: a show is in progress until a click or the close.
+  void AfterShown() override { shown = true; }
+  void AfterClicked() override { shown = false; }
+  // The pending action runs when the ad has closed, or could not be shown.
+  void AfterDismissed() override { OnAfterShow(); }
+  void AfterFailedToShow() override { OnAfterShow(); }
 };
 
 }  // namespace game

@@ -29,45 +29,12 @@ void YandexRewarded::SubscribeMore(RewardedAdEvents& events) {
   events.OnRewarded.Add([this](const Reward& r) { HandleRewarded(r); }, this);
 }
 
-void YandexRewarded::HandleAdFailedToLoad(const std::string& message) {
-  DisplayMessage("HandleAdFailedToLoad event received with message: " + message);
-  StartRoutine(Reload(kRetryAfterFailure));
-  OnFailed();
-}
-
-void YandexRewarded::HandleAdShown() {
-  DisplayMessage("HandleAdShown event received");
-  OnOpening();
-  YandexAds::RestartInterstitialInterval();
-}
-
-void YandexRewarded::HandleAdClicked() {
-  DisplayMessage("HandleAdClicked event received");
-  YandexAds::RestartInterstitialInterval();
-}
-
 void YandexRewarded::HandleRewarded(const Reward& reward) {
   DisplayMessage(platform::FormatIndexed("HandleRewarded event received: amount = {0}, type = {1}",
                                          {std::to_string(reward.amount), reward.type}));
   OnAfterShow();
   shown = false;
   YandexAds::RestartInterstitialInterval();
-}
-
-void YandexRewarded::HandleAdDismissed() {
-  DisplayMessage("HandleAdDismissed event received");
-  adOpen_ = false;
-  Request();
-  OnClosing();
-  YandexAds::RestartInterstitialInterval();
-}
-
-void YandexRewarded::HandleAdFailedToShow(const std::string& message) {
-  DisplayMessage("HandleAdFailedToShow event received with message: " + message);
-  adOpen_ = false;
-  // A video that failed to show is spent: load the next one, so the next request can succeed.
-  Request();
-  OnFailed();
 }
 
 }  // namespace game

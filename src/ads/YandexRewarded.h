@@ -3,8 +3,7 @@
 // early, or a video that fails to show, never runs it; onOpening / onClosing / onFailed let
 // the pacing block interstitials while a video is open.
 //
-// Retry delays as for interstitials: 10 s after a failed load, the next frame after a Show
-// that finds nothing loaded, at once after the video closes (or fails to show).
+// Retry delays as for every full-screen unit (FullScreenAdUnit.h).
 #pragma once
 
 #include "ads/AdNetworkClient.h"
@@ -14,8 +13,6 @@ namespace game {
 
 class YandexRewarded : public FullScreenAdUnit<RewardedAdLoaderId, RewardedAdId> {
  public:
-  static constexpr float kRetryAfterFailure = 10.f;
-
   RewardedAdLoaderId& _rewardedAdLoader = loader;
   RewardedAdId& _rewardedAd = ad;
 
@@ -26,11 +23,9 @@ class YandexRewarded : public FullScreenAdUnit<RewardedAdLoaderId, RewardedAdId>
  protected:
   RewardedAdLoaderId NewLoader(AdNetworkClient& client) override { return client.CreateRewardedAdLoader(); }
   void SubscribeMore(RewardedAdEvents& events) override;
-  void HandleAdFailedToLoad(const std::string& message) override;
-  void HandleAdShown() override;
-  void HandleAdClicked() override;
-  void HandleAdDismissed() override;
-  void HandleAdFailedToShow(const std::string& message) override;
+  // A video that did not load or show tells the pacing (onFailed); the reward never runs.
+  void AfterFailedLoad() override { OnFailed(); }
+  void AfterFailedToShow() override { OnFailed(); }
 
  private:
   void HandleRewarded(const Reward& reward);
