@@ -12,7 +12,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libpugixml-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-droid-fallback fonts-nanum
+  fonts-dejavu-core fonts-droid-fallback fonts-nanum fonts-noto-cjk
 )
 
 install_missing() {
@@ -34,7 +34,7 @@ install_missing() {
   fi
 }
 
-jobs() { local n; n=$(nproc 2>/dev/null || echo 2); [ "$n" -gt 4 ] && n=4; echo "$n"; }
+jobs() { local n; n=$(nproc 2>/dev/null || echo 2); [ "$n" -gt 8 ] && n=8; echo "$n"; }
 
 build_preset() {
   cmake --preset "$1" >/dev/null

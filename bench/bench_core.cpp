@@ -121,7 +121,7 @@ void BM_BusyFrame(benchmark::State& state) {
       // Keep a two-line cascade running: refill rows 8 and 9 and clear them again.
       for (int r = 8; r < 10; ++r)
         for (int c = 0; c < 10; ++c) gp->CellAt(r, c)->ConvertToFilledBlock(5);
-      gp->StartRoutine(gp->BreakAllCompletedLines({gp->GetEntireRow(8), gp->GetEntireRow(9)}, {}, 0, false));
+      gp->BeginMove({}, {gp->GetEntireRow(8), gp->GetEntireRow(9)}, {}, false);
     }
     g.Post(platform::InputEvent::Type::PointerMove, g.Over(i++));
     state.ResumeTiming();

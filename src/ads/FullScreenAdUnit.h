@@ -43,6 +43,9 @@ class FullScreenAdUnit : public YandexAdObject {
 
   void Create() override {}
 
+  // The ad was put on screen and has not closed or failed yet.
+  bool IsOpen() const { return adOpen_; }
+
   void SubscribeToLogs() override {
     AdNetworkClient* c = Client();
     auto* e = c ? c->Events(ad) : nullptr;

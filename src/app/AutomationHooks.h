@@ -35,7 +35,8 @@ struct AutomationHooks {
   using Handler = std::function<nlohmann::json(const nlohmann::json& cmd, platform::Engine& engine)>;
 
   // Adds the game's fields to the `state` snapshot (mode, stack, active, splash, coins, theme,
-  // language, sound, music, vibration, alert, playfield); each stays null until set here.
+  // language, sound, music, vibration, alert, playfield, time_in_app, attempts, rate_due);
+  // each stays null until set here.
   std::function<void(nlohmann::json& state)> fillState;
 
   // drag_shape: "container", "row", "column" are integers; answers "placed".

@@ -49,13 +49,14 @@ json PlayFieldState() {
   game::GamePlay* gp = LivePlayField();
   if (!gp) return nullptr;
   const int rows = gp->TotalRows(), cols = gp->TotalColumns();
-  json cells = json::array(), bombs = json::array();
+  json cells = json::array(), bombs = json::array(), closed = json::array();
   for (int r = 0; r < rows; ++r) {
     json row = json::array();
     for (int c = 0; c < cols; ++c) {
       game::Block* b = gp->CellAt(r, c);
       row.push_back(b ? b->blockID : -1);
       if (b && b->isBomb) bombs.push_back({{"row", r}, {"column", c}, {"counter", b->bombCounter}});
+      if (b && !b->isAvailable) closed.push_back({r, c});
     }
     cells.push_back(std::move(row));
   }
@@ -78,6 +79,8 @@ json PlayFieldState() {
              {"rescues", gp->TotalRescueDone}};
   state["time_remaining"] = timed ? json(gp->timeSlider->timeRemaining) : json(nullptr);
   state["timer_running"] = timed ? json(gp->timeSlider->IsRunning()) : json(nullptr);
+  state["tutor_step"] = game::CurrentMode() == game::GameMode::TUTORIAL ? json(gp->tutorStep) : json(nullptr);
+  state["closed"] = std::move(closed);
   return state;
 }
 

@@ -1,5 +1,7 @@
 #include "core/Extentions.h"
 
+#include <algorithm>
+
 #include "core/Ports.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
@@ -17,12 +19,20 @@ std::uint64_t Extentions::NewSeed() {
 }
 
 namespace {
+// Forty steps of `step` spread over `time` game seconds, following the clock: a wait per step
+// would round each up to a whole frame and stretch the fade.
 platform::Routine Fade(platform::Ref<platform::Text> text, float time, float step) {
-  for (int i = 0; i < 40; ++i) {
-    platform::Text* t = text.Get();
+  platform::Text* t = text.Get();
+  if (!t) co_return;
+  const float from = t->GetAlpha();
+  const double start = t->GetScene().GetClock().Time();
+  for (;;) {
+    t = text.Get();
     if (!t) co_return;
-    t->SetAlpha(t->GetAlpha() + step);
-    co_await platform::WaitSeconds{time / 40.f};
+    const float done = time > 0 ? std::min(static_cast<float>(t->GetScene().GetClock().Time() - start) / time, 1.f) : 1.f;
+    t->SetAlpha(from + step * 40.f * done);
+    if (done >= 1.f) co_return;
+    co_await platform::WaitFrame{};
   }
 }
 

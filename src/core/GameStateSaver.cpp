@@ -30,6 +30,8 @@ void GameStateSaver::SaveLastPlacedBlocks(const std::vector<Block*>& placedBlock
 void GameStateSaver::SaveClearedBlocks(const std::vector<Block*>& blocks) {
   isUndoExecuted = false;
   for (Block* b : blocks) {
+    // A cell where a row and a column cross is recorded once, with what it held first.
+    if (std::find(lastClearedBlocks.begin(), lastClearedBlocks.end(), b) != lastClearedBlocks.end()) continue;
     int id = b->blockID;
     auto it = std::find_if(beforeDrop_.begin(), beforeDrop_.end(), [b](const auto& e) { return e.first == b; });
     if (it != beforeDrop_.end()) {
@@ -46,6 +48,7 @@ void GameStateSaver::UndoState() {
   isUndoExecuted = true;
   for (size_t i = 0; i < lastClearedBlocks.size(); ++i) {
     Block* b = lastClearedBlocks[i];
+    if (b->isBomb) continue;  // a bomb arrived on the cleared cell since: it keeps the bomb
     b->ConvertToFilledBlock(lastClearedBlocksBeforeClear[i]);
     // The resting picture follows what the cell now shows; a cell that stays empty keeps
     // none (its old picture may still be shrinking away).
@@ -53,7 +56,8 @@ void GameStateSaver::UndoState() {
   }
   if (lastShapeID >= 0)
     if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this)) spawner->RespawnShape(lastShapeID);
-  for (Block* b : lastPlacedBlocks) b->ClearBlock();
+  for (Block* b : lastPlacedBlocks)
+    if (!b->isBomb) b->ClearBlock();
 }
 
 }  // namespace game

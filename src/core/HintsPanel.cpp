@@ -24,14 +24,23 @@ void HintsPanel::SaveGame() {
   if (GamePlay* gp = PlayFieldPart<GamePlay>(*this)) gp->SaveAfterMove();
 }
 
+namespace {
+// A hint changes the board: the move still being shown is completed first.
+void InterruptMove(const HintsPanel& panel) {
+  if (GamePlay* gp = PlayFieldPart<GamePlay>(panel)) gp->Interrupt();
+}
+}  // namespace
+
 void HintsPanel::Undo() {
   if (!Pay(kUndoPrice)) return;
+  InterruptMove(*this);
   if (GameStateSaver* saver = PlayFieldPart<GameStateSaver>(*this)) saver->UndoState();
   SaveGame();
 }
 
 void HintsPanel::ShuffleShapes() {
   if (!Pay(kShufflePrice)) return;
+  InterruptMove(*this);
   if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this)) spawner->ShuffleShapes();
   // The new shapes arrive 0.4 s later.
   Invoke("SaveGame", 0.5f, &HintsPanel::SaveGame);
@@ -39,6 +48,7 @@ void HintsPanel::ShuffleShapes() {
 
 void HintsPanel::ClearGameField() {
   if (!Pay(kClearFieldPrice)) return;
+  InterruptMove(*this);
   if (GamePlay* gp = PlayFieldPart<GamePlay>(*this)) gp->OnRescueDone(false);
 }
 

@@ -45,11 +45,12 @@ class IBlockSprites {
   virtual platform::Sprite GetBlockSpriteWithTag(std::string_view tag) = 0;
 };
 
-// CurrencyManager: takes coins only when the balance covers them.
+// CurrencyManager: takes coins only when the balance covers them, and gives coins.
 class ICoins {
  public:
   virtual ~ICoins() = default;
   virtual bool deductBalance(int amount) = 0;
+  virtual void AddCoinBalance(int amount) = 0;
   virtual int GetCoinBalance() const = 0;
 };
 
@@ -58,6 +59,8 @@ class IInputGate {
  public:
   virtual ~IInputGate() = default;
   virtual bool canInput(float delay, bool disableOnAvailable) = 0;
+  // Closes the gate for `delay` seconds.
+  virtual void DisableTouchForDelay(float delay) = 0;
 };
 
 // StackManager: the screens the core opens and closes, and the play field's life.
@@ -70,6 +73,8 @@ class IScreens {
   virtual void Close(platform::GameObject* screen) = 0;  // closes through the screen stack
   // Creates "Prefabs/UIScreens/" + name, names it, and opens it.
   virtual platform::GameObject* SpawnUIScreen(std::string_view name) = 0;
+  // Drops a screen's name from the stack without closing it (a screen removed directly).
+  virtual void Forget(std::string_view /*screenName*/) {}
   virtual void ActivateGamePlay() = 0;
   virtual void DeactivateGamePlay() = 0;
   virtual platform::GameObject* GamePlayScreen() = 0;
@@ -102,6 +107,11 @@ class IAds {
   virtual void OnGameEnded() = 0;
   virtual void StartLevelAdCoroutine() = 0;
   virtual void StopLevelAdCoroutine() = 0;
+  // A full-screen ad or the announcement before one is on screen: the player cannot use the
+  // game's time (the timed countdown holds) and the back key belongs to the ad.
+  virtual bool CoversPlay() const { return false; }
+  // A full-screen ad itself is on screen (it takes the back key).
+  virtual bool FullScreenAdOnScreen() const { return false; }
 };
 
 // RateManager: opens the rating prompt when one is due.

@@ -1,5 +1,6 @@
 #include "core/ScoreManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "save/GameMode.h"
@@ -34,6 +35,12 @@ void ScoreManager::Start() {
   }
 }
 
+void ScoreManager::OnDisable() {
+  if (gameObject()->IsDestroying()) return;  // the labels go with it
+  if (txtScore) txtScore->SetText(FormatScore(Score));
+  if (scoreAnimator) scoreAnimator->SetActive(false);
+}
+
 void ScoreManager::AddScore(int scoreToAdd, bool /*doAnimate*/) {
   const int last = Score;
   Score += scoreToAdd;
@@ -48,7 +55,8 @@ platform::Routine ScoreManager::SetScore(int lastScore, int currentScore) {
     if (txtScore) txtScore->SetText(FormatScore(lastScore));
     co_await platform::WaitEndOfFrame{};
   }
-  if (txtScore) txtScore->SetText(FormatScore(currentScore));
+  // The score itself: a later move may have counted more while this count-up ran.
+  if (txtScore) txtScore->SetText(FormatScore(std::max(currentScore, Score)));
   co_await platform::WaitSeconds{1.f};
   if (scoreAnimator) scoreAnimator->SetActive(false);
 }

@@ -15,6 +15,9 @@ void Timer::ScheduleTick() {
 void Timer::Start() { ScheduleTick(); }
 
 void Timer::ElapseTimer() {
+  // Time the player cannot use does not count: the field hidden or paused, a full-screen ad
+  // or its announcement on screen, an ending under way.
+  if (GamePlay* gp = PlayFieldPart<GamePlay>(*this); gp && gp->timeSlider == this && !gp->IsInPlay()) return;
   timeRemaining -= 0.1f;
   SetTimeSlider(timeRemaining);
 }

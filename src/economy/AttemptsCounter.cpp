@@ -11,7 +11,14 @@ void AttemptsCounter::Awake() {
   EnsureLoaded();
 }
 
-void AttemptsCounter::Start() { EnsureLoaded(); }
+// The stored count as it stands at the first frame (a value written between the scene's
+// creation and its first frame counts), unless a game has been counted already.
+void AttemptsCounter::Start() {
+  if (!added_) {
+    loaded_ = true;
+    attempts = StoredCount();
+  }
+}
 
 int AttemptsCounter::StoredCount() const {
   return GetScene().GetServices().prefs->GetInt(attemptsPref, save::keys::Attempts.defaultValue);
@@ -25,6 +32,7 @@ void AttemptsCounter::EnsureLoaded() {
 
 void AttemptsCounter::AddAttempt() {
   EnsureLoaded();
+  added_ = true;
   ++attempts;
   if (OnAttemptsChanged.HasSubscribers()) OnAttemptsChanged.Raise(attempts);
   GetScene().GetServices().prefs->SetInt(attemptsPref, attempts);

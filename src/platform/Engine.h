@@ -74,6 +74,10 @@ class Engine : public AppControl {
   int TargetFrameRate() const { return targetFps_; }
 
   void RequestQuit() { quit_ = true; }
+  // Makes SIGINT and SIGTERM quit regularly: the next frame handles them like a Quit event
+  // (the process's own signal handlers; the real binary installs them, tests do not), and
+  // standard input reads as ended from then on, so the automation session ends too.
+  static void InstallQuitSignalHandlers();
   // Quits now as the platform would: the app goes to the background (so the running game is
   // saved), components get their quit notification, and the run loop ends.
   void QuitApplication() override { HandleEvent({InputEvent::Type::Quit, {}}); }
@@ -125,6 +129,7 @@ class Engine : public AppControl {
   std::uint64_t framesDrawn_ = 0;
   bool forceRedraw_ = true;
   bool quit_ = false;
+  bool quitSent_ = false;  // components got their quit notification (sent once)
   int targetFps_ = 60;
   double lastDrawTime_ = 0;
   std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();

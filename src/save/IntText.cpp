@@ -18,6 +18,8 @@ int TryParseInt(std::string_view s, int defaultResult) {
     t.remove_prefix(1);
     if (t.empty()) return defaultResult;
   }
+  // One sign at most: from_chars would take a second '-' ("+-5"), and "--5" is no number.
+  if (!std::isdigit(static_cast<unsigned char>(t.front()))) return defaultResult;
   long long v = 0;
   auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
   if (ec != std::errc() || p != t.data() + t.size()) return defaultResult;

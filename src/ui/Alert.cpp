@@ -1,5 +1,7 @@
 #include "ui/Alert.h"
 
+#include <algorithm>
+
 #include "core/PlayFieldParts.h"
 #include "core/Ports.h"
 #include "localization/LocalizationExtention.h"
@@ -49,9 +51,16 @@ platform::Routine Alert::FadeSequence() {
     scene.KillTweens(alertText);
     scene.StartFade(alertText, {platform::TweenProperty::Alpha, {}, 1.f, 0.5f, 0, platform::Ease::Linear, nullptr});
   }
-  for (int i = 1; i <= kDarkenSteps; ++i) {
-    if (alertBg) alertBg->SetColor({0, 0, 0, i * 5 / 255.f});
-    co_await platform::WaitSeconds{kDarkenStepSeconds};
+  // The background darkens over kDarkenSteps * kDarkenStepSeconds of game time, following
+  // the clock: waiting step by step would round every step up to a whole frame.
+  const double start = scene.GetClock().Time();
+  const float darkenSeconds = kDarkenSteps * kDarkenStepSeconds;
+  const float darkest = kDarkenSteps * 5 / 255.f;
+  for (;;) {
+    const float done = static_cast<float>(scene.GetClock().Time() - start) / darkenSeconds;
+    if (alertBg) alertBg->SetColor({0, 0, 0, darkest * std::min(done, 1.f)});
+    if (done >= 1.f) break;
+    co_await platform::WaitFrame{};
   }
   ExtentionMethods::Activate(gameObject());
   co_await platform::WaitSeconds{1.5f};

@@ -51,7 +51,21 @@ void GameOver::SetLevelScore(int score, int coinReward) {
     if (newBest_) celebration->Play();
   }
 
+  LayOutCard();
   if (CurrencyManager* coins = CurrencyManager::Instance()) coins->AddCoinBalance(coinReward);
+}
+
+void GameOver::LayOutCard() {
+  if (!cardWindow || cardRows.empty()) return;
+  float y = 0;
+  for (const CardRow& r : cardRows) {
+    if (!r.row || !r.row->ActiveSelf()) continue;
+    y += r.spaceAbove;
+    r.row->anchoredPosition.y = -y;
+    y += r.row->sizeDelta.y;
+  }
+  cardWindow->sizeDelta.y = cardFixedHeight + y;
+  GetScene().MarkDirty();
 }
 
 void GameOver::OnHomeButtonPressed() {

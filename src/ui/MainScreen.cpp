@@ -5,6 +5,7 @@
 #include "core/Ports.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
+#include "platform/PreferenceStore.h"
 #include "platform/Services.h"
 #include "save/PrefKeys.h"
 #include "core/ButtonPress.h"
@@ -55,8 +56,13 @@ void MainScreen::CheckTutor() {
 }
 
 void MainScreen::StartTutorial() {
-  // TODO(tutorial): set "IsTutorCompleted" to 1, GameController::SetGameMode(TUTORIAL) and
-  // create the tutorial play field from its resource once the tutorial exists.
+  // The mark comes first: an app quit or killed during the tutorial never shows it again.
+  save::Write(*GetScene().GetServices().prefs, save::keys::IsTutorCompleted, 1);
+  GameController::SetGameMode(GameMode::TUTORIAL);
+  StackManager* stack = StackManager::Instance();
+  platform::GameObject* parent = stack ? stack->screenParent.Get() : nullptr;
+  if (platform::GameObject* field = GetScene().Instantiate(kTutorialPlayField, parent, false))
+    field->SetName("TutorialGamePlay");
 }
 
 void MainScreen::OnClassicButtonPressed() { OnModeButton(GameMode::CLASSIC, false); }

@@ -1,5 +1,6 @@
 #include "ui/PausedScreen.h"
 
+#include "core/GamePlay.h"
 #include "core/Ports.h"
 #include "platform/GameObject.h"
 #include "core/PlayFieldParts.h"
@@ -21,6 +22,8 @@ bool PlayFieldExists() {
 
 void PausedScreen::OnEnable() {
   hasGameExit = false;
+  // Pausing interrupts the move: a drag ends (the shape goes home) and the move completes.
+  if (GamePlay* gp = OpenPlayFieldPart<GamePlay>()) gp->Interrupt();
   if (PlayFieldExists() && GameController::gameMode() == GameMode::TIMED) PausePlayFieldClock();
 }
 
@@ -51,7 +54,9 @@ platform::Routine PausedScreen::ResetGame() {
 
 void PausedScreen::OnHomeButtonPressed() {
   if (!press::Gate()) return;
-  if (GameProgressManager* progress = OpenPlayFieldPart<GameProgressManager>()) progress->SaveGame();
+  // A game whose saving is off (an ending under way, a finished game) is not written back.
+  if (GameProgressManager* progress = OpenPlayFieldPart<GameProgressManager>(); progress && progress->isSavingEnabled)
+    progress->SaveGame();
   if (IAds* ads = Port<IAds>()) ads->ShowInterstitial(nullptr);
   hasGameExit = true;
   press::Click();

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/ButtonPress.h"
+#include "core/GamePlay.h"
+#include "core/PlayFieldParts.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -22,6 +24,9 @@ void StackManager::Start() {
 void StackManager::Update() {
   const platform::Services& s = GetScene().GetServices();
   if (!s.input->BackPressed()) return;
+  // A full-screen ad owns the back key while it is on screen (as an ad network's own screen
+  // does): the screens under it are not touched.
+  if (IAds* ads = Port<IAds>(); ads && ads->FullScreenAdOnScreen()) return;
   if (press::Gate() && !screenStack.empty()) ProcessBackButton(Peek());
 }
 
@@ -74,7 +79,10 @@ void StackManager::ProcessBackButton(const std::string& currentScreen) {
   if (currentScreen == "MainScreen") {
     GetScene().GetServices().app->QuitApplication();
   } else if (currentScreen == "GamePlay") {
-    ExtentionMethods::Activate(pauseSceen.Get());
+    // While a game ends (its alert darkening, before the alert is on the stack) the back key
+    // leaves the play field alone.
+    game::GamePlay* gp = game::OpenPlayFieldPart<game::GamePlay>();
+    if (!gp || (!gp->isEnding && !gp->isGameOver)) ExtentionMethods::Activate(pauseSceen.Get());
   } else if (currentScreen == "Paused") {
     ExtentionMethods::Deactivate(pauseSceen.Get());
   } else if (currentScreen == "GameOver") {

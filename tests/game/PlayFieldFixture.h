@@ -65,6 +65,7 @@ struct Fakes : platform::Component,
     return true;
   }
   int GetCoinBalance() const override { return coins; }
+  void AddCoinBalance(int amount) override { coins += amount; }
   // Game over, ads, sound, vibration.
   void SetLevelScore(int score, int coinReward) override {
     log.push_back("score:" + std::to_string(score) + "/" + std::to_string(coinReward));
@@ -74,6 +75,9 @@ struct Fakes : platform::Component,
     if (after) after();
   }
   void OnGameEnded() override { log.push_back("ads:game-ended"); }
+  // A full-screen ad or its announcement on screen.
+  bool coversPlay = false;
+  bool CoversPlay() const override { return coversPlay; }
   void StartLevelAdCoroutine() override {}
   void StopLevelAdCoroutine() override {}
   void PlaySound(const platform::AudioClip* clip, float) override {

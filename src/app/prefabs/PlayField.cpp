@@ -13,7 +13,10 @@
 #include "core/HintsPanel.h"
 #include "core/ScoreManager.h"
 #include "core/ShapeBlockList.h"
+#include "core/Praise.h"
 #include "core/Timer.h"
+#include "core/TurnMarks.h"
+#include "core/WarningPulse.h"
 #include "economy/CoinBalance.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
@@ -24,6 +27,7 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/Particles.h"
 #include "save/GameProgressManager.h"
+#include "theme/UIColorTag.h"
 #include "ui/BlockAutoScaler.h"
 #include "ui/BoardAutoScaler.h"
 #include "ui/BoardScaler.h"
@@ -47,13 +51,22 @@ constexpr float kContainerWidth = 226, kContainerHeight = 182;
 
 constexpr Color kScoreColor = Color::Hex(0xffffff);
 constexpr Color kCounterShadow{0.08f, 0.02f, 0.12f, 0.9f};
+// The board's neutral rim and wells take the theme's "board" and "cell" colours; these are
+// the classic theme's, for a scene without themes.
+constexpr Color kBoardTint = Color::Hex(0x5a49b8);
+constexpr Color kCellTint = Color::Hex(0x5f4be8);
+
+// The widget on `o` follows the current theme's colour for `tag`.
+void ThemeTint(GameObject* o, const char* tag) { o->AddComponent<game::UIImageColor>()->UIColorTag = tag; }
+void ThemeFont(GameObject* o, const char* tag) { o->AddComponent<game::UIFontColor>()->UIColorTag = tag; }
 
 // One empty cell: the cell well ("board/cell") under the block picture; the picture's first
 // child is the bomb counter.
 GameObject* BuildCell(Scene& scene) {
   GameObject* cell = scene.CreateObject("Block");
   cell->SetRect({0, 1}, {0.5f, 0.5f}, {0, 0}, {kBoardWidth / kBoardSide, kBoardWidth / kBoardSide});
-  k::AddImage(cell, "board/cell");
+  k::AddImage(cell, "board/cell-tint", kCellTint);
+  ThemeTint(cell, "cell");
   cell->AddComponent<game::Block>();
   auto* hit = cell->AddComponent<HitArea>();
   auto* fit = cell->AddComponent<game::BlockAutoScaler>();
@@ -67,7 +80,17 @@ GameObject* BuildCell(Scene& scene) {
   t->wrap = false;
   t->shadowColor = kCounterShadow;
   t->shadowOffset = {0, -2.5f};
+  counter->AddComponent<game::BombCounterPulse>();
   counter->SetActive(false);
+  // Lit when the cell belongs to a line the held shape would complete.
+  GameObject* glow = k::Fill(cell, "Glow");
+  Image* g = k::AddImage(glow, {});
+  g->color = {1, 1, 1, 0};
+  g->raycastTarget = false;
+  Image* rim = k::AddImage(k::Fill(glow, "Rim"), "board/cell-glow");
+  rim->color = {1, 1, 1, 0};
+  rim->raycastTarget = false;
+  cell->GetComponent<game::Block>()->glowImage = g;
   return cell;
 }
 
@@ -104,6 +127,10 @@ GameObject* BuildPlayField(Scene& scene) {
   k::AddSolid(root, Color::Clear())->raycastTarget = true;
   GameObject* backdrop = k::Fill(root, "Backdrop", 0, -banner, 0, 0);
   k::AddImage(backdrop, "bg/game");
+  // A veil of the theme's "background" colour over the backdrop (clear in the classic theme).
+  GameObject* veil = k::Fill(backdrop, "ThemeVeil");
+  k::AddSolid(veil, Color::Clear())->raycastTarget = false;
+  ThemeTint(veil, "background");
   auto* gp = root->AddComponent<game::GamePlay>();
   auto* gen = root->AddComponent<game::GameBoardGenerator>();
   root->AddComponent<game::GameProgressManager>();
@@ -128,9 +155,11 @@ GameObject* BuildPlayField(Scene& scene) {
   (void)pause;  // bound by the overlay controller, attached below
   GameObject* glow = k::Rect(top, "ScoreGlow", k::anchor::Center, {0, -2}, {340, 150});
   k::AddImage(glow, "ui/glow", {1, 1, 1, 0.55f});
+  ThemeTint(glow, "glow");
   glow->SetActive(false);
   GameObject* scoreLabel = k::PlainLabel(top, "txt-score", "0", k::anchor::Center, {0, -2}, {330, 100}, 84, kScoreColor);
   Text* st = scoreLabel->GetComponent<Text>();
+  ThemeFont(scoreLabel, "score");
   st->wrap = false;
   st->shadowColor = k::colors::Shadow;
   st->shadowOffset = {0, -4};
@@ -187,13 +216,18 @@ GameObject* BuildPlayField(Scene& scene) {
   timer->MaxTimeCounter = 60;
   timer->timeRemaining = 60.f;
   timer->imageProgress = fill;
+  auto* warn = timerObj->AddComponent<game::TimerWarning>();
+  warn->fill = fill;
+  warn->restSprite = fill->sprite;
+  warn->warnSprite = k::LoadSprite(scene, "ui/bar-fill-warn");
   timerObj->SetActive(false);
   gp->timeSlider = timer;
 
   // ---- board ------------------------------------------------------------------------------
   const float frameSide = kBoardWidth + 2 * kFrameBorder;
   GameObject* frame = k::Rect(root, "BoardFrame", k::anchor::Center, {0, -20}, {frameSide, frameSide});
-  k::AddSliced(frame, "board/frame", Color::White(), 0.5f);
+  k::AddSliced(frame, "board/frame-tint", kBoardTint, 0.5f);
+  ThemeTint(frame, "board");
   GameObject* board = k::Rect(frame, "Board", k::anchor::Center, {0, 0}, {kBoardWidth, kBoardWidth});
   auto* grid = board->AddComponent<GridLayoutGroup>();
   grid->cellSize = {kBoardWidth / kBoardSide, kBoardWidth / kBoardSide};
@@ -210,6 +244,31 @@ GameObject* BuildPlayField(Scene& scene) {
   gen->BoardContent = board;
   gen->emptyBlockTemplate = BuildCell;
 
+  // ---- the bursts of cleared cells, over the board ---------------------------------------
+  GameObject* clearFxObj = k::Rect(frame, "ClearFX", k::anchor::Center, {0, 0}, {10, 10});
+  auto* clearFx = clearFxObj->AddComponent<ParticleBurst>();
+  clearFx->sprite = k::LoadSprite(scene, "fx/square");
+  clearFx->lifetime = 0.55f;
+  clearFx->speedMin = 140;
+  clearFx->speedMax = 420;
+  clearFx->gravity = -1000;
+  clearFx->sizeMin = 9;
+  clearFx->sizeMax = 19;
+  clearFx->Reserve(400);  // four full lines at once, five particles a cell, with room to spare
+  gp->clearFX = clearFx;
+
+  // ---- praise for a good move, over the board --------------------------------------------
+  GameObject* praiseObj = k::Rect(frame, "Praise", k::anchor::Center, {0, 40}, {kBoardWidth, 170});
+  auto* praise = praiseObj->AddComponent<game::Praise>();
+  GameObject* praiseText = k::Fill(praiseObj, "txt-praise");
+  Text* pt = k::AddText(praiseText, "", 92, k::colors::Gold, true);
+  pt->wrap = false;
+  pt->minFontSize = 48;
+  pt->shadowColor = Color::Hex(0x3a1060, 0.85f);
+  pt->shadowOffset = {0, -6};
+  praise->label = pt;
+  praise->scoreLabel = scoreLabel;
+
   // ---- shape containers (drawn last, so a lifted shape passes over everything) -------------
   GameObject* shapes = k::Rect(root, "ShapesPanel", k::anchor::Center, {0, -480}, {720, kContainerHeight + 8});
   auto* spawner = shapes->AddComponent<game::BlockShapeSpawner>();
@@ -218,6 +277,17 @@ GameObject* BuildPlayField(Scene& scene) {
   spawner->shapeBlockList_Plus = game::ShapeBlockList::Load(res, "shapes/extended.xml");
   spawner->_tutorList1 = game::ShapeBlockList::Load(res, "shapes/tutorial1.xml");
   spawner->_tutorList2 = game::ShapeBlockList::Load(res, "shapes/tutorial2.xml");
+  // The rotate mode's turn marks, first under the panel so the shapes draw over them.
+  auto* turnMarks = shapes->AddComponent<game::TurnMarks>();
+  turnMarks->spawner = spawner;
+  for (int i = 0; i < kContainers; ++i) {
+    GameObject* m = k::Rect(shapes, "TurnMark-" + std::to_string(i), k::anchor::Center,
+                            {(i - 1) * (kContainerWidth + 6) + kContainerWidth / 2 - 30, -kContainerHeight / 2 + 30},
+                            {38, 38});
+    k::AddImage(m, "icons/turn")->raycastTarget = false;
+    m->SetActive(false);
+    turnMarks->marks[static_cast<size_t>(i)] = m;
+  }
   for (int i = 0; i < kContainers; ++i) {
     GameObject* c = k::Rect(shapes, "ShapeContainer-" + std::to_string(i), k::anchor::Center,
                             {(i - 1) * (kContainerWidth + 6), 0}, {kContainerWidth, kContainerHeight});
@@ -238,6 +308,8 @@ GameObject* BuildPlayField(Scene& scene) {
 }
 
 }  // namespace
+
+GameObject* BuildPlayFieldLayout(Scene& scene) { return BuildPlayField(scene); }
 
 void RegisterPlayFieldPrefab(Resources& resources) { resources.RegisterPrefab(kPlayFieldPrefab, BuildPlayField); }
 

@@ -52,6 +52,7 @@ GameObject* BuildLanguageEntry(Scene& scene) {
 
 void RegisterScreenPrefabs(Scene& scene) {
   scene.GetServices().resources->RegisterPrefab(std::string(kLanguageButtonPrefab), BuildLanguageEntry);
+  RegisterThemeButtonPrefab(scene);
 }
 
 GameObject* BuildSelectLanguage(Scene& scene, GameObject* canvas) {

@@ -57,9 +57,14 @@ class BackgroundCloud final : public CloudServices {
   void Initialise(std::string_view environment, std::function<void(bool)> done) override {
     if (worker_.joinable()) worker_.join();
     std::string env(environment);
-    worker_ = std::thread([this, env, done = std::move(done)]() mutable {
-      bool ok = !env.empty();
-      if (engine_ && done) engine_->PostToMainThread([done, ok] { done(ok); });
+    // There is nothing to reach on a desktop: the start succeeds offline, and says so once.
+    worker_ = std::thread([engine = engine_, env, done = std::move(done)]() mutable {
+      const bool ok = !env.empty();
+      if (!engine) return;
+      engine->PostToMainThread([done = std::move(done), ok, env] {
+        Log::Info(CloudStartLine(env, ok));
+        if (done) done(ok);
+      });
     });
   }
 
@@ -69,6 +74,11 @@ class BackgroundCloud final : public CloudServices {
 };
 
 }  // namespace
+
+std::string CloudStartLine(std::string_view environment, bool ok) {
+  return ok ? "Cloud services: started offline (environment " + std::string(environment) + ")"
+            : std::string("Cloud services: not started (no environment name)");
+}
 
 std::unique_ptr<VibrationService> MakeDeviceVibration() { return std::make_unique<RecordingVibration>(); }
 std::unique_ptr<LinkOpener> MakeSystemLinkOpener() { return std::make_unique<SystemLinks>(); }
@@ -120,11 +130,12 @@ void JsonLinesAnalytics::Report(std::string_view name) {
   }
   reported.emplace_back(name);
   std::ofstream out(path_, std::ios::app);
+  if (out) out << "{\"event\":\"" << esc << "\",\"time\":" << static_cast<long long>(std::time(nullptr)) << "}\n" << std::flush;
   if (!out) {
-    Log::Error("Analytics: cannot append to " + path_);
-    return;
+    // Reports are fire-and-forget: the game goes on, and the log says it once per run.
+    if (!warned_) Log::Error("Analytics: cannot append to " + path_);
+    warned_ = true;
   }
-  out << "{\"event\":\"" << esc << "\",\"time\":" << static_cast<long long>(std::time(nullptr)) << "}\n";
 }
 
 std::unique_ptr<AnalyticsClient> MakeAnalyticsClient(const std::string& path) { return std::make_unique<JsonLinesAnalytics>(path); }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Log.h"
+
 namespace platform {
 
 // Short vibrations. On a desktop nothing moves; requests are recorded.
@@ -92,11 +94,17 @@ class RecordingAnalytics final : public AnalyticsClient {
   std::vector<std::string> events;
 };
 
+// The one log line a start reports when it completes.
+std::string CloudStartLine(std::string_view environment, bool ok);
+
+// Completes at once on the calling thread, as the desktop start would a frame later.
 class ImmediateCloud final : public CloudServices {
  public:
   void Initialise(std::string_view environment, std::function<void(bool)> done) override {
     environments.emplace_back(environment);
-    if (done) done(true);
+    const bool ok = !environment.empty();
+    Log::Info(CloudStartLine(environment, ok));
+    if (done) done(ok);
   }
   std::vector<std::string> environments;
 };
@@ -111,6 +119,7 @@ class JsonLinesAnalytics final : public AnalyticsClient {
 
  private:
   std::string path_;
+  bool warned_ = false;  // the file could not be written once already
 };
 
 // ---- factories for the running game ------------------------------------------------------

@@ -35,6 +35,33 @@ void ParticleBurst::Play() {
   GetScene().MarkDirty();
 }
 
+void ParticleBurst::Reserve(int capacity) {
+  if (static_cast<int>(pool_.size()) < capacity) pool_.resize(static_cast<size_t>(capacity));
+}
+
+void ParticleBurst::Emit(Vec2 worldPos, int n, Color colour) {
+  Random& rng = *GetScene().GetServices().random;
+  const Vec2 at = gameObject()->WorldToLocal().Apply(worldPos);
+  for (P& p : pool_) {
+    if (n <= 0) break;
+    if (p.alive) continue;
+    float a = (angleMin + (angleMax - angleMin) * rng.Value()) * 3.14159265f / 180.f;
+    float sp = speedMin + (speedMax - speedMin) * rng.Value();
+    p.alive = true;
+    p.pos = at;
+    p.vel = {std::cos(a) * sp, std::sin(a) * sp};
+    p.age = 0;
+    p.life = lifetime * (0.6f + 0.4f * rng.Value());
+    p.size = sizeMin + (sizeMax - sizeMin) * rng.Value();
+    p.rot = 360 * rng.Value();
+    p.spin = spin * (rng.Value() < 0.5f ? -1.f : 1.f) * (0.5f + rng.Value());
+    p.color = colour;
+    ++live_;
+    --n;
+  }
+  GetScene().MarkDirty();
+}
+
 void ParticleBurst::Stop() {
   for (P& p : pool_) p.alive = false;
   live_ = 0;
