@@ -179,7 +179,9 @@ try {
   await page('Page.navigate', { url: base + 'index.html?lang=en&seed=11' });
   await onLoad;
   await waitFor('the first drawn frame', () => evaluate('window.blockpuzzle && window.blockpuzzle.timings().firstFrame'));
-  const firstFrameMs = await evaluate('window.blockpuzzle.timings().firstFrame');
+  const timings = await evaluate('window.blockpuzzle.timings()');
+  const firstFrameMs = timings.firstFrame;
+  console.log(`     program downloaded and compiled ${Math.round(timings.runtimeReady)} ms after navigation`);
   const canvas = await evaluate('(() => { const c = document.getElementById("canvas"); return [c.width, c.height, c.clientWidth, c.clientHeight]; })()');
   check(canvas[0] === 1170 && canvas[1] === 2532 && canvas[2] === 390 && canvas[3] === 844,
     'the canvas fills the phone screen at the device pixel ratio', JSON.stringify(canvas));
@@ -189,7 +191,7 @@ try {
   await sleep(500);  // the menu's entrance animation
   check(true, 'main menu', await screenshot('web-menu.png'));
 
-  check((await ask({ cmd: 'tap', target: 'btn-settings' })).ok, 'settings open');
+  await tapUntil('the settings to open', 'btn-settings', async () => JSON.stringify((await ask({ cmd: 'state' })).stack) === '["MainScreen","Settings"]');
   // The switch takes taps once the dialog has opened: tap until the setting follows.
   await waitFor('the sound switched off', async () => {
     if ((await ask({ cmd: 'state' })).sound === false) return true;
@@ -197,8 +199,7 @@ try {
     await sleep(400);
     return false;
   });
-  check((await ask({ cmd: 'tap', target: 'Settings/btn-close' })).ok, 'settings closed');
-  await waitFor('the main menu again', atMenu);
+  await tapUntil('the settings to close', 'Settings/btn-close', atMenu);
 
   let s = await tapUntil('a classic game', 'btn-classic', inGame);
   check(s.mode === 'CLASSIC', 'the mode is classic', s.mode);
@@ -270,6 +271,17 @@ try {
   check(storageLines.length === 1, 'a full storage is logged once', JSON.stringify(storageLines));
   s = await ask({ cmd: 'step', frames: 5 });
   check(s.ok, 'the game goes on with a full storage');
+
+  // ---- a desktop window: a centred 3:4 column at full height ------------------------------
+  await page('Emulation.setTouchEmulationEnabled', { enabled: false });
+  await page('Emulation.setDeviceMetricsOverride', { width: 1280, height: 800, deviceScaleFactor: 1, mobile: false });
+  const desk = await waitFor('the canvas to follow the window', async () => {
+    const c = await evaluate('(() => { const c = document.getElementById("canvas"); const r = c.getBoundingClientRect(); return [c.width, c.height, r.left, r.width, r.height]; })()');
+    return c[0] === 600 && c[1] === 800 ? c : null;
+  }, 5000).catch((e) => e.message);
+  check(Array.isArray(desk) && desk[2] === 340 && desk[3] === 600 && desk[4] === 800, 'letterboxed on a desktop window', JSON.stringify(desk));
+  await sleep(500);
+  check(true, 'desktop window', await screenshot('web-desktop.png'));
 
   // ---- download size -------------------------------------------------------------------------
   let raw = 0, gz = 0;

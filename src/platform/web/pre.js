@@ -11,6 +11,8 @@
     if (v !== null && /^[A-Za-z0-9_-]{1,20}$/.test(v)) args.push('--' + name, v);
   });
   Module['arguments'] = args;
+  // When the program has been downloaded and compiled (before main runs): a start-up figure.
+  Module['onRuntimeInitialized'] = function () { Module.bpRuntimeReady = performance.now(); };
 
   // The data folder lives in IndexedDB behind the in-memory file system: read in before
   // main starts, written back after every change (see tick) and when the page is hidden.
@@ -85,7 +87,7 @@
       return !Module.bpStorage.busy && Module.bpStorage.newest() <= Module.bpStorage.written;
     };
     window.blockpuzzle.timings = function () {
-      return { firstFrame: Module.bpFirstFrame, lastFrameMs: Module.bpLastFrameMs };
+      return { runtimeReady: Module.bpRuntimeReady, firstFrame: Module.bpFirstFrame, lastFrameMs: Module.bpLastFrameMs };
     };
     document.addEventListener('visibilitychange', function () {
       lifecycle(page, document.visibilityState === 'hidden' ? 0 : 1);
