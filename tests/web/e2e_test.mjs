@@ -259,6 +259,56 @@ try {
   check(s.playfield.score === saved.score && s.playfield.moves === saved.moves, 'score and moves came back',
     `${s.playfield.score}/${s.playfield.moves} vs ${saved.score}/${saved.moves}`);
 
+  // ---- every mode plays: start it, close its help, place a shape, go home --------------------
+  const stackIs = (names) => async () => {
+    const t = await ask({ cmd: 'state' });
+    return t && JSON.stringify(t.stack) === JSON.stringify(names) ? t : null;
+  };
+  await tapUntil('the pause screen', 'btn-pause', async () => (await ask({ cmd: 'state' })).active.includes('Paused'));
+  await tapUntil('the menu from the pause screen', 'Paused/btn-home', stackIs(['GamePlay', 'MainScreen']));
+  const spots = [[0, 0], [5, 5], [0, 5], [5, 0], [3, 3], [7, 2], [2, 7]];
+  for (const [button, mode] of [['btn-timed', 'TIMED'], ['btn-blast', 'BLAST'], ['btn-other-figures', 'ADVANCE'], ['btn-rotate-figures', 'ROTATE'], ['btn-classic', 'CLASSIC']]) {
+    const started = await tapUntil(`the ${button} game`, button, async () => {
+      const t = await ask({ cmd: 'state' });
+      return t && t.stack[0] === 'GamePlay' && t.stack.length === 1 && t.playfield ? t : null;
+    }).catch((e) => e.message);
+    if (!check(typeof started === 'object', `${button} starts a game`, typeof started === 'string' ? started : started.mode)) continue;
+    // A first game of a mode opens its help over the field; closing it starts the play.
+    const helpGone = await waitFor(`${button}: the help closed`, async () => {
+      const t = await ask({ cmd: 'state' });
+      if (!t.help) return t;
+      await ask({ cmd: 'tap', target: `${t.help}/btn-close` });
+      await sleep(400);
+      return null;
+    }).catch((e) => e.message);
+    await waitFor(`${button}: the shapes`, async () => {
+      const t = await ask({ cmd: 'state' });
+      return t.playfield && t.playfield.shapes.some((id) => id >= 0) ? t : null;
+    }).catch(() => null);
+    await sleep(800);
+    let answer = null;
+    const before = (await ask({ cmd: 'state' })).playfield.moves;
+    const container = (await ask({ cmd: 'state' })).playfield.shapes.findIndex((id) => id >= 0);
+    if (mode === 'ROTATE') {
+      const turned = await ask({ cmd: 'tap_shape', container });
+      check(turned.ok, 'rotate: a tap turns the shape', JSON.stringify(turned));
+      await sleep(400);
+    }
+    for (const [row, column] of spots) {
+      answer = await ask({ cmd: 'drag_shape', container, row, column });
+      if (answer.placed) break;
+      await sleep(300);
+    }
+    const after = await waitFor(`${button}: the move`, async () => {
+      const t = await ask({ cmd: 'state' });
+      return t.playfield && t.playfield.moves > before ? t : null;
+    }, 5000).catch(() => null);
+    check(answer && answer.placed && after && (mode === 'CLASSIC' || after.mode === mode),
+      `${mode.toLowerCase()}: a shape placed`, JSON.stringify(answer) + (typeof helpGone === 'string' ? ' ' + helpGone : ''));
+    await tapUntil(`${button}: the pause screen`, 'btn-pause', async () => (await ask({ cmd: 'state' })).active.includes('Paused')).catch(() => null);
+    await tapUntil(`${button}: home`, 'Paused/btn-home', async () => (await ask({ cmd: 'state' })).stack.at(-1) === 'MainScreen').catch(() => null);
+  }
+
   // ---- a full browser storage: one log line, and the game goes on ------------------------
   await ask({ cmd: 'drain' });
   await evaluate(`(() => { IDBObjectStore.prototype.put = function () { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); }; })()`);
