@@ -9,6 +9,13 @@ if [ ! -f build/web/index.html ]; then
   echo "web end-to-end test skipped: no browser build (./build.sh web makes one)"
   exit 0
 fi
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+mkdir -p build/web-test
+# The compatibility headers, compiled as the browser build compiles them, run under Node.js.
+em++ -std=c++20 -Wall -Wextra -Werror -isystem src/platform/web/compat -sSINGLE_FILE=1 \
+  tests/web/charconv_test.cpp -o build/web-test/charconv_test.js
+node build/web-test/charconv_test.js
+
 flags=()
 if ! node -e 'process.exit(typeof WebSocket === "function" ? 0 : 1)' 2>/dev/null; then
   if node --experimental-websocket -e 'process.exit(typeof WebSocket === "function" ? 0 : 1)' 2>/dev/null; then
