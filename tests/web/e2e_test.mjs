@@ -191,7 +191,25 @@ try {
   await sleep(500);  // the menu's entrance animation
   check(true, 'main menu', await screenshot('web-menu.png'));
 
-  await tapUntil('the settings to open', 'btn-settings', async () => JSON.stringify((await ask({ cmd: 'state' })).stack) === '["MainScreen","Settings"]');
+  // A real touch (the browser's touch events, not the protocol) opens the settings, and the
+  // first touch lets the page's audio start.
+  const audioState = () => evaluate('(window.Module && Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : "none"');
+  const audioBefore = await audioState();
+  const settingsOpen = async () => JSON.stringify((await ask({ cmd: 'state' })).stack) === '["MainScreen","Settings"]';
+  const touched = await waitFor('the settings to open by touch', async () => {
+    if (await settingsOpen()) return true;
+    const r = (await ask({ cmd: 'find', name: 'btn-settings' })).rect;
+    const dpr = await evaluate('window.devicePixelRatio');
+    const point = { x: (r[0] + r[2] / 2) / dpr, y: (r[1] + r[3] / 2) / dpr };
+    await page('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+    await sleep(60);
+    await page('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await sleep(500);
+    return false;
+  }, 10000).catch((e) => e.message);
+  check(touched === true, 'a touch on the settings button opens them', touched === true ? '' : touched);
+  const audioAfter = await waitFor('the audio to run', async () => ((await audioState()) === 'running' ? 'running' : null), 3000).catch(() => audioState());
+  check(audioAfter === 'running', 'the audio runs after the first touch', `${audioBefore} before, ${await audioAfter} after`);
   // The switch takes taps once the dialog has opened: tap until the setting follows.
   await waitFor('the sound switched off', async () => {
     if ((await ask({ cmd: 'state' })).sound === false) return true;

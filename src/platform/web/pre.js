@@ -95,6 +95,16 @@
     // A page that may come back from the browser's cache only goes to the background.
     window.addEventListener('pagehide', function (e) { lifecycle(page, e.persisted ? 0 : 2); });
     window.addEventListener('pageshow', function (e) { if (e.persisted) lifecycle(page, 1); });
+    // Browsers start a page's audio only from a user's gesture. The audio context (opened
+    // suspended by SDL) is resumed at the end of a touch, a click or a key, as often as
+    // needed: touchstart alone does not count as a gesture.
+    var resumeAudio = function () {
+      var ctx = Module['SDL2'] && Module['SDL2'].audioContext;
+      if (ctx && ctx.state === 'suspended') ctx.resume();
+    };
+    ['touchend', 'pointerup', 'mousedown', 'keydown'].forEach(function (type) {
+      document.addEventListener(type, resumeAudio, true);
+    });
     // The browser's back button is the phone's back key: an entry of our own is kept on top
     // of the history, and going back from it is a key press.
     history.pushState({ blockpuzzle: true }, '');
