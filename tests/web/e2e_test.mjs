@@ -233,9 +233,10 @@ try {
   await sleep(700);
   check(true, 'play field', await screenshot('web-playfield.png'));
 
-  // A busy frame: the pointer drags the shape of the second container over the board, one
-  // frame per move (each with the drop preview), and drops it on free cells.
-  const busy = await evaluate(`(() => {
+  // Busy frames: the pointer drags the shape of the second container over the board, one
+  // frame per move (each with the drop preview), and drops it on free cells; then the same
+  // drag while the clear-field hint empties the board (its blocks animating away).
+  const dragFrames = `(() => {
     const a = (c) => JSON.parse(window.blockpuzzle.automation(JSON.stringify(c)));
     const c = document.getElementById('canvas'), W = c.width, H = c.height;
     const x0 = W * 0.5, y0 = H * 0.79, x1 = W * 0.62, y1 = H * 0.62;
@@ -250,13 +251,23 @@ try {
     a({cmd: 'pointer', action: 'up', x: x1, y: y1});
     times.sort((p, q) => p - q);
     return {median: times[30], p90: times[54], max: times[59]};
-  })()`);
+  })()`;
+  const report = (what, t) => console.log(`     busy frame (${what}): median ${t.median.toFixed(2)} ms, 90th percentile ${t.p90.toFixed(2)} ms, slowest ${t.max.toFixed(2)} ms of main-thread time`);
+  const busy = await evaluate(dragFrames);
   s = await waitFor('the dragged shape to land', async () => {
     const t = await ask({ cmd: 'state' });
     return t.playfield && t.playfield.moves === 2 ? t : null;
   }, 5000).catch(() => null);
   check(s !== null, 'a shape dragged by pointer events lands on the board');
-  console.log(`     busy frame (a drag over the board): median ${busy.median.toFixed(2)} ms, 90th percentile ${busy.p90.toFixed(2)} ms, slowest ${busy.max.toFixed(2)} ms of main-thread time`);
+  report('a drag over the board', busy);
+  await sleep(1500);  // the next shapes arrive
+  const coinsBefore = (await ask({ cmd: 'state' })).coins;
+  const cleared = await ask({ cmd: 'tap', target: 'btn-clear-field' });
+  const busyClear = await evaluate(dragFrames);
+  const coinsAfter = (await ask({ cmd: 'state' })).coins;
+  check(cleared.ok && coinsAfter < coinsBefore, 'the clear-field hint runs', `${coinsBefore} -> ${coinsAfter} coins`);
+  report('a drag during the clear-field animation', busyClear);
+  await sleep(1500);
   s = await ask({ cmd: 'state' });
   const saved = s.playfield;
 
