@@ -351,6 +351,17 @@ try {
   s = await ask({ cmd: 'step', frames: 5 });
   check(s.ok, 'the game goes on with a full storage');
 
+  // ---- the fonts, cut to the string tables, still draw Japanese and Korean ------------------
+  for (const lang of ['ja', 'ko']) {
+    onLoad = loaded();
+    await page('Page.navigate', { url: base + `index.html?lang=${lang}&seed=11` });
+    await onLoad;
+    const m = await waitFor(`the ${lang} menu`, atMenu).catch((e) => e.message);
+    check(typeof m === 'object' && m.language === lang.toUpperCase(), `the menu in ${lang}`, typeof m === 'object' ? m.language : m);
+    await sleep(500);
+    check(true, `${lang} menu`, await screenshot(`web-menu-${lang}.png`));
+  }
+
   // ---- a desktop window: a centred 3:4 column at full height ------------------------------
   await page('Emulation.setTouchEmulationEnabled', { enabled: false });
   await page('Emulation.setDeviceMetricsOverride', { width: 1280, height: 800, deviceScaleFactor: 1, mobile: false });
