@@ -81,7 +81,8 @@ def main():
         opts.name_IDs = ['*']
         opts.notdef_outline = True
         opts.hinting = False  # drawn at many sizes with anti-aliasing: hints only add bytes
-        font = TTFont(p, lazy=False)
+        # The source font's own timestamp is kept, so the same input gives the same bytes.
+        font = TTFont(p, lazy=False, recalcTimestamp=False)
         sub = subset.Subsetter(opts)
         sub.populate(text=text)
         sub.subset(font)
