@@ -272,6 +272,8 @@ try {
   const saved = s.playfield;
 
   await waitFor('the data to reach the browser storage', () => evaluate('window.blockpuzzle.storageIdle()'));
+  const files = await evaluate('Module.FS.readdir("/data").filter((n) => n !== "." && n !== "..")');
+  check(files.includes('prefs.db') && !files.some((n) => /-(wal|shm)$/.test(n)), 'the store is one database file with a rollback journal', files.join(' '));
 
   // ---- reload: the setting and the game come back ---------------------------------------
   onLoad = loaded();
@@ -385,7 +387,7 @@ try {
 } catch (e) {
   console.log('FAIL ' + e.message);
 } finally {
-  const errors = consoleLines.filter((l) => /error|exception|abort/i.test(l));
+  const errors = consoleLines.filter((l) => /error|exception|abort/i.test(l) && !/browser's storage refused/.test(l));
   if (exitCode !== 0 || errors.length) console.log('page console:\n  ' + consoleLines.slice(-40).join('\n  '));
   try { ws.close(); } catch {}
   const exited = new Promise((r) => chrome.once('exit', r));

@@ -152,10 +152,13 @@ cmake_lib sdl2-mixer "$mixer" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=O
 cmake_lib pugixml "$pugi" -DPUGIXML_BUILD_TESTS=OFF
 
 # SQLite: the amalgamation is made natively (needs tclsh), then compiled for the browser
-# without threads and without loadable extensions. The page is the only process that opens
-# the file, so connections lock it exclusively: the write-ahead log then keeps its index in
-# memory and needs no shared-memory file, which the browser's file system cannot map.
-sqlite_flags="-DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_DEPRECATED -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_DQS=0 -DSQLITE_DEFAULT_LOCKING_MODE=1"
+# without threads and without loadable extensions. The browser's storage keeps whole files, so
+# each save writes every changed file back: a write-ahead log that grows to megabytes before
+# a checkpoint would be written out whole at every save. The browser build therefore has no
+# write-ahead log (asking for one keeps the rollback journal, which leaves the small database
+# file as the only one that changes), and the page, the only process that opens the file,
+# locks it exclusively.
+sqlite_flags="-DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_DEPRECATED -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_DQS=0 -DSQLITE_DEFAULT_LOCKING_MODE=1 -DSQLITE_OMIT_WAL"
 sqlite_stamp=$(done_stamp "sqlite3-$(basename "$sqlite")-$(echo "$sqlite_flags" | md5sum | cut -c1-8)")
 if [ ! -f "$sqlite_stamp" ]; then
   echo "Building sqlite3 for WebAssembly ($(basename "$sqlite")), log in $logs/sqlite3.log"
