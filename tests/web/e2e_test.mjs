@@ -383,6 +383,8 @@ try {
     gz += zlib.gzipSync(b, { level: 9 }).length;
   }
   console.log(`     download: ${(raw / 1e6).toFixed(2)} MB (${(gz / 1e6).toFixed(2)} MB gzip-compressed); first drawn frame ${Math.round(firstFrameMs)} ms after navigation`);
+  const pageErrors = consoleLines.filter((l) => /error|exception|abort/i.test(l) && !/browser's storage refused/.test(l));
+  check(pageErrors.length === 0, 'no errors on the page', pageErrors.join(' | '));
   exitCode = failures ? 1 : 0;
 } catch (e) {
   console.log('FAIL ' + e.message);
