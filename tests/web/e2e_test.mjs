@@ -185,7 +185,7 @@ try {
   const canvas = await evaluate('(() => { const c = document.getElementById("canvas"); return [c.width, c.height, c.clientWidth, c.clientHeight]; })()');
   check(canvas[0] === 1170 && canvas[1] === 2532 && canvas[2] === 390 && canvas[3] === 844,
     'the canvas fills the phone screen at the device pixel ratio', JSON.stringify(canvas));
-  console.log(`     first frame drawn ${Math.round(firstFrameMs)} ms after navigation`);
+  console.log(`     first frame drawn ${Math.round(firstFrameMs)} ms after navigation (${consoleLines.filter((l) => /Sounds synthesised|First frame drawn/.test(l)).join('; ')})`);
   await waitFor('the main menu', atMenu);
   console.log(`     menu shown past the splash ${Math.round(await evaluate('performance.now()'))} ms after navigation`);
   await sleep(500);  // the menu's entrance animation

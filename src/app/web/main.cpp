@@ -3,6 +3,7 @@
 // the browser's frame callback, with the automation protocol as the page's function.
 // The sounds are synthesised here before the first frame: a page has no threads to do it
 // alongside the start-up.
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/GameApp.h"
 #include "audio/SoundLibrary.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/web/BrowserLoop.h"
 
 int main(int argc, char** argv) {
@@ -32,7 +34,10 @@ int main(int argc, char** argv) {
   config.seed = options.seed;
   config.lang = options.lang;
 
+  const auto synthStart = std::chrono::steady_clock::now();
   game::SoundLibrary::Get();
+  const auto synthMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - synthStart);
+  platform::Log::Info("Sounds synthesised in " + std::to_string(synthMs.count()) + " ms");
   auto engine = std::make_unique<platform::Engine>(config);
   if (!engine->Init()) {
     std::fprintf(stderr, "blockpuzzle: the engine could not start (see the lines above)\n");
