@@ -11,7 +11,7 @@ cd "$repo"
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 PACKAGES=(emscripten nodejs ninja-build cmake dpkg-dev tcl python3 python3-fonttools nlohmann-json3-dev chromium
-          fonts-dejavu-core fonts-droid-fallback fonts-nanum)
+          fonts-dejavu-core fonts-droid-fallback fonts-nanum fonts-noto-cjk)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

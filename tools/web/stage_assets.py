@@ -64,27 +64,35 @@ def main():
             with open(src, 'rb') as f:
                 write_if_changed(dst, f.read())
     chars = {c for c in chars if c.isprintable() or c == ' '}
-    text = ''.join(sorted(chars))
 
+    # Each font keeps the characters the game can ask it for: those of the texts that fall in
+    # the ranges of the families it serves (a label takes a family whose ranges cover it).
     fonts = ET.parse(os.path.join(assets, 'fonts.xml')).getroot()
-    paths = []
+    wanted = {}
     for fam in fonts.iter('Family'):
+        ranges = [(int(r.get('from'), 16), int(r.get('to'), 16)) for r in fam.iter('Range')]
+        mine = {c for c in chars if any(lo <= ord(c) <= hi for lo, hi in ranges)}
         for key in ('regular', 'bold'):
             p = fam.get(key)
-            if p and p not in paths:
-                paths.append(p)
+            if p:
+                wanted.setdefault(p, set()).update(mine)
+    paths = list(wanted)
     for p in paths:
         if not os.path.exists(p):
             sys.exit(f'stage_assets: the font {p} is missing (see build.sh for its Debian package)')
         opts = subset.Options()
-        opts.layout_features = ['*']
+        # The text is drawn without a shaping engine: glyph substitution and positioning
+        # tables would only add bytes. Kerning pairs of the legacy table stay.
+        opts.layout_features = []
         opts.name_IDs = ['*']
         opts.notdef_outline = True
         opts.hinting = False  # drawn at many sizes with anti-aliasing: hints only add bytes
         # The source font's own timestamp is kept, so the same input gives the same bytes.
-        font = TTFont(p, lazy=False, recalcTimestamp=False)
+        # A collection (.ttc) is drawn from its first face, as the game opens it; the staged
+        # file holds that face alone, which FreeType reads the same way.
+        font = TTFont(p, lazy=False, recalcTimestamp=False, fontNumber=0)
         sub = subset.Subsetter(opts)
-        sub.populate(text=text)
+        sub.populate(text=''.join(sorted(wanted[p])))
         sub.subset(font)
         out = io.BytesIO()
         font.save(out)
