@@ -290,12 +290,40 @@ try {
   check(s.playfield.score === saved.score && s.playfield.moves === saved.moves, 'score and moves came back',
     `${s.playfield.score}/${s.playfield.moves} vs ${saved.score}/${saved.moves}`);
 
+  // ---- the browser's back button is the back key: in a game it opens the pause screen ------
+  const paused = async () => (await ask({ cmd: 'state' })).active.includes('Paused');
+  // (a screen takes the key once its entrance has ended: pressed until it answers)
+  const backed = await waitFor('the pause screen from the back button', async () => {
+    if (await paused()) return true;
+    await evaluate('history.back()');
+    await sleep(500);
+    return false;
+  }, 10000).catch(() => false);
+  check(backed, "the browser's back button pauses the game", await evaluate('Module.bpLifecycleLog.join(" ")'));
+  await tapUntil('the game again', 'Paused/btn-continue', async () => !(await paused()));
+
+  // ---- a hidden page is the app in the background, shown again the foreground ---------------
+  const other = await send('Target.createTarget', { url: 'about:blank' });
+  await send('Target.activateTarget', { targetId: other.targetId });
+  const hidden = await waitFor('the page to be hidden', async () => (await evaluate('document.visibilityState')) === 'hidden', 5000).catch(() => false);
+  await send('Target.closeTarget', { targetId: other.targetId });
+  await send('Target.activateTarget', { targetId });
+  if (hidden) {
+    await waitFor('the page to be shown', async () => (await evaluate('document.visibilityState')) === 'visible', 5000).catch(() => false);
+    const seen = await evaluate('Module.bpLifecycleLog.join(" ")');
+    check(/hidden shown$/.test(seen), 'hiding and showing the page reach the game as background and foreground', seen);
+    s = await ask({ cmd: 'state' });
+    check(JSON.stringify(s.stack) === '["GamePlay"]' && s.playfield && s.playfield.moves === saved.moves, 'the game is still there after the page was hidden');
+  } else {
+    console.log('     (this browser keeps a background tab visible; the hidden-page check is skipped)');
+  }
+
   // ---- every mode plays: start it, close its help, place a shape, go home --------------------
   const stackIs = (names) => async () => {
     const t = await ask({ cmd: 'state' });
     return t && JSON.stringify(t.stack) === JSON.stringify(names) ? t : null;
   };
-  await tapUntil('the pause screen', 'btn-pause', async () => (await ask({ cmd: 'state' })).active.includes('Paused'));
+  await tapUntil('the pause screen', 'btn-pause', paused);
   await tapUntil('the menu from the pause screen', 'Paused/btn-home', stackIs(['GamePlay', 'MainScreen']));
   const spots = [[0, 0], [5, 5], [0, 5], [5, 0], [3, 3], [7, 2], [2, 7]];
   for (const [button, mode] of [['btn-timed', 'TIMED'], ['btn-blast', 'BLAST'], ['btn-other-figures', 'ADVANCE'], ['btn-rotate-figures', 'ROTATE'], ['btn-classic', 'CLASSIC']]) {

@@ -76,7 +76,13 @@
   Module.bpAttach = function (p) {
     page = p;
     var automation = Module.cwrap('bp_web_automation', 'string', ['number', 'string']);
-    var lifecycle = Module['_bp_web_lifecycle'];
+    // The page's lifecycle as the program gets it (the last few events, for tests).
+    Module.bpLifecycleLog = [];
+    var lifecycle = function (p, what) {
+      Module.bpLifecycleLog.push(['hidden', 'shown', 'left', 'back'][what]);
+      if (Module.bpLifecycleLog.length > 20) Module.bpLifecycleLog.shift();
+      Module['_bp_web_lifecycle'](p, what);
+    };
     // The automation protocol from the page: one JSON line in, one JSON line out.
     window.blockpuzzle = window.blockpuzzle || {};
     window.blockpuzzle.automation = function (line) {
