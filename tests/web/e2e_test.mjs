@@ -186,8 +186,19 @@ try {
   check(canvas[0] === 1170 && canvas[1] === 2532 && canvas[2] === 390 && canvas[3] === 844,
     'the canvas fills the phone screen at the device pixel ratio', JSON.stringify(canvas));
   console.log(`     first frame drawn ${Math.round(firstFrameMs)} ms after navigation (${consoleLines.filter((l) => /Sounds synthesised|First frame drawn/.test(l)).join('; ')})`);
+  // A first launch opens the tutorial; it and the first-time helps are marked as seen, and
+  // the page is loaded again so that the walk below starts from the menu (the marks come back
+  // from the browser's storage).
+  for (const key of ['IsTutorCompleted', 'isBasicHelpShown', 'isHelpShown_TIMED', 'isHelpShown_BLAST', 'isHelpShown_ADVANCE', 'isHelpShown_ROTATE']) {
+    const r = await ask({ cmd: 'set_pref', key, int: 1 });
+    check(r.ok, `set ${key}`);
+  }
+  await waitFor('the marks to reach the browser storage', () => evaluate('window.blockpuzzle.storageIdle()'));
+  onLoad = loaded();
+  await page('Page.reload', { ignoreCache: true });
+  await onLoad;
   await waitFor('the main menu', atMenu);
-  console.log(`     menu shown past the splash ${Math.round(await evaluate('performance.now()'))} ms after navigation`);
+  console.log(`     menu shown past the splash ${Math.round(await evaluate('performance.now()'))} ms after the second navigation`);
   await sleep(500);  // the menu's entrance animation
   check(true, 'main menu', await screenshot('web-menu.png'));
 
