@@ -2,7 +2,8 @@
 # One entry point for a fresh Debian 12 machine.
 #   ./build.sh play    install what is missing, build the release game, start it
 #   ./build.sh test    install what is missing, build debug and sanitizer builds, run every test
-# Other verbs: build (release only), bench (build and run the benchmarks), deps (install only).
+# Other verbs: build (release only), bench (build and run the benchmarks), deps (install only),
+# web [--serve] (the browser build in build/web; see tools/web/build.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -56,11 +57,14 @@ case "$verb" in
     ctest --preset debug -j "$(jobs)"
     build_preset sanitize
     ctest --preset sanitize -j "$(jobs)"
+    # The browser build's end-to-end test, when that build is there (./build.sh web).
+    tools/web/test.sh
     ;;
+  web) exec tools/web/build.sh "$@" ;;
   bench)
     install_missing
     build_preset release
     for b in build/release/bench/bench_*; do [ -x "$b" ] && "$b" "$@"; done
     ;;
-  *) echo "usage: $0 play|test|build|bench|deps" >&2; exit 2 ;;
+  *) echo "usage: $0 play|test|build|bench|deps|web" >&2; exit 2 ;;
 esac
