@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine.
 #   ./build.sh play    install what is missing, build the release game, start it
-#   ./build.sh test    install what is missing, build debug and sanitizer builds, run every test
+#   ./build.sh test    install what is missing, build debug, sanitizer and browser builds, run every test
 # Other verbs: build (release only), bench (build and run the benchmarks), deps (install only),
 # web [--serve] (the browser build in build/web; see tools/web/build.sh).
 set -euo pipefail
@@ -57,7 +57,10 @@ case "$verb" in
     ctest --preset debug -j "$(jobs)"
     build_preset sanitize
     ctest --preset sanitize -j "$(jobs)"
-    # The browser build's end-to-end test, when that build is there (./build.sh web).
+    # The browser build and its end-to-end test in headless Chromium (its libraries are
+    # compiled once from Debian's source packages and cached in build/web-deps; cold, about
+    # 6 minutes).
+    tools/web/build.sh
     tools/web/test.sh
     ;;
   web) exec tools/web/build.sh "$@" ;;
