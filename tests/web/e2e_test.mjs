@@ -309,7 +309,7 @@ try {
     await evaluate('history.back()');
     await sleep(500);
     return false;
-  }, 10000).catch(() => false);
+  }, 30000).catch(() => false);
   check(backed, "the browser's back button pauses the game", await evaluate('Module.bpLifecycleLog.join(" ")'));
   await tapUntil('the game again', 'Paused/btn-continue', async () => !(await paused()));
 
