@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine.
 #   ./build.sh play    install what is missing, build the release game, start it
-#   ./build.sh test    install what is missing, build debug, sanitizer and browser builds, run every test
+#   ./build.sh test    install what is missing, build debug, sanitizer, thread-sanitizer and browser
+#                      builds, run every test in each
 # Other verbs: build (release only), bench (build and run the benchmarks), deps (install only),
 # web [--serve] (the browser build in build/web; see tools/web/build.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config python3
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libpugixml-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -57,6 +58,8 @@ case "$verb" in
     ctest --preset debug -j "$(jobs)"
     build_preset sanitize
     ctest --preset sanitize -j "$(jobs)"
+    build_preset tsan
+    ctest --preset tsan -j "$(jobs)"
     # The browser build and its end-to-end test in headless Chromium (its libraries are
     # compiled once from Debian's source packages and cached in build/web-deps; cold, about
     # 6 minutes).

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <new>
 
-#include "app/GameScene.h"
+#include "GameScene.h"
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
 #include "core/GamePlay.h"
@@ -68,8 +68,8 @@ struct Game {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine->Frame();
   }
-  game::GamePlay* gp() { return game::GamePlay::TryInstance(); }
-  game::BlockShapeSpawner* spawner() { return game::BlockShapeSpawner::TryInstance(); }
+  game::GamePlay* gp() { return game::GamePlay::Instance(); }
+  game::BlockShapeSpawner* spawner() { return game::BlockShapeSpawner::Instance(); }
   void Post(platform::InputEvent::Type t, Vec2 world) {
     engine->Post({t, {world.x, engine->GetScene().ScreenSize().y - world.y}});
   }

@@ -25,8 +25,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/GameMode.h"
 #include "core/Move.h"
+#include "save/GameMode.h"
+#include "save/SavedGameSnapshot.h"
 #include "platform/Event.h"
 #include "platform/Random.h"
 #include "platform/Ref.h"
@@ -53,7 +54,8 @@ class GamePlay : public platform::Singleton<GamePlay>,
                  public platform::IPointerDownHandler,
                  public platform::IBeginDragHandler,
                  public platform::IDragHandler,
-                 public platform::IPointerUpHandler {
+                 public platform::IPointerUpHandler,
+                 public ISavedGameSource {
  public:
   using Line = std::vector<Block*>;
 
@@ -109,6 +111,9 @@ class GamePlay : public platform::Singleton<GamePlay>,
   // The fit check found the field out of play or a move still showing: it runs again as soon
   // as the field is in play and every move has been shown.
   void DeferFitCheck() { fitCheckDeferred_ = true; }
+
+  // The running game for the saved-game document (board, shapes on offer, counters).
+  void FillSnapshot(SavedGameSnapshot& out) override;
 
   // ---- board ---------------------------------------------------------------------------
   int TotalRows() const;
@@ -198,7 +203,6 @@ class GamePlay : public platform::Singleton<GamePlay>,
   bool fitCheckDeferred_ = false;
   bool bombEndingDue_ = false;
   std::vector<int> rowsScratch_, columnsScratch_;
-  platform::Random fallbackRandom_{0x5eed};
 };
 
 }  // namespace game

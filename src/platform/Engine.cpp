@@ -116,7 +116,7 @@ bool Engine::Init() {
   services_.audio = audio_.get();
   services_.sprites = sprites_.get();
   services_.input = &input_;
-  services_.engine = this;
+  services_.app = this;
   services_.vibration = vibration_.get();
   services_.links = links_.get();
   services_.network = network_.get();

@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Services.h"
+#include "platform/services/StandaloneServices.h"
 
 namespace platform {
 
@@ -45,6 +46,7 @@ struct Scene::TweenState {
 // ==== construction =========================================================================
 
 Scene::Scene(Services* services) : services_(services) {
+  assert((!services || services->Complete()) && "a scene's services must all be set");
   g_current = this;
   scratch_.reserve(256);
   startScratch_.reserve(64);
@@ -59,13 +61,13 @@ Scene::~Scene() {
   if (g_current == this) g_current = nullptr;
 }
 
+Services& Scene::OwnServices() const {
+  if (!ownServices_) ownServices_ = std::make_unique<StandaloneServices>();
+  return ownServices_->Get();
+}
+
 Scene* Scene::Current() { return g_current; }
 void Scene::MakeCurrent() { g_current = this; }
-
-Services& Scene::GetServices() const {
-  assert(services_ && "this scene was created without platform services");
-  return *services_;
-}
 
 // ==== objects ==============================================================================
 
@@ -108,7 +110,7 @@ GameObject* Scene::Construct(const std::function<GameObject*()>& build) {
 }
 
 GameObject* Scene::Instantiate(std::string_view path, GameObject* parent, bool worldPositionStays) {
-  const PrefabBuilder* builder = services_ && services_->resources ? services_->resources->FindPrefab(path) : nullptr;
+  const PrefabBuilder* builder = GetServices().resources->FindPrefab(path);
   if (!builder) {
     Log::Error(FormatIndexed("Cannot load resource {0}", {path}));
     return nullptr;
@@ -277,9 +279,11 @@ void Scene::DestroyNow(GameObject* o) {
 }
 
 void Scene::Clear() {
+  clearing_ = true;
   std::vector<GameObject*> roots = roots_;
   for (GameObject* r : roots) Destroy(r);
   FlushDestroyed();
+  clearing_ = false;
 }
 
 GameObject* Scene::FindObject(std::string_view path, bool activeOnly) const {

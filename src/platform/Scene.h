@@ -29,9 +29,12 @@
 namespace platform {
 
 struct Services;
+class StandaloneServices;
 
 class Scene {
  public:
+  // Without services (nullptr) the scene owns a StandaloneServices, made when first asked
+  // for; a given set must be complete and outlive the scene.
   explicit Scene(Services* services = nullptr);
   ~Scene();
   Scene(const Scene&) = delete;
@@ -41,8 +44,8 @@ class Scene {
   static Scene* Current();
   void MakeCurrent();
 
-  Services& GetServices() const;
-  bool HasServices() const { return services_ != nullptr; }
+  // Always complete: every service pointer is set.
+  Services& GetServices() const { return services_ ? *services_ : OwnServices(); }
   Clock& GetClock() { return clock_; }
   const Clock& GetClock() const { return clock_; }
 
@@ -73,6 +76,8 @@ class Scene {
   void Destroy(Component* component);
   // Destroys every object now, with hooks (used when a scene shuts down).
   void Clear();
+  // Clear() is destroying every object (the scene ends): controllers go in any order.
+  bool IsClearing() const { return clearing_; }
 
   const std::vector<GameObject*>& Roots() const { return roots_; }
   // The first component of type T in hierarchy order (inactive objects included unless
@@ -164,7 +169,11 @@ class Scene {
   void CompactRoutines();
   void Advance(TweenState& t, float dt);
 
-  Services* services_;
+  Services& OwnServices() const;
+
+  mutable std::unique_ptr<StandaloneServices> ownServices_;
+  bool clearing_ = false;
+  Services* services_;  // nullptr: the own services
   Clock clock_;
   Vec2 screen_{720, 1280};
   std::vector<std::unique_ptr<GameObject>> objects_;

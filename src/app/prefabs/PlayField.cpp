@@ -277,13 +277,11 @@ GameObject* BuildPlayField(Scene& scene) {
   // ---- shape containers (drawn last, so a lifted shape passes over everything) -------------
   GameObject* shapes = k::Rect(root, "ShapesPanel", k::anchor::Center, {0, -480}, {720, kContainerHeight + 8});
   auto* spawner = shapes->AddComponent<game::BlockShapeSpawner>();
-  if (scene.HasServices() && scene.GetServices().resources) {
-    Resources& res = *scene.GetServices().resources;
-    spawner->shapeBlockList = game::ShapeBlockList::Load(res, "shapes/standard.xml");
-    spawner->shapeBlockList_Plus = game::ShapeBlockList::Load(res, "shapes/extended.xml");
-    spawner->_tutorList1 = game::ShapeBlockList::Load(res, "shapes/tutorial1.xml");
-    spawner->_tutorList2 = game::ShapeBlockList::Load(res, "shapes/tutorial2.xml");
-  }
+  Resources& res = *scene.GetServices().resources;
+  spawner->shapeBlockList = game::ShapeBlockList::Load(res, "shapes/standard.xml");
+  spawner->shapeBlockList_Plus = game::ShapeBlockList::Load(res, "shapes/extended.xml");
+  spawner->_tutorList1 = game::ShapeBlockList::Load(res, "shapes/tutorial1.xml");
+  spawner->_tutorList2 = game::ShapeBlockList::Load(res, "shapes/tutorial2.xml");
   // The rotate mode's turn marks, first under the panel so the shapes draw over them.
   auto* turnMarks = shapes->AddComponent<game::TurnMarks>();
   turnMarks->spawner = spawner;
