@@ -58,7 +58,8 @@ int Run(const Options& options) {
     }
     return 0;
   }
-  return engine.RunLoop();
+  // In a window, --frames N quits after N presented frames (start-up can be measured there).
+  return engine.RunLoop(options.frames);
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <thread>
 
 #include "platform/Log.h"
@@ -26,6 +27,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
 Engine::~Engine() {
   // The scene goes first: its components may still reach the services while being destroyed.
   scene_.reset();
+  // Worker threads that post to the main thread (and wake the backend) end before it goes.
+  cloud_.reset();
   backend_.reset();
   audio_.reset();
   prefs_.Close();
@@ -98,8 +101,20 @@ bool Engine::Init() {
 }
 
 void Engine::PostToMainThread(std::function<void()> task) {
-  std::lock_guard<std::mutex> lock(tasksMutex_);
-  tasks_.push_back(std::move(task));
+  {
+    std::lock_guard<std::mutex> lock(tasksMutex_);
+    tasks_.push_back(std::move(task));
+  }
+  if (backend_) backend_->Wake();
+}
+
+EventSystem* Engine::Dispatcher() {
+  EventSystem* es = dispatcher_.Get();
+  if (!es || !es->IsActiveAndEnabled()) {
+    es = scene_->FindObjectOfType<EventSystem>(false);
+    dispatcher_ = Ref<EventSystem>(es);
+  }
+  return es;
 }
 
 void Engine::ApplicationPause(bool paused) {
@@ -114,14 +129,14 @@ void Engine::HandleEvent(const InputEvent& e) {
   switch (e.type) {
     case InputEvent::Type::PointerDown:
       input_.SetHeld(true);
-      if (auto* es = scene_->FindObjectOfType<EventSystem>(false)) es->PointerDown(world);
+      if (EventSystem* es = Dispatcher()) es->PointerDown(world);
       break;
     case InputEvent::Type::PointerMove:
-      if (auto* es = scene_->FindObjectOfType<EventSystem>(false)) es->PointerMove(world);
+      if (EventSystem* es = Dispatcher()) es->PointerMove(world);
       break;
     case InputEvent::Type::PointerUp:
       input_.SetHeld(false);
-      if (auto* es = scene_->FindObjectOfType<EventSystem>(false)) es->PointerUp(world);
+      if (EventSystem* es = Dispatcher()) es->PointerUp(world);
       break;
     case InputEvent::Type::Back:
       input_.SetBack();
@@ -176,18 +191,20 @@ void Engine::Frame() {
   scene_->RunTweens();
   scene_->RunLateUpdates();
 
-  // 8. layout, then drawing when something changed (an idle screen is not redrawn, but is
-  // refreshed once a second in case a change went unnoticed).
+  // 8. layout, then drawing when something changed: a change marks the scene (widgets,
+  // tweens, objects, the window's size), and an unchanged screen is neither drawn nor
+  // presented.
   scene_->SetScreenSize(backend_->ScreenSize());
   RunLayout(*scene_);
+  drewLastFrame_ = false;
+  ++framesRun_;
   if (Renderer* r = backend_->GetRenderer()) {
-    const double now = scene_->GetClock().RealTime();
     bool changed = scene_->ChangeCounter() != lastChange_ || scene_->IsAnimating();
-    if (forceRedraw_ || changed || now - lastDrawTime_ > 1.0) {
+    if (forceRedraw_ || changed) {
       BuildDrawList(*scene_, fonts_, drawList_);
       r->Submit(drawList_);
+      drewLastFrame_ = changed;
       lastChange_ = scene_->ChangeCounter();
-      lastDrawTime_ = now;
       forceRedraw_ = false;
       if (++framesDrawn_ == 1) {
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - created_);
@@ -201,19 +218,49 @@ void Engine::Frame() {
   scene_->FlushDestroyed();
 }
 
+double Engine::IdleSeconds() {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  if (quit_ || forceRedraw_ || drewLastFrame_ || !pending_.empty()) return 0;
+  if (scene_->ChangeCounter() != lastChange_) return 0;
+  {
+    std::lock_guard<std::mutex> lock(tasksMutex_);
+    if (!tasks_.empty()) return 0;
+  }
+  const Scene::NextWake w = scene_->NextDue();
+  if (w.now) return 0;
+  const Clock& clk = scene_->GetClock();
+  double wait = kInfinity;
+  // Game time runs at real speed (the game never changes the time scale).
+  if (w.gameTime < kInfinity) wait = std::min(wait, (w.gameTime - clk.Time()) / std::max(1e-6f, clk.TimeScale()));
+  if (w.realTime < kInfinity) wait = std::min(wait, w.realTime - clk.RealTime());
+  return std::max(0.0, wait);
+}
+
 int Engine::RunLoop(int maxFrames) {
   using clock = std::chrono::steady_clock;
+  const bool window = !config_.virtualTime && backend_->IsWindowed();
+  // A measured run in a window counts presented frames, each frame drawn.
+  const bool countPresents = window && maxFrames >= 0;
+  const std::uint64_t drawnBefore = framesDrawn_;
   int frames = 0;
   while (!quit_ && (maxFrames < 0 || frames < maxFrames)) {
     auto start = clock::now();
-    if (maxFrames >= 0 && frames == maxFrames - 1) forceRedraw_ = true;
+    if (countPresents || (maxFrames >= 0 && frames == maxFrames - 1)) forceRedraw_ = true;
     Frame();
-    ++frames;
-    if (!config_.virtualTime && backend_->IsWindowed()) {
-      const double budget = 1.0 / targetFps_;
-      double spent = std::chrono::duration<double>(clock::now() - start).count();
-      if (spent < budget) backend_->WaitForEvents(budget - spent);
+    if (countPresents) {
+      frames = static_cast<int>(framesDrawn_ - drawnBefore);
+      continue;
     }
+    ++frames;
+    if (!window) continue;
+    // Frame pacing while something moves; a sleep until the next due time while nothing does.
+    const double budget = 1.0 / targetFps_;
+    const double spent = std::chrono::duration<double>(clock::now() - start).count();
+    const double idle = IdleSeconds();
+    const double wait = std::max(idle, budget - spent);
+    if (wait <= 0) continue;
+    const double slept = backend_->WaitForEvents(wait);
+    if (idle > 0) timeSource_->AllowGap(slept);
   }
   return 0;
 }

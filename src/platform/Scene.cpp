@@ -334,6 +334,33 @@ void Scene::Tick(double realDelta) {
   FlushDestroyed();
 }
 
+Scene::NextWake Scene::NextDue() const {
+  NextWake w;
+  if (IsAnimating()) {
+    w.now = true;
+    return w;
+  }
+  // Sorted by due time: the first live call is the earliest.
+  for (const auto& e : scheduled_)
+    if (!e->cancelled && e->comp) {
+      w.gameTime = e->due;
+      break;
+    }
+  for (const auto& r : routines_) {
+    if (r->done || !r->host) continue;
+    switch (r->wait) {
+      case WaitKind::Frame:
+      case WaitKind::EndOfFrame:
+      case WaitKind::None:
+        w.now = true;
+        return w;
+      case WaitKind::Seconds: w.gameTime = std::min(w.gameTime, r->wakeAt); break;
+      case WaitKind::RealSeconds: w.realTime = std::min(w.realTime, r->wakeAt); break;
+    }
+  }
+  return w;
+}
+
 void Scene::SendApplicationPause(bool paused) {
   std::vector<Component*> all;
   for (GameObject* r : roots_) CollectComponents(r, all);

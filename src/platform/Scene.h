@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -115,6 +116,17 @@ class Scene {
 
   // Anything scheduled, tweening or routine-driven that needs the next frame drawn.
   bool IsAnimating() const;
+
+  // When the scene next needs a frame, for a loop that sleeps while nothing moves: at once
+  // (`now`: a tween runs, a routine waits for a frame, a component has yet to start), or at
+  // the earliest game time a scheduled call or a timed routine is due, or at a real time a
+  // routine waits for (infinity: nothing is due).
+  struct NextWake {
+    bool now = false;
+    double gameTime = std::numeric_limits<double>::infinity();
+    double realTime = std::numeric_limits<double>::infinity();
+  };
+  NextWake NextDue() const;
   // Incremented by any structural or visual change a renderer should notice.
   void MarkDirty() { ++changeCounter_; }
   std::uint64_t ChangeCounter() const { return changeCounter_; }
