@@ -131,6 +131,7 @@ void GameObject::RecomputeActive(std::vector<GameObject*>& changed) {
 void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
+  componentRoles_ = static_cast<std::uint8_t>(componentRoles_ | raw->roles_);
   components_.push_back(std::move(c));
   scene_->MarkDirty();
   scene_->RefreshComponent(raw);

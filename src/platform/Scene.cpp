@@ -203,6 +203,8 @@ void Scene::DestroyComponentNow(Component* c) {
   auto& list = o->components_;
   auto it = std::find_if(list.begin(), list.end(), [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
   if (it != list.end()) list.erase(it);
+  o->componentRoles_ = 0;
+  for (auto& p : list) o->componentRoles_ = static_cast<std::uint8_t>(o->componentRoles_ | p->roles_);
   MarkDirty();
 }
 
