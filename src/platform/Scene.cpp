@@ -47,6 +47,7 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
   raw->tableIndex_ = objects_.size();
   objects_.push_back(std::move(obj));
   raw->parent_ = parent;
+  StructureChanged();
   if (parent) {
     parent->children_.push_back(raw);
     raw->activeInHierarchy_ = parent->activeInHierarchy_;
@@ -113,11 +114,15 @@ void Scene::CallAwakeAndEnable(GameObject* root) {
   }
 }
 
-void Scene::AdoptRoot(GameObject* o) { roots_.push_back(o); }
+void Scene::AdoptRoot(GameObject* o) {
+  roots_.push_back(o);
+  StructureChanged();
+}
 
 void Scene::RemoveRoot(GameObject* o) {
   auto it = std::find(roots_.begin(), roots_.end(), o);
   if (it != roots_.end()) roots_.erase(it);
+  StructureChanged();
 }
 
 void Scene::OnActivationChanged(GameObject* root) {
@@ -165,12 +170,14 @@ void Scene::Destroy(GameObject* object) {
     for (GameObject* ch : o->children_) stack.push_back(ch);
   }
   pendingDestroy_.push_back(object);
+  StructureChanged();
   MarkDirty();
 }
 
 void Scene::Destroy(Component* component) {
   if (!component || component->destroying_) return;
   component->destroying_ = true;
+  StructureChanged();
   pendingComponentDestroy_.push_back(component);
   MarkDirty();
 }
@@ -203,6 +210,7 @@ void Scene::DestroyComponentNow(Component* c) {
   auto& list = o->components_;
   auto it = std::find_if(list.begin(), list.end(), [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
   if (it != list.end()) list.erase(it);
+  StructureChanged();
   o->componentRoles_ = 0;
   for (auto& p : list) o->componentRoles_ = static_cast<std::uint8_t>(o->componentRoles_ | p->roles_);
   MarkDirty();
@@ -210,6 +218,7 @@ void Scene::DestroyComponentNow(Component* c) {
 
 void Scene::DestroyNow(GameObject* o) {
   o->destroying_ = true;
+  StructureChanged();
   // Children first, then this object's components.
   std::vector<Ref<GameObject>> kids(o->children_.begin(), o->children_.end());
   for (auto& rk : kids)
@@ -247,6 +256,7 @@ void Scene::DestroyNow(GameObject* o) {
   }
   objects_.pop_back();
   doomed.reset();
+  StructureChanged();
   MarkDirty();
 }
 
@@ -295,10 +305,16 @@ void Scene::CollectComponents(GameObject* o, std::vector<Component*>& out) const
   for (GameObject* ch : o->children_) CollectComponents(ch, out);
 }
 
-void Scene::RunStarts() {
-  startScratch_.clear();
+void Scene::CollectTicking() {
+  if (collectedAt_ == structure_) return;
   scratch_.clear();
   for (GameObject* r : roots_) CollectComponents(r, scratch_);
+  collectedAt_ = structure_;
+}
+
+void Scene::RunStarts() {
+  startScratch_.clear();
+  CollectTicking();
   for (Component* c : scratch_)
     if (c->awoken_ && c->enableCalled_ && !c->started_) startScratch_.push_back(c);
   std::stable_sort(startScratch_.begin(), startScratch_.end(),
@@ -311,15 +327,13 @@ void Scene::RunStarts() {
 }
 
 void Scene::RunUpdates() {
-  scratch_.clear();
-  for (GameObject* r : roots_) CollectComponents(r, scratch_);
+  CollectTicking();
   for (Component* c : scratch_)
     if (c->started_ && c->IsActiveAndEnabled()) c->Update();
 }
 
 void Scene::RunLateUpdates() {
-  scratch_.clear();
-  for (GameObject* r : roots_) CollectComponents(r, scratch_);
+  CollectTicking();
   for (Component* c : scratch_)
     if (c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
 }

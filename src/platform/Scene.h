@@ -162,6 +162,11 @@ class Scene {
   void AdoptRoot(GameObject* o);
   void RemoveRoot(GameObject* o);
   void CollectComponents(GameObject* o, std::vector<Component*>& out) const;
+  // The enabled components of active objects in hierarchy order (scratch_), collected again
+  // only when the tree, an active flag, an enabled flag or a component list has changed.
+  void CollectTicking();
+  // Called wherever what CollectComponents sees can change.
+  void StructureChanged() { ++structure_; }
   void DestroyNow(GameObject* o);
   void DestroyComponentNow(Component* c);
   void Schedule(Component* c, std::string_view name, double delay, double period, std::function<void()> fn);
@@ -184,6 +189,8 @@ class Scene {
   std::vector<GameObject*> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
   std::vector<Component*> scratch_;       // reused by the tick steps; never shrinks
+  std::uint64_t structure_ = 0;           // bumped by StructureChanged
+  std::uint64_t collectedAt_ = ~0ull;     // structure_ when scratch_ was collected
   std::vector<Component*> startScratch_;
   int constructing_ = 0;
   std::vector<GameObject*> constructedRoots_;
