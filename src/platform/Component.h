@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Callback.h"
 #include "platform/GameObject.h"
 #include "platform/Ref.h"
 #include "platform/Routine.h"
@@ -55,8 +56,8 @@ class Component : public Trackable {
 
   // ---- scheduled calls -------------------------------------------------------------------
   // `name` identifies the call for Cancel/IsInvoking. A delay of 0 runs on the next frame.
-  void Invoke(std::string_view name, float delay, std::function<void()> fn);
-  void InvokeRepeating(std::string_view name, float delay, float period, std::function<void()> fn);
+  void Invoke(std::string_view name, float delay, Callback fn);
+  void InvokeRepeating(std::string_view name, float delay, float period, Callback fn);
   template <class C>
   void Invoke(std::string_view name, float delay, void (C::*method)()) {
     C* self = static_cast<C*>(this);

@@ -395,11 +395,25 @@ void Scene::SendApplicationQuit() {
 
 // ==== scheduled calls ======================================================================
 
-void Scene::Schedule(Component* c, std::string_view name, double delay, double period, std::function<void()> fn) {
-  auto e = std::make_unique<Scheduled>();
+void Scene::RecycleScheduled(std::unique_ptr<Scheduled> e) {
+  e->comp.Reset();
+  e->key = nullptr;
+  e->cancelled = false;
+  e->fn = nullptr;
+  freeScheduled_.push_back(std::move(e));
+}
+
+void Scene::Schedule(Component* c, std::string_view name, double delay, double period, Callback fn) {
+  std::unique_ptr<Scheduled> e;
+  if (freeScheduled_.empty()) {
+    e = std::make_unique<Scheduled>();
+  } else {
+    e = std::move(freeScheduled_.back());
+    freeScheduled_.pop_back();
+  }
   e->comp = Ref<Component>(c);
   e->key = c;
-  e->name = std::string(name);
+  e->name.assign(name);
   e->due = clock_.Time() + std::max(0.0, delay);
   e->period = period;
   e->seq = scheduleSeq_++;
@@ -413,7 +427,7 @@ void Scene::CancelScheduled(const Component* c, std::string_view name, bool all)
   // The call that is running stays in place (its function is executing); it is marked and
   // removed when it returns.
   if (executingCall_ && match(*executingCall_)) executingCall_->cancelled = true;
-  std::erase_if(scheduled_, [&](const std::unique_ptr<Scheduled>& e) { return e.get() != executingCall_ && match(*e); });
+  RemoveScheduledIf([&](const Scheduled& e) { return &e != executingCall_ && match(e); });
 }
 
 bool Scene::IsScheduled(const Component* c, std::string_view name) const {
@@ -447,7 +461,10 @@ void Scene::RunScheduled() {
     std::unique_ptr<Scheduled> e = std::move(scheduled_[pick]);
     scheduled_.erase(scheduled_.begin() + static_cast<std::ptrdiff_t>(pick));
     Component* c = e->comp.Get();
-    if (!c || c->IsDestroying()) continue;
+    if (!c || c->IsDestroying()) {
+      RecycleScheduled(std::move(e));
+      continue;
+    }
     if (e->period >= 0) {
       // A repeating call goes back in before it runs (so it can cancel itself by name); the
       // record does not move, so its function stays valid while it runs.
@@ -459,10 +476,10 @@ void Scene::RunScheduled() {
       executingCall_ = rec;
       rec->fn();
       executingCall_ = nullptr;
-      if (rec->cancelled)
-        std::erase_if(scheduled_, [rec](const std::unique_ptr<Scheduled>& x) { return x.get() == rec; });
+      if (rec->cancelled) RemoveScheduledIf([rec](const Scheduled& x) { return &x == rec; });
     } else {
       e->fn();
+      RecycleScheduled(std::move(e));
     }
   }
 }

@@ -169,7 +169,7 @@ class Scene {
   void StructureChanged() { ++structure_; }
   void DestroyNow(GameObject* o);
   void DestroyComponentNow(Component* c);
-  void Schedule(Component* c, std::string_view name, double delay, double period, std::function<void()> fn);
+  void Schedule(Component* c, std::string_view name, double delay, double period, Callback fn);
   void CancelScheduled(const Component* c, std::string_view name, bool all);
   void InsertScheduled(std::unique_ptr<Scheduled> e);
   bool IsScheduled(const Component* c, std::string_view name) const;
@@ -196,6 +196,24 @@ class Scene {
   std::vector<GameObject*> constructedRoots_;
 
   std::vector<std::unique_ptr<Scheduled>> scheduled_;
+  // Records of calls that ran or were cancelled, reused (with their name's storage) by the
+  // next ones, so scheduling in steady play allocates nothing.
+  std::vector<std::unique_ptr<Scheduled>> freeScheduled_;
+  void RecycleScheduled(std::unique_ptr<Scheduled> e);
+  // Takes the records matching `pred` out of the schedule (into the pool), keeping the order.
+  template <class Pred>
+  void RemoveScheduledIf(Pred pred) {
+    size_t keep = 0;
+    for (size_t i = 0; i < scheduled_.size(); ++i) {
+      if (pred(*scheduled_[i])) {
+        RecycleScheduled(std::move(scheduled_[i]));
+        continue;
+      }
+      if (keep != i) scheduled_[keep] = std::move(scheduled_[i]);
+      ++keep;
+    }
+    scheduled_.resize(keep);
+  }
   std::uint64_t scheduleSeq_ = 0;
   Scheduled* executingCall_ = nullptr;
 
@@ -205,6 +223,10 @@ class Scene {
   int routineStepDepth_ = 0;
 
   std::vector<std::unique_ptr<TweenState>> tweens_;
+  // Records of ended tweens, reused by the next ones: starting tweens in steady play (a
+  // clear animation) allocates nothing once the pool has grown.
+  std::vector<std::unique_ptr<TweenState>> freeTweens_;
+  std::unique_ptr<TweenState> NewTween();
   TweenId nextTweenId_ = 1;
   int tweenStepDepth_ = 0;
 

@@ -22,7 +22,7 @@ struct Scene::Scheduled {
   std::uint64_t seq = 0;
   std::uint64_t frame = 0;  // frame in which it was (re)scheduled; never runs in that frame
   bool cancelled = false;
-  std::function<void()> fn;
+  Callback fn;
 };
 
 struct Scene::TweenState {

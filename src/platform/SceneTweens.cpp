@@ -38,9 +38,16 @@ float Evaluate(Ease ease, float t) {
   return t;
 }
 
+std::unique_ptr<Scene::TweenState> Scene::NewTween() {
+  if (freeTweens_.empty()) return std::make_unique<TweenState>();
+  std::unique_ptr<TweenState> t = std::move(freeTweens_.back());
+  freeTweens_.pop_back();
+  return t;
+}
+
 TweenId Scene::StartTween(GameObject* target, TweenSpec spec) {
   if (!target) return 0;
-  auto t = std::make_unique<TweenState>();
+  std::unique_ptr<TweenState> t = NewTween();
   t->id = nextTweenId_++;
   t->object = Ref<GameObject>(target);
   t->spec = std::move(spec);
@@ -54,7 +61,7 @@ TweenId Scene::StartTween(GameObject* target, TweenSpec spec) {
 TweenId Scene::StartFade(Component* target, TweenSpec spec) {
   auto* fade = dynamic_cast<Fadeable*>(target);
   if (!target || !fade) return 0;
-  auto t = std::make_unique<TweenState>();
+  std::unique_ptr<TweenState> t = NewTween();
   t->id = nextTweenId_++;
   t->object = Ref<GameObject>(target->gameObject());
   t->component = Ref<Component>(target);
@@ -134,8 +141,9 @@ void Scene::Advance(TweenState& t, float dt) {
   MarkDirty();
   if (p >= 1.f) {
     t.finished = true;
-    if (s.onComplete) {
-      auto cb = s.onComplete;  // the callback may start tweens (the list may grow)
+    if (t.spec.onComplete) {
+      // Moved out first: the callback may start tweens (the list may grow).
+      Callback cb = std::move(t.spec.onComplete);
       cb();
     }
   }
@@ -149,7 +157,20 @@ void Scene::RunTweens() {
     if (!t.finished) Advance(t, dt);
   }
   --tweenStepDepth_;
-  if (tweenStepDepth_ == 0) std::erase_if(tweens_, [](const std::unique_ptr<TweenState>& t) { return t->finished; });
+  if (tweenStepDepth_ == 0) {
+    // Ended records go back to the pool, cleared (their targets and callbacks released).
+    size_t keep = 0;
+    for (size_t i = 0; i < tweens_.size(); ++i) {
+      if (!tweens_[i]->finished) {
+        if (keep != i) tweens_[keep] = std::move(tweens_[i]);
+        ++keep;
+        continue;
+      }
+      *tweens_[i] = TweenState{};
+      freeTweens_.push_back(std::move(tweens_[i]));
+    }
+    tweens_.resize(keep);
+  }
 }
 
 }  // namespace platform
