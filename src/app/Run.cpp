@@ -1,12 +1,15 @@
 #include "app/Run.h"
 
+#include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "app/Automation.h"
 #include "app/GameApp.h"
 #include "audio/SoundLibrary.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 
 namespace app {
 
@@ -43,7 +46,12 @@ int Run(const Options& options) {
     return 1;
   }
   sounds.join();
+  const auto built = std::chrono::steady_clock::now();
   BuildGame(engine, options.adFill);
+  if (platform::Log::DebugEnabled())
+    platform::Log::Debug("Start-up: game scene " +
+                         std::to_string(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - built).count()) +
+                         " ms");
 
   if (options.automation) {
     AutomationHooks hooks = MakeGameAutomationHooks();

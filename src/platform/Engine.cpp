@@ -37,8 +37,22 @@ Engine::~Engine() {
 
 Renderer* Engine::GetRenderer() { return backend_ ? backend_->GetRenderer() : nullptr; }
 
+namespace {
+// Milliseconds since `t`, then restarts `t` (start-up stage timings for the debug log).
+long long Lap(std::chrono::steady_clock::time_point& t) {
+  const auto now = std::chrono::steady_clock::now();
+  const long long us = std::chrono::duration_cast<std::chrono::microseconds>(now - t).count();
+  t = now;
+  return us;
+}
+void LogStage(const char* stage, long long us) {
+  if (Log::DebugEnabled()) Log::Debug(std::string("Start-up: ") + stage + " " + std::to_string(us / 1000.0) + " ms");
+}
+}  // namespace
+
 bool Engine::Init() {
   if (initialised_) return true;
+  auto lap = std::chrono::steady_clock::now();
   // Data folder and preference store.
   if (!config_.dataDir.empty()) {
     dataDir_ = config_.dataDir;
@@ -53,17 +67,23 @@ bool Engine::Init() {
   if (config_.inMemoryStore) prefs_.Open(":memory:");
   else prefs_.Open((fs::path(dataDir_) / "prefs.db").string());
 
+  LogStage("data folder and preference store", Lap(lap));
+
   resources_ = std::make_unique<Resources>(config_.assetDir.empty() ? Resources::DefaultAssetDir() : config_.assetDir);
   sprites_ = std::make_unique<SpriteLibrary>((fs::path(resources_->AssetDir()) / "sprites").string());
   if (auto xml = resources_->LoadText("fonts.xml")) fonts_.LoadFromXml(*xml);
   else Log::Error("fonts.xml is missing; using DejaVu Sans only");
+
+  LogStage("resources, sprite library and font list", Lap(lap));
 
   if (!backend_) backend_ = MakeBackend(config_.headless, config_.backend.render);
   if (!backend_ || !backend_->Init(config_.backend)) {
     Log::Error("The display backend could not start");
     return false;
   }
+  LogStage(config_.headless ? "headless backend" : "window and renderer", Lap(lap));
   if (!audio_) audio_ = MakeAudioDevice(config_.recordDevices);
+  LogStage("audio device", Lap(lap));
   if (config_.recordDevices) {
     vibration_ = std::make_unique<RecordingVibration>();
     links_ = std::make_unique<RecordingLinks>();
@@ -96,6 +116,7 @@ bool Engine::Init() {
   scene_ = std::make_unique<Scene>(&services_);
   scene_->MakeCurrent();
   scene_->SetScreenSize(backend_->ScreenSize());
+  LogStage("services and scene", Lap(lap));
   initialised_ = true;
   return true;
 }
@@ -201,8 +222,13 @@ void Engine::Frame() {
   if (Renderer* r = backend_->GetRenderer()) {
     bool changed = scene_->ChangeCounter() != lastChange_ || scene_->IsAnimating();
     if (forceRedraw_ || changed) {
+      const auto drawStart = std::chrono::steady_clock::now();
       BuildDrawList(*scene_, fonts_, drawList_);
       r->Submit(drawList_);
+      if (framesDrawn_ == 0 && Log::DebugEnabled()) {
+        auto t = drawStart;
+        LogStage("first frame drawn and presented", Lap(t));
+      }
       drewLastFrame_ = changed;
       lastChange_ = scene_->ChangeCounter();
       forceRedraw_ = false;
@@ -262,6 +288,8 @@ int Engine::RunLoop(int maxFrames) {
     const double slept = backend_->WaitForEvents(wait);
     if (idle > 0) timeSource_->AllowGap(slept);
   }
+  if (Log::DebugEnabled())
+    Log::Debug("Loop: " + std::to_string(framesRun_) + " frames run, " + std::to_string(framesDrawn_) + " drawn and presented");
   return 0;
 }
 
