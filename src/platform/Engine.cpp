@@ -225,9 +225,18 @@ void Engine::Frame() {
       const auto drawStart = std::chrono::steady_clock::now();
       BuildDrawList(*scene_, fonts_, drawList_);
       r->Submit(drawList_);
+      if (framesDrawn_ > 0 && Log::DebugEnabled())
+        Log::Debug("Presented a frame at monotonic " +
+                   std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                                      .count()) +
+                   " ns");
       if (framesDrawn_ == 0 && Log::DebugEnabled()) {
         auto t = drawStart;
         LogStage("first frame drawn and presented", Lap(t));
+        // On the steady (monotonic) clock, for measurements against another process's start.
+        Log::Debug("First frame presented at monotonic " +
+                   std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count()) + " ns");
       }
       drewLastFrame_ = changed;
       lastChange_ = scene_->ChangeCounter();
