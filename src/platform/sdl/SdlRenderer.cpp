@@ -46,6 +46,26 @@ std::array<SDL_Vertex, 4> QuadVertices(const Vec2 c[4], SDL_Color k, float targe
   return v;
 }
 
+// Whether every pixel of a rasterised sprite is fully opaque.
+bool IsOpaque(SDL_Surface* s) {
+  if (!s->format->Amask) return true;
+  if (SDL_LockSurface(s) != 0) return false;
+  bool opaque = true;
+  for (int y = 0; y < s->h && opaque; ++y) {
+    const Uint8* row = static_cast<const Uint8*>(s->pixels) + static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      Uint32 px = 0;
+      std::memcpy(&px, row + static_cast<size_t>(x) * s->format->BytesPerPixel, std::min<size_t>(4, s->format->BytesPerPixel));
+      if ((px & s->format->Amask) != s->format->Amask) {
+        opaque = false;
+        break;
+      }
+    }
+  }
+  SDL_UnlockSurface(s);
+  return opaque;
+}
+
 }  // namespace
 
 // ============================================================================================
@@ -109,13 +129,13 @@ void SdlRenderer::Submit(const DrawList& list) {
     if (frame_) {
       SDL_SetRenderTarget(renderer_, frame_);
       SDL_RenderSetViewport(renderer_, nullptr);
-      Draw(list, vh);
+      Draw(list, vw, vh);
       SDL_SetRenderTarget(renderer_, nullptr);
       Represent();
     }
   } else {
     SDL_RenderSetViewport(renderer_, &viewport_);
-    Draw(list, vh);
+    Draw(list, vw, vh);
     SDL_RenderPresent(renderer_);
   }
   if (frameNo_ % kEvictPeriod == 0) Evict();
@@ -175,7 +195,7 @@ void SdlRenderer::RenderInto(int id, const DrawList& list) {
   SDL_SetRenderTarget(renderer_, rt.tex);
   SDL_RenderSetViewport(renderer_, nullptr);
   drawingInto_ = id;
-  Draw(list, rt.h);
+  Draw(list, rt.w, rt.h);
   drawingInto_ = -1;
   SDL_SetRenderTarget(renderer_, prev);
 }
@@ -216,7 +236,42 @@ void SdlRenderer::SortItems(const DrawList& list) {
   if (!std::is_sorted(order_.begin(), order_.end(), less)) std::sort(order_.begin(), order_.end(), less);
 }
 
-void SdlRenderer::Draw(const DrawList& list, int targetH) {
+size_t SdlRenderer::FirstVisible(const DrawList& list, int targetW, int targetH) {
+  size_t first = 0;
+  int depth = 0;
+  const float W = static_cast<float>(targetW), H = static_cast<float>(targetH);
+  for (size_t k = 0; k < order_.size(); ++k) {
+    const DrawItem& it = list.items[order_[k]];
+    if (it.kind == DrawKind::ClipPush) ++depth;
+    else if (it.kind == DrawKind::ClipPop) depth = std::max(0, depth - 1);
+    if (depth != 0 || it.kind != DrawKind::Mesh || it.vertexCount != 6 || !it.sprite ||
+        it.firstVertex + it.vertexCount > list.vertices.size())
+      continue;
+    // One axis-aligned quad (two triangles on four corners) over the whole target, drawn
+    // without transparency.
+    const Vertex* v = list.vertices.data() + it.firstVertex;
+    float x0 = v[0].pos.x, x1 = x0, y0 = v[0].pos.y, y1 = y0;
+    bool solid = true;
+    for (int i = 0; i < 6; ++i) {
+      x0 = std::min(x0, v[i].pos.x);
+      x1 = std::max(x1, v[i].pos.x);
+      y0 = std::min(y0, v[i].pos.y);
+      y1 = std::max(y1, v[i].pos.y);
+      solid = solid && ToSdl(v[i].color).a == 255;
+    }
+    if (!solid || x0 > 0 || y0 > 0 || x1 < W || y1 < H) continue;
+    bool corners = true;
+    for (int i = 0; i < 6; ++i) {
+      const bool onX = v[i].pos.x == x0 || v[i].pos.x == x1, onY = v[i].pos.y == y0 || v[i].pos.y == y1;
+      corners = corners && onX && onY;
+    }
+    bool opaque = false;
+    if (corners && SpriteTexture(it.sprite, it.spritePixels, &opaque) && opaque) first = k;
+  }
+  return first;
+}
+
+void SdlRenderer::Draw(const DrawList& list, int targetW, int targetH) {
   SDL_RenderSetClipRect(renderer_, nullptr);
   const SDL_Color bg = ToSdl(list.background);
   SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
@@ -226,7 +281,10 @@ void SdlRenderer::Draw(const DrawList& list, int targetH) {
   batchVerts_.clear();
   batchIdx_.clear();
   batchOpen_ = false;
-  for (std::uint32_t idx : order_) {
+  const size_t first = FirstVisible(list, targetW, targetH);
+  stats_.hiddenItems += first;
+  for (size_t oi = first; oi < order_.size(); ++oi) {
+    const std::uint32_t idx = order_[oi];
     const DrawItem& it = list.items[idx];
     switch (it.kind) {
       case DrawKind::Mesh:
@@ -472,11 +530,12 @@ int SdlRenderer::SpriteBucket(float pixels) {
   return b;
 }
 
-SDL_Texture* SdlRenderer::SpriteTexture(Sprite s, float pixels) {
+SDL_Texture* SdlRenderer::SpriteTexture(Sprite s, float pixels, bool* opaque) {
   const int bucket = SpriteBucket(pixels);
   auto key = std::make_pair(s, bucket);
   if (auto it = sprites_.find(key); it != sprites_.end()) {
     it->second.lastUsed = frameNo_;
+    if (opaque) *opaque = it->second.opaque;
     return it->second.tex;
   }
   ++stats_.spriteRasterisations;
@@ -485,10 +544,12 @@ SDL_Texture* SdlRenderer::SpriteTexture(Sprite s, float pixels) {
   if (s->size.x >= s->size.y) h = std::max(1, static_cast<int>(std::lround(bucket * s->size.y / s->size.x)));
   else w = std::max(1, static_cast<int>(std::lround(bucket * s->size.x / s->size.y)));
   SDL_Texture* tex = nullptr;
+  bool solid = false;
   if (SDL_RWops* rw = SDL_RWFromFile(s->file.c_str(), "rb")) {
     SDL_Surface* surf = IMG_LoadSizedSVG_RW(rw, w, h);
     SDL_RWclose(rw);
     if (surf) {
+      solid = IsOpaque(surf);
       tex = SDL_CreateTextureFromSurface(renderer_, surf);
       SDL_FreeSurface(surf);
     }
@@ -499,7 +560,8 @@ SDL_Texture* SdlRenderer::SpriteTexture(Sprite s, float pixels) {
   } else {
     Log::Error("Cannot rasterise sprite " + s->path + ": " + SDL_GetError());
   }
-  sprites_[key] = {tex, frameNo_};
+  sprites_[key] = {tex, frameNo_, tex && solid};
+  if (opaque) *opaque = tex && solid;
   return tex;
 }
 
