@@ -5,6 +5,9 @@
 //                               at 720 x 1280, 2 = software at 1080 x 2400
 //   BM_SteadyDragAllocations    heap allocations during 600 frames of steady dragging (counted
 //                               by the replaced global operator new below; the aim is none)
+//   BM_TimedGameSecond          one second of a running TIMED game (60 frames) drawn in software
+//                               at 720 x 1280, nothing else moving: the time it takes is the
+//                               share of a core the countdown costs; frames_drawn counts redraws
 //   BM_ClearAllocations/<render>  heap allocations per frame while two lines clear over and
 //                               over (tweens, completions, scheduled calls), drawn or not
 //   BM_SaveOnPause              the save written when the app goes to the background: a full
@@ -19,7 +22,9 @@
 #include "app/GameScene.h"
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
+#include "core/GameMode.h"
 #include "core/GamePlay.h"
+#include "core/Timer.h"
 #include "core/ShapeInfo.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -53,7 +58,7 @@ using platform::Vec2;
 
 struct Game {
   std::unique_ptr<platform::Engine> engine;
-  explicit Game(bool render, Vec2 size = {720, 1280}) {
+  explicit Game(bool render, Vec2 size = {720, 1280}, game::GameMode mode = game::GameMode::CLASSIC) {
     platform::Log::SetEchoToStderr(false);
     platform::EngineConfig cfg;
     cfg.headless = true;
@@ -66,6 +71,7 @@ struct Game {
     engine = std::make_unique<platform::Engine>(cfg);
     engine->Init();
     app::BuildGameScene(*engine);
+    game::SetCurrentMode(mode);  // read by the play field when it starts, on the first frame
     Frames(60);
   }
   void Frames(int n) {
@@ -134,6 +140,17 @@ void BM_BusyFrame(benchmark::State& state) {
   state.counters["held_blocks"] = gp->currentShape ? static_cast<double>(gp->currentShape->ShapeBlocks.size()) : -1.0;
 }
 BENCHMARK(BM_BusyFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_TimedGameSecond(benchmark::State& state) {
+  Game g(true, {720, 1280}, game::GameMode::TIMED);
+  g.Frames(120);  // the board and the shapes have settled
+  const std::uint64_t before = g.engine->FramesDrawn();
+  for (auto _ : state) g.Frames(60);
+  state.counters["frames_drawn_per_second"] =
+      static_cast<double>(g.engine->FramesDrawn() - before) / static_cast<double>(state.iterations());
+  state.counters["timer_running"] = g.gp()->timeSlider && g.gp()->timeSlider->IsRunning() ? 1 : 0;
+}
+BENCHMARK(BM_TimedGameSecond)->Unit(benchmark::kMillisecond);
 
 void BM_ClearAllocations(benchmark::State& state) {
   Game g(state.range(0) != 0);
