@@ -8,7 +8,8 @@ and places shapes as fast as the protocol answers: one `drag_shape` per placemen
 of drag, the release and one more frame) to the first cell where the shape fits, and a `state`
 after each one to choose the next (the client's view of the board). A game that ends starts
 again in a new process (not timed). Prints placements per second of the timed wall time, the
-commands and the client's own work counted.
+commands and the client's own work counted, and the part of it spent waiting for the game's
+answers (what the game alone allows).
 """
 import argparse
 import json
@@ -56,10 +57,15 @@ class Game:
         self.ask({"cmd": "tap", "target": "btn-classic"})
         self.ask({"cmd": "advance", "seconds": 1})
 
+    waited = 0.0  # seconds spent waiting for answers, over every game
+
     def ask(self, cmd):
+        t = time.perf_counter()
         self.proc.stdin.write(json.dumps(cmd) + "\n")
         self.proc.stdin.flush()
-        return json.loads(self.proc.stdout.readline())
+        line = self.proc.stdout.readline()
+        Game.waited += time.perf_counter() - t
+        return json.loads(line)
 
     def close(self):
         self.proc.stdin.close()
@@ -74,13 +80,14 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     a = ap.parse_args()
     shapes = load_shapes()
-    placed, elapsed, games = 0, 0.0, 0
+    placed, elapsed, answering, games = 0, 0.0, 0.0, 0
     while placed < a.placements:
         # A game that ends (nothing offered fits) is left; the next one starts in a new process,
         # and only the placing is timed.
         game = Game(a.binary, a.seed + games)
         games += 1
         try:
+            waited0 = Game.waited
             start = time.perf_counter()
             state = game.ask({"cmd": "state"})
             while placed < a.placements:
@@ -100,9 +107,11 @@ def main():
                 placed += 1
                 state = game.ask({"cmd": "state"})
             elapsed += time.perf_counter() - start
+            answering += Game.waited - waited0
         finally:
             game.close()
-    print(f"placements: {placed} in {elapsed:.2f} s over {games} games, {placed / elapsed:.0f} per second")
+    print(f"placements: {placed} in {elapsed:.2f} s over {games} games, {placed / elapsed:.0f} per second; "
+          f"the game's answers took {answering:.2f} s ({placed / answering:.0f} placements per second of it)")
 
 
 if __name__ == "__main__":
