@@ -61,8 +61,12 @@ def idle_run(game, data, env, seconds):
     t0, n0, c0 = time.perf_counter(), time.monotonic_ns(), ticks(proc.pid)
     time.sleep(seconds)
     t1, n1, c1 = time.perf_counter(), time.monotonic_ns(), ticks(proc.pid)
-    proc.send_signal(signal.SIGINT)  # SDL turns it into a quit event
-    proc.wait(timeout=10)
+    proc.send_signal(signal.SIGTERM)  # SDL turns it into a quit event (SIGINT may be ignored)
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        sys.exit("ratios: the game did not quit within 10 s of SIGTERM")
     err.seek(0)
     shown = [int(x) for x in re.findall(rb"Presented a frame at monotonic (\d+) ns", err.read())]
     hz = os.sysconf("SC_CLK_TCK")
