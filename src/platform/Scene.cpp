@@ -356,12 +356,8 @@ Scene::NextWake Scene::NextDue() const {
     w.now = true;
     return w;
   }
-  // Sorted by due time: the first live call is the earliest.
   for (const auto& e : scheduled_)
-    if (!e->cancelled && e->comp) {
-      w.gameTime = e->due;
-      break;
-    }
+    if (!e->cancelled && e->comp) w.gameTime = std::min(w.gameTime, e->due);
   for (const auto& r : routines_) {
     if (r->done || !r->host) continue;
     switch (r->wait) {
@@ -433,33 +429,39 @@ void Scene::CancelScheduled(const Component* c, std::string_view name, bool all)
 bool Scene::IsScheduled(const Component* c, std::string_view name) const {
   for (auto& e : scheduled_)
     if (e->key == c && e->name == name && !e->cancelled) return true;
+  for (auto& e : heldBack_)
+    if (e->key == c && e->name == name && !e->cancelled) return true;
   return false;
 }
 
+bool Scene::ScheduledAfter(const std::unique_ptr<Scheduled>& a, const std::unique_ptr<Scheduled>& b) {
+  return a->due > b->due || (a->due == b->due && a->seq > b->seq);
+}
+
 void Scene::InsertScheduled(std::unique_ptr<Scheduled> e) {
-  auto pos = std::upper_bound(scheduled_.begin(), scheduled_.end(), e,
-                              [](const std::unique_ptr<Scheduled>& a, const std::unique_ptr<Scheduled>& b) {
-                                return a->due < b->due || (a->due == b->due && a->seq < b->seq);
-                              });
-  scheduled_.insert(pos, std::move(e));
+  scheduled_.push_back(std::move(e));
+  std::push_heap(scheduled_.begin(), scheduled_.end(), ScheduledAfter);
 }
 
 void Scene::RunScheduled() {
   const double now = clock_.Time() + kTimeEpsilon;
   const std::uint64_t frame = clock_.FrameCount();
+  // A heap on (due time, sequence): calls come off it in due-time order. Calls scheduled in
+  // this frame (never run in it) are set aside and go back afterwards.
+  heldBack_.clear();
   for (;;) {
-    size_t pick = scheduled_.size();
-    for (size_t i = 0; i < scheduled_.size(); ++i) {
-      const Scheduled& e = *scheduled_[i];
-      if (e.due > now) break;  // sorted by due time: nothing later is due either
-      if (e.frame < frame && !e.cancelled) {
-        pick = i;
-        break;
-      }
+    if (scheduled_.empty() || scheduled_.front()->due > now) break;
+    std::pop_heap(scheduled_.begin(), scheduled_.end(), ScheduledAfter);
+    std::unique_ptr<Scheduled> e = std::move(scheduled_.back());
+    scheduled_.pop_back();
+    if (e->frame >= frame) {
+      heldBack_.push_back(std::move(e));
+      continue;
     }
-    if (pick == scheduled_.size()) break;
-    std::unique_ptr<Scheduled> e = std::move(scheduled_[pick]);
-    scheduled_.erase(scheduled_.begin() + static_cast<std::ptrdiff_t>(pick));
+    if (e->cancelled) {
+      RecycleScheduled(std::move(e));
+      continue;
+    }
     Component* c = e->comp.Get();
     if (!c || c->IsDestroying()) {
       RecycleScheduled(std::move(e));
@@ -482,6 +484,8 @@ void Scene::RunScheduled() {
       RecycleScheduled(std::move(e));
     }
   }
+  for (auto& e : heldBack_) InsertScheduled(std::move(e));
+  heldBack_.clear();
 }
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 // One scene is current at a time (Scene::Current); controller lookups search it.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -136,7 +137,7 @@ class Scene {
 
   // Counters for tests and benchmarks.
   size_t ObjectCount() const { return objects_.size(); }
-  size_t ScheduledCount() const { return scheduled_.size(); }
+  size_t ScheduledCount() const { return scheduled_.size() + heldBack_.size(); }
   size_t RoutineCount() const;
 
  private:
@@ -195,11 +196,14 @@ class Scene {
   int constructing_ = 0;
   std::vector<GameObject*> constructedRoots_;
 
-  std::vector<std::unique_ptr<Scheduled>> scheduled_;
+  std::vector<std::unique_ptr<Scheduled>> scheduled_;  // a heap (ScheduledAfter)
   // Records of calls that ran or were cancelled, reused (with their name's storage) by the
   // next ones, so scheduling in steady play allocates nothing.
   std::vector<std::unique_ptr<Scheduled>> freeScheduled_;
   void RecycleScheduled(std::unique_ptr<Scheduled> e);
+  // Heap order of scheduled_: true when `a` comes due after `b`.
+  static bool ScheduledAfter(const std::unique_ptr<Scheduled>& a, const std::unique_ptr<Scheduled>& b);
+  std::vector<std::unique_ptr<Scheduled>> heldBack_;  // RunScheduled's calls of this frame
   // Takes the records matching `pred` out of the schedule (into the pool), keeping the order.
   template <class Pred>
   void RemoveScheduledIf(Pred pred) {
@@ -212,7 +216,21 @@ class Scene {
       if (keep != i) scheduled_[keep] = std::move(scheduled_[i]);
       ++keep;
     }
-    scheduled_.resize(keep);
+    if (keep != scheduled_.size()) {
+      scheduled_.resize(keep);
+      std::make_heap(scheduled_.begin(), scheduled_.end(), ScheduledAfter);
+    }
+    // Calls of this frame that the scheduled-call step is holding back (while it runs).
+    keep = 0;
+    for (size_t i = 0; i < heldBack_.size(); ++i) {
+      if (pred(*heldBack_[i])) {
+        RecycleScheduled(std::move(heldBack_[i]));
+        continue;
+      }
+      if (keep != i) heldBack_[keep] = std::move(heldBack_[i]);
+      ++keep;
+    }
+    heldBack_.resize(keep);
   }
   std::uint64_t scheduleSeq_ = 0;
   Scheduled* executingCall_ = nullptr;

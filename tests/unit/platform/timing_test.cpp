@@ -211,6 +211,23 @@ TEST_F(TimingTest, ZeroDurationTweenLandsOnItsFirstStep) {
   EXPECT_TRUE(done);
 }
 
+TEST_F(TimingTest, ACallScheduledDuringTheCallStepCanBeCancelledInTheSameStep) {
+  // "a" schedules "later" (due at once, but not in this frame); "b", due after "a" in the same
+  // step, cancels it: it never runs. "kept" is scheduled the same way and runs on the next frame.
+  host->Invoke("a", 0.1f, [&] {
+    host->Invoke("later", 0.f, [&] { host->log.push_back("later"); });
+    host->Invoke("kept", 0.f, [&] { host->log.push_back("kept"); });
+  });
+  host->Invoke("b", 0.1f, [&] {
+    EXPECT_TRUE(host->IsInvoking("later"));
+    host->CancelInvoke("later");
+    EXPECT_FALSE(host->IsInvoking("later"));
+  });
+  Frames(12);
+  EXPECT_EQ(host->log, (std::vector<std::string>{"kept"}));
+  EXPECT_EQ(scene.ScheduledCount(), 0u);
+}
+
 // ---- when the next frame is needed (the loop sleeps until then) -------------------------
 
 Routine WaitThen(WaitKind kind, float seconds) {
