@@ -236,6 +236,7 @@ class Scene {
   Scheduled* executingCall_ = nullptr;
 
   std::vector<std::unique_ptr<RoutineState>> routines_;
+  std::vector<std::unique_ptr<RoutineState>> freeRoutines_;  // records of ended routines, reused
   RoutineId nextRoutineId_ = 1;
   bool inEndOfFrame_ = false;
   int routineStepDepth_ = 0;

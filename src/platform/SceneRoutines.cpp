@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Log.h"
 #include "platform/SceneRecords.h"
@@ -11,6 +12,50 @@
 namespace platform {
 
 // ==== routines =============================================================================
+
+namespace {
+// Free lists of coroutine frames by size class (64-byte steps up to 4 KiB); larger frames go
+// to the heap directly. One set per thread; blocks go back to the system when it ends.
+class FramePool {
+ public:
+  static constexpr std::size_t kStep = 64, kClasses = 64;
+  ~FramePool() {
+    for (auto& list : free_)
+      for (void* p : list) ::operator delete(p);
+  }
+  void* Take(std::size_t size) {
+    const std::size_t c = Class(size);
+    if (c >= kClasses) return ::operator new(size);
+    if (free_[c].empty()) return ::operator new((c + 1) * kStep);
+    void* p = free_[c].back();
+    free_[c].pop_back();
+    return p;
+  }
+  void Give(void* p, std::size_t size) noexcept {
+    const std::size_t c = Class(size);
+    if (c >= kClasses) {
+      ::operator delete(p);
+      return;
+    }
+    try {
+      free_[c].push_back(p);
+    } catch (...) {
+      ::operator delete(p);
+    }
+  }
+
+ private:
+  static std::size_t Class(std::size_t size) { return size == 0 ? 0 : (size - 1) / kStep; }
+  std::vector<void*> free_[kClasses];
+};
+FramePool& Frames() {
+  thread_local FramePool pool;
+  return pool;
+}
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) { return Frames().Take(size); }
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept { Frames().Give(p, size); }
 
 void Routine::promise_type::unhandled_exception() {
   try {
@@ -56,7 +101,14 @@ RoutineId Scene::StartRoutine(Component* host, Routine routine) {
                              {o ? std::string_view(o->Name()) : std::string_view("?")}));
     return 0;
   }
-  auto st = std::make_unique<RoutineState>();
+  std::unique_ptr<RoutineState> st;
+  if (freeRoutines_.empty()) {
+    st = std::make_unique<RoutineState>();
+  } else {
+    st = std::move(freeRoutines_.back());
+    freeRoutines_.pop_back();
+    *st = RoutineState{};
+  }
   st->handle = routine.Release();
   st->handle.promise().state = st.get();
   st->host = Ref<Component>(host);
@@ -167,7 +219,18 @@ void Scene::RunEndOfFrame() {
 
 void Scene::CompactRoutines() {
   if (routineStepDepth_ > 0) return;
-  std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& s) { return s->done && !s->running; });
+  // Ended routines' records go back to the pool for the next ones.
+  size_t keep = 0;
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    if (routines_[i]->done && !routines_[i]->running) {
+      routines_[i]->host.Reset();
+      freeRoutines_.push_back(std::move(routines_[i]));
+      continue;
+    }
+    if (keep != i) routines_[keep] = std::move(routines_[i]);
+    ++keep;
+  }
+  routines_.resize(keep);
 }
 
 size_t Scene::RoutineCount() const {
