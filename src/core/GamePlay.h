@@ -30,6 +30,7 @@ class Text;
 namespace game {
 
 class Block;
+class GameBoardGenerator;
 class IBoardScale;
 class ShapeInfo;
 class Timer;
@@ -143,12 +144,15 @@ class GamePlay : public platform::Singleton<GamePlay>,
   platform::Random& Rng();
   Block* CellUnder(platform::Vec2 world) const;
   void AddUnique(Block* b);
+  // The board generator on this object (its size is the board's), found once and kept.
+  GameBoardGenerator* Generator() const;
 
   std::deque<std::vector<int>> pendingDrops_;  // grid indices of each drop awaiting its check
   int clearingWork_ = 0;                       // moves (or rescues) whose lines still clear
   int lineBreaks_ = 0;                         // single-line clearing routines running
   std::vector<int> rowsScratch_, columnsScratch_;
   platform::Random fallbackRandom_{0x5eed};
+  mutable platform::Ref<GameBoardGenerator> generator_;
 };
 
 }  // namespace game

@@ -135,6 +135,12 @@ class Scene {
   // True while the end-of-frame routine step runs.
   bool InEndOfFrame() const { return inEndOfFrame_; }
 
+  // Changes whenever the tree, an active or enabled flag or a component list changes: a type
+  // search that found nothing stays valid while it is the same (Singleton keeps its misses).
+  std::uint64_t StructureVersion() const { return structure_; }
+  // Distinct for every scene made in the process (an address can be reused, this cannot).
+  std::uint64_t Serial() const { return serial_; }
+
   // Counters for tests and benchmarks.
   size_t ObjectCount() const { return objects_.size(); }
   size_t ScheduledCount() const { return scheduled_.size() + heldBack_.size(); }
@@ -250,6 +256,11 @@ class Scene {
   int tweenStepDepth_ = 0;
 
   std::uint64_t changeCounter_ = 0;
+  std::uint64_t serial_ = NextSerial();
+  static std::uint64_t NextSerial() {
+    static std::uint64_t next = 0;
+    return ++next;
+  }
 };
 
 // State of one started routine (owned by the Scene).

@@ -33,8 +33,7 @@ class Singleton : public Component {
  public:
   static T* Instance() {
     if (T* t = Stored()) return t;
-    Scene* scene = Scene::Current();
-    T* found = scene ? scene->FindObjectOfType<T>(true) : nullptr;
+    T* found = Search();
     stored_ = Ref<T>(found);
     if (!found) Log::Error("Cannot find instance of type " + TypeNameOf<T>());
     return found;
@@ -42,8 +41,7 @@ class Singleton : public Component {
   // The instance if one exists, without logging when there is none.
   static T* TryInstance() {
     if (T* t = Stored()) return t;
-    Scene* scene = Scene::Current();
-    T* found = scene ? scene->FindObjectOfType<T>(true) : nullptr;
+    T* found = Search();
     if (found) stored_ = Ref<T>(found);
     return found;
   }
@@ -66,7 +64,24 @@ class Singleton : public Component {
     T* t = stored_.Get();
     return (t && !t->IsDestroying()) ? t : nullptr;
   }
+  // The current scene's first T. A search that found nothing is not repeated while the scene
+  // and its structure stay the same (a controller that a scene does not have is asked for
+  // every frame by some callers).
+  static T* Search() {
+    Scene* scene = Scene::Current();
+    if (!scene) return nullptr;
+    if (missSerial_ == scene->Serial() && missVersion_ == scene->StructureVersion()) return nullptr;
+    T* found = scene->FindObjectOfType<T>(true);
+    if (found) {
+      missSerial_ = 0;
+    } else {
+      missSerial_ = scene->Serial();
+      missVersion_ = scene->StructureVersion();
+    }
+    return found;
+  }
   static inline Ref<T> stored_;
+  static inline std::uint64_t missSerial_ = 0, missVersion_ = 0;
 };
 
 }  // namespace platform
