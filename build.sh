@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine.
 #   ./build.sh play    install what is missing, build the release game, start it
-#   ./build.sh test    install what is missing, build debug and sanitizer builds, run every test
-# Other verbs: build (release only), bench (build and run the benchmarks), deps (install only).
+#   ./build.sh test    install what is missing, build debug, sanitizer, thread-sanitizer and browser
+#                      builds, run every test in each
+# Other verbs: build (release only), bench (build and run the benchmarks), deps (install only),
+# web [--serve] (the browser build in build/web; see tools/web/build.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config python3
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libpugixml-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-droid-fallback fonts-nanum
+  fonts-dejavu-core fonts-droid-fallback fonts-nanum fonts-noto-cjk
 )
 
 install_missing() {
@@ -33,7 +35,7 @@ install_missing() {
   fi
 }
 
-jobs() { local n; n=$(nproc 2>/dev/null || echo 2); [ "$n" -gt 4 ] && n=4; echo "$n"; }
+jobs() { local n; n=$(nproc 2>/dev/null || echo 2); [ "$n" -gt 8 ] && n=8; echo "$n"; }
 
 build_preset() {
   cmake --preset "$1" >/dev/null
@@ -56,11 +58,19 @@ case "$verb" in
     ctest --preset debug -j "$(jobs)"
     build_preset sanitize
     ctest --preset sanitize -j "$(jobs)"
+    build_preset tsan
+    ctest --preset tsan -j "$(jobs)"
+    # The browser build and its end-to-end test in headless Chromium (its libraries are
+    # compiled once from Debian's source packages and cached in build/web-deps; cold, about
+    # 6 minutes).
+    tools/web/build.sh
+    tools/web/test.sh
     ;;
+  web) exec tools/web/build.sh "$@" ;;
   bench)
     install_missing
     build_preset release
     for b in build/release/bench/bench_*; do [ -x "$b" ] && "$b" "$@"; done
     ;;
-  *) echo "usage: $0 play|test|build|bench|deps" >&2; exit 2 ;;
+  *) echo "usage: $0 play|test|build|bench|deps|web" >&2; exit 2 ;;
 esac

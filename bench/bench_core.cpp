@@ -19,15 +19,15 @@
 #include <filesystem>
 #include <new>
 
-#include "app/GameScene.h"
+#include "GameScene.h"
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
-#include "core/GameMode.h"
 #include "core/GamePlay.h"
 #include "core/Timer.h"
 #include "core/ShapeInfo.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "save/GameMode.h"
 #include "save/GameProgressManager.h"
 
 // The replaced allocation functions pair malloc with free on purpose.
@@ -77,8 +77,8 @@ struct Game {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine->Frame();
   }
-  game::GamePlay* gp() { return game::GamePlay::TryInstance(); }
-  game::BlockShapeSpawner* spawner() { return game::BlockShapeSpawner::TryInstance(); }
+  game::GamePlay* gp() { return game::GamePlay::Instance(); }
+  game::BlockShapeSpawner* spawner() { return game::BlockShapeSpawner::Instance(); }
   void Post(platform::InputEvent::Type t, Vec2 world) {
     engine->Post({t, {world.x, engine->GetScene().ScreenSize().y - world.y}});
   }
@@ -130,7 +130,7 @@ void BM_BusyFrame(benchmark::State& state) {
       // Keep a two-line cascade running: refill rows 8 and 9 and clear them again.
       for (int r = 8; r < 10; ++r)
         for (int c = 0; c < 10; ++c) gp->CellAt(r, c)->ConvertToFilledBlock(5);
-      gp->StartRoutine(gp->BreakAllCompletedLines({gp->GetEntireRow(8), gp->GetEntireRow(9)}, {}, 0, false));
+      gp->BeginMove({}, {gp->GetEntireRow(8), gp->GetEntireRow(9)}, {}, false);
     }
     g.Post(platform::InputEvent::Type::PointerMove, g.Over(i++));
     state.ResumeTiming();
@@ -158,7 +158,7 @@ void BM_ClearAllocations(benchmark::State& state) {
   auto clearTwo = [&] {
     for (int r = 8; r < 10; ++r)
       for (int c = 0; c < 10; ++c) gp->CellAt(r, c)->ConvertToFilledBlock(5);
-    gp->StartRoutine(gp->BreakAllCompletedLines({gp->GetEntireRow(8), gp->GetEntireRow(9)}, {}, 0, false));
+    gp->BeginMove({}, {gp->GetEntireRow(8), gp->GetEntireRow(9)}, {}, false);
   };
   for (int k = 0; k < 4; ++k) {  // warm up: pools, caches and every sprite size drawn once
     clearTwo();
@@ -167,7 +167,7 @@ void BM_ClearAllocations(benchmark::State& state) {
   long long allocations = 0, frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    clearTwo();  // the set-up of the lines (the routine's frame) is not counted
+    clearTwo();  // the set-up of the move (its record, its settled result and save) is not counted
     state.ResumeTiming();
     const long long before = g_allocations.load();
     g.Frames(40);

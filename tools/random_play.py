@@ -13,12 +13,20 @@ Problems reported:
   - a timed game on screen whose countdown has stopped;
   - a game on screen in which nothing fits and that does not end;
   - a killed game that comes back different.
+After every command (with --watch, the default):
+  - a full row or column on the board (a move's result is settled at the drop, so the board
+    never holds a completed line);
+  - a screen of the play field (pause, alert, rescue, game over) open while the field is hidden;
+  - the countdown of a timed game moving while a full-screen ad, the ad overlay or the pause
+    screen is up (probed by running a few frames with the cover up).
 Noted but not counted as a problem: a game restored in this process and killed before its
 next move comes back as a new game, because the saved game is deleted when it is restored and
 written again after the next move.
 
 Usage: random_play.py --binary build/sanitize/blockpuzzle [--seed N] [--commands N]
                       [--render none|software] [--data-dir DIR] [--ignore-log TEXT ...]
+                      [--no-watch] [--first-launch]
+Without --first-launch the first start marks the tutorial and the first-time helps as seen.
 Exit code 0 when nothing was found, 1 otherwise.
 """
 
@@ -37,7 +45,12 @@ BUTTONS = ["btn-classic", "btn-timed", "btn-blast", "btn-other-figures", "btn-ro
            "btn-theme", "btn-shop", "btn-language", "btn-rate", "btn-pause", "btn-undo", "btn-shuffle",
            "btn-clear-field", "btn-close", "btn-continue", "btn-restart", "btn-home", "btn-replay",
            "btn-watch-video", "btn-rescue-coins", "btn-watch-ad", "btn-sound", "btn-music", "btn-vibration",
-           "btn-privacy", "GamePlay/Coins", "Coins", "btn-select", "btn-confirm"]
+           "btn-privacy", "GamePlay/Coins", "Coins", "btn-select", "btn-unlock", "btn-active", "btn-confirm",
+           "star-2", "star-4", "btn-ok", "btn-got-it"]
+FIELD_SCREENS = ("Paused", "AlertWindow", "Rescue", "GameOver")
+COVERS = ("AdScreen", "AdOverlay", "Paused")
+FIRST_LAUNCH_KEYS = ["IsTutorCompleted", "isBasicHelpShown", "isHelpShown_TIMED", "isHelpShown_BLAST",
+                     "isHelpShown_ADVANCE", "isHelpShown_ROTATE"]
 MODE_BUTTON = {"CLASSIC": "btn-classic", "TIMED": "btn-timed", "BLAST": "btn-blast",
                "ADVANCE": "btn-other-figures", "ROTATE": "btn-rotate-figures"}
 
@@ -50,6 +63,41 @@ def load_shapes(name):
 
 
 SHAPES = {"standard": load_shapes("standard"), "extended": load_shapes("extended")}
+
+
+def full_lines(field):
+    cells, rows, cols = field["cells"], field["rows"], field["columns"]
+    out = [f"row {r}" for r in range(rows) if all(cells[r][c] >= 0 for c in range(cols))]
+    out += [f"column {c}" for c in range(cols) if all(cells[r][c] >= 0 for r in range(rows))]
+    return out
+
+
+def good_drops(state):
+    """(container, row, column) of the placements that fit and leave the fullest line (a
+    completed line first): played now and then, they fill the board towards clears."""
+    field = state["playfield"]
+    cells, rows, cols = field["cells"], field["rows"], field["columns"]
+    catalogue = SHAPES["extended" if state["mode"] == "ADVANCE" else "standard"]
+    best, out = -1, []
+    for k, shape_id in enumerate(field["shapes"]):
+        blocks = catalogue.get(shape_id)
+        if not blocks:
+            continue
+        r0, c0 = blocks[0]  # the shape is dragged by its first block
+        for r in range(rows):
+            for c in range(cols):
+                spots = [(r + br - r0, c + bc - c0) for br, bc in blocks]
+                if not all(0 <= y < rows and 0 <= x < cols and cells[y][x] < 0 for y, x in spots):
+                    continue
+                filled = set(spots)
+                count = lambda line: sum(cells[y][x] >= 0 or (y, x) in filled for y, x in line)
+                score = max([count([(y, x) for x in range(cols)]) for y, _ in spots] +
+                            [count([(y, x) for y in range(rows)]) for _, x in spots])
+                if score > best:
+                    best, out = score, []
+                if score == best:
+                    out.append((k, r, c))
+    return out
 
 
 def something_fits(state):
@@ -74,6 +122,8 @@ class Run:
         self.notes = []
         self.history = []
         self.proc = None
+        self.driven = 0  # commands chosen by the run (not the checks' own questions)
+        self.watched = 0  # states looked at by the checks after a command
 
     # ---- the process ---------------------------------------------------------------------
     def start(self):
@@ -84,6 +134,10 @@ class Run:
             [self.args.binary, "--automation", "--data-dir", self.dir, "--seed", str(self.rnd.randrange(1 << 20)),
              "--render", self.args.render],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=open(self.log_path, "w"), text=True, bufsize=1)
+        if not self.history and not self.args.first_launch:
+            # A player past the tutorial and the first-time helps (before the first frame).
+            for key in FIRST_LAUNCH_KEYS:
+                self.ask({"cmd": "set_pref", "key": key, "int": 1})
         self.ask({"cmd": "advance", "seconds": 4})
 
     def scan_log(self):
@@ -113,6 +167,46 @@ class Run:
         return {}
 
     # ---- checks --------------------------------------------------------------------------
+    def recent(self):
+        return [c for c in self.history[-40:] if c.get("cmd") not in ("state", "find", "drain")][-10:]
+
+    def watch(self):
+        """The checks that hold after every command."""
+        state = self.ask({"cmd": "state"})
+        if not state:
+            return
+        self.watched += 1
+        field = state.get("playfield")
+        active = state.get("active") or []
+        if field:
+            lines = full_lines(field)
+            if lines:
+                self.problems.append(f"{state['mode']}: a completed line stays on the board ({lines[0]}) after "
+                                     f"{self.recent()}")
+        if field and "GamePlay" not in active:
+            opened = [n for n in FIELD_SCREENS if n in active]
+            if opened:
+                # A screen closing as the field hides (the pause screen after its Home) plays its
+                # closing animation first: only one still open half a second later counts.
+                self.ask({"cmd": "step", "frames": 30})
+                later = self.ask({"cmd": "state"}) or {}
+                still = [n for n in opened if n in (later.get("active") or [])]
+                if later.get("playfield") and "GamePlay" not in (later.get("active") or []) and still:
+                    self.problems.append(f"{still} open while the play field is hidden after {self.recent()}")
+        if field and state.get("mode") == "TIMED" and field.get("time_remaining") is not None:
+            covers = [n for n in COVERS if n in active]
+            if covers:
+                self.ask({"cmd": "step", "frames": 12})
+                later = self.ask({"cmd": "state"})
+                later_field = later.get("playfield") if later else None
+                if later_field and all(n in (later.get("active") or []) for n in covers):
+                    # Ticks take 0.1 s at a time; a larger change is the game's own (a rescue's
+                    # +30 s under its rewarded video, a saved game's time restored as it opens).
+                    lost = field["time_remaining"] - later_field["time_remaining"]
+                    if 0 < lost <= 0.25:
+                        self.problems.append(f"the countdown moved under {covers} ({field.get('time_remaining')} -> "
+                                             f"{later_field.get('time_remaining')}) after {self.recent()}")
+
     def quiet(self, state):
         if not state.get("playfield") or state.get("stack") != ["GamePlay"] or state.get("active") != ["GamePlay"]:
             return False
@@ -146,7 +240,7 @@ class Run:
             return
         mode, before = state["mode"], state["playfield"]
         saved = self.ask({"cmd": "prefs"}).get("prefs", {}).get("GameProgress" + mode, "")
-        recent = [c for c in self.history[-40:] if c.get("cmd") not in ("state", "find", "drain")][-10:]
+        recent = self.recent()
         self.proc.kill()
         self.proc.wait()
         self.start()
@@ -170,9 +264,16 @@ class Run:
         r, rnd = self.rnd.random(), self.rnd
         if r < 0.03:
             self.kill_and_compare()
-        elif r < 0.35:
+        elif r < 0.22:
             self.ask({"cmd": "drag_shape", "container": rnd.randrange(3), "row": rnd.randrange(10),
                       "column": rnd.randrange(10)})
+        elif r < 0.35:
+            # A drop towards the fullest line (a completing one when there is one): the moves that
+            # clear, score and refill are the ones interruptions can break.
+            state = self.ask({"cmd": "state"})
+            drops = good_drops(state) if state.get("playfield") and state.get("mode") != "ROTATE" else []
+            k, row, column = rnd.choice(drops) if drops else (rnd.randrange(3), rnd.randrange(10), rnd.randrange(10))
+            self.ask({"cmd": "drag_shape", "container": k, "row": row, "column": column})
         elif r < 0.60:
             self.ask({"cmd": "tap", "target": rnd.choice(BUTTONS)})
         elif r < 0.65:
@@ -198,8 +299,12 @@ class Run:
             self.check_state()
 
     def report(self):
+        if self.args.save_history:
+            with open(self.args.save_history, "w") as f:
+                json.dump(self.history, f)
         unique = sorted(set(self.problems))
-        print(f"seed {self.args.seed}: {len(self.history)} commands, {len(unique)} distinct problems")
+        print(f"seed {self.args.seed}: {self.driven} driven steps, {len(self.history)} protocol commands, "
+              f"{self.watched} states watched, {len(unique)} distinct problems")
         for p in unique:
             print("  " + p)
         for n in sorted(set(self.notes)):
@@ -209,7 +314,11 @@ class Run:
     def run(self):
         self.start()
         for _ in range(self.args.commands):
+            before = len(self.history)
             self.step()
+            self.driven += 1
+            if self.args.watch and len(self.history) > before:
+                self.watch()
         self.proc.stdin.close()
         self.proc.wait()
         self.scan_log()
@@ -222,6 +331,11 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--commands", type=int, default=2000)
     ap.add_argument("--render", choices=["none", "software"], default="none")
+    ap.add_argument("--save-history", metavar="PATH", help="write every command sent, as JSON, to PATH")
+    ap.add_argument("--no-watch", dest="watch", action="store_false",
+                    help="skip the checks after every command")
+    ap.add_argument("--first-launch", action="store_true",
+                    help="start as a fresh installation: the tutorial and the first-time helps come first")
     ap.add_argument("--data-dir")
     ap.add_argument("--ignore-log", action="append", default=[], metavar="TEXT",
                     help="do not report error lines containing TEXT (repeatable)")

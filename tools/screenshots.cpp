@@ -29,9 +29,12 @@
 
 #include "app/Kit.h"
 #include "app/MainScene.h"
+#include "app/PlayFieldAutomation.h"
+#include "app/prefabs/HelpScreens.h"
 #include "app/prefabs/PlayField.h"
+#include "app/prefabs/TutorialPlayField.h"
 #include "app/screens/PlayFieldOverlay.h"
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "localization/LocalizationExtention.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -128,6 +131,13 @@ class Shooter {
     if (!engine.Init()) return false;
     platform::Resources& res = *engine.GetServices().resources;
     app::RegisterPlayFieldPrefab(res);
+    app::RegisterTutorialPlayFieldPrefab(res);
+    app::RegisterHelpScreenPrefabs(res);
+    // A player past the first launch, unless the shot is of the tutorial or of a help.
+    platform::PreferenceStore& prefs = *engine.GetServices().prefs;
+    if (name.rfind("tutorial", 0) != 0) prefs.SetInt("IsTutorCompleted", 1);
+    if (name != "help-classic" && name.rfind("tutorial", 0) != 0) prefs.SetInt("isBasicHelpShown", 1);
+    for (const char* mode : {"TIMED", "BLAST", "ADVANCE", "ROTATE"}) prefs.SetInt(std::string("isHelpShown_") + mode, 1);
     // The game's play field, with the screens' overlay on it (added here in case the prefab
     // does not add it itself).
     res.RegisterPrefab(app::kPlayFieldPrefab, [build = *res.FindPrefab(app::kPlayFieldPrefab)](platform::Scene& scene) {
@@ -166,7 +176,7 @@ class Shooter {
 
  private:
   static void HideSplash(Engine& engine) {
-    if (auto* s = game::SplashManager::TryInstance()) {
+    if (auto* s = game::SplashManager::Instance()) {
       s->StopAllRoutines();
       s->isSplashShowed = true;
       if (platform::CanvasGroup* g = s->_splashScreen.Get()) g->gameObject()->SetActive(false);
@@ -221,7 +231,30 @@ std::vector<ScreenShot> AllScreens() {
       over->GetComponent<game::GameOver>()->SetLevelScore(score, 0);
     };
   };
+  auto help = [overPlayField](const char* screen) {
+    return overPlayField([screen](Engine&) { Stack().SpawnUIScreen(screen); });
+  };
+  // The tutorial after `moves` of its placements (each into the open line, from its start).
+  auto tutorial = [](int moves) {
+    return [moves](Engine& e) {
+      for (int i = 0; i < 60; ++i) e.Frame();
+      const int targets[][2] = {{1, 2}, {6, 2}, {2, 1}, {2, 6}};
+      for (int m = 0; m < moves; ++m) {
+        app::DragShape(e, 0, targets[m][0], targets[m][1]);
+        for (int i = 0; i < 150; ++i) e.Frame();
+      }
+    };
+  };
   return {
+      {"tutorial", tutorial(0), 90},
+      {"tutorial-2", tutorial(2), 60},
+      {"tutorial-end", tutorial(4), 1},
+      {"help-classic", overPlayField([](Engine&) {}), 100},
+      {"help-timed", help("Help-TimeMode"), 40},
+      {"help-blast", help("Help-Bomb-Mode"), 40},
+      {"help-advance", help("Help-Advance-Mode"), 40},
+      {"help-rotate", help("Help-Rotate-Mode"), 40},
+      {"help-hints", help("Help-Hints"), 40},
       {"splash", [](Engine&) {}, 40},
       {"main", [](Engine& e) {
          e.GetServices().prefs->SetInt("BestScore_CLASSIC", 2480);
@@ -243,8 +276,21 @@ std::vector<ScreenShot> AllScreens() {
          game::ExtentionMethods::Activate(e.GetScene().FindObject("QuitConfirm", false));
        }, 40},
       {"shop", [](Engine&) { OpenRef(&StackManager::shopScreen); }, 40},
+      {"rate", [](Engine&) { OpenRef(&StackManager::rateScreen); }, 40},
+      {"rate-stars", [](Engine&) {
+         OpenRef(&StackManager::rateScreen);
+         // Four stars chosen, not yet confirmed.
+         if (GameObject* star = Stack().rateScreen->FindInChildren("star-4")) star->GetComponent<platform::Button>()->Click();
+       }, 40},
+      {"rate-thanks", [](Engine&) {
+         OpenRef(&StackManager::rateScreen);
+         GameObject* screen = Stack().rateScreen.Get();
+         if (GameObject* star = screen->FindInChildren("star-2")) star->GetComponent<platform::Button>()->Click();
+         if (GameObject* confirm = screen->FindInChildren("btn-confirm")) confirm->GetComponent<platform::Button>()->Click();
+       }, 40},
+      {"themes", [](Engine&) { OpenRef(&StackManager::selectThemeScreen); }, 40},
       {"alert", overPlayField([](Engine&) {
-         if (auto* ui = game::GamePlayUI::TryInstance()) ui->EnableAlert(game::GameOverReason::OUT_OF_MOVES);
+         if (auto* ui = game::GamePlayUI::Instance()) ui->EnableAlert(game::GameOverReason::OUT_OF_MOVES);
        }), 110},
       {"rescue", overPlayField([](Engine& e) {
          GameObject* rescue = Stack().recueScreen.Get();

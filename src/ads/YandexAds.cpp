@@ -82,4 +82,15 @@ void YandexAds::ShowBanner() {
   if (YandexBanner* b = banner.Get()) b->Show(nullptr, true);
 }
 
+bool YandexAds::FullScreenAdOnScreen() const {
+  const YandexInterstitial* i = interstitial.Get();
+  const YandexRewarded* r = rewarded.Get();
+  return (i && i->IsOpen()) || (r && r->IsOpen());
+}
+
+bool YandexAds::CoversPlay() const {
+  const AdOverlay* o = adOverlay.Get();
+  return FullScreenAdOnScreen() || (o && o->IsShowing());
+}
+
 }  // namespace game

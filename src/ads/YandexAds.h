@@ -58,6 +58,8 @@ class YandexAds : public platform::Singleton<YandexAds>, public IAds {
   // The first call ever allows interstitials (logged "Allowed Interstitials") and restarts
   // the interval; later calls do nothing.
   void OnGameEnded() override;
+  bool CoversPlay() const override;
+  bool FullScreenAdOnScreen() const override;
 
   void ShowBanner();
   bool IsLevelTimerRunning() const { return levelAdCoroutine != 0; }

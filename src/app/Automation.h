@@ -33,7 +33,9 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -57,6 +59,23 @@ int RunAutomation(platform::Engine& engine, const AutomationHooks& hooks);
 // Serves `in` and `out` (tests). Initialises the engine if that has not happened yet;
 // returns 1 if it cannot start, otherwise 0 when the session ends.
 int RunAutomation(platform::Engine& engine, const AutomationHooks& hooks, std::istream& in, std::ostream& out);
+
+// A session served one line at a time by its owner (the web page's automation function),
+// with the same commands and answers as RunAutomation. The engine must be initialised and
+// must outlive the session.
+class AutomationSession {
+ public:
+  AutomationSession(platform::Engine& engine, AutomationHooks hooks);
+  ~AutomationSession();
+  AutomationSession(const AutomationSession&) = delete;
+  AutomationSession& operator=(const AutomationSession&) = delete;
+  // The answer to one line, as one line of JSON without the newline.
+  std::string Handle(std::string_view line);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // ---- helpers for hooks ---------------------------------------------------------------------
 // An error answer: {"ok": false, "error": message}.

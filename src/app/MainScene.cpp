@@ -5,8 +5,13 @@
 #include "audio/BackgroundMusic.h"
 #include "audio/SoundLibrary.h"
 #include "audio/VibrationManager.h"
+#include "economy/AnalyticsEventManager.h"
+#include "economy/AttemptsCounter.h"
 #include "economy/CurrencyManager.h"
+#include "economy/InitCloudServices.h"
 #include "economy/PercentRecordController.h"
+#include "economy/RateManager.h"
+#include "economy/TimeManager.h"
 #include "localization/LocalizationManager.h"
 #include "platform/Engine.h"
 #include "platform/Scene.h"
@@ -56,6 +61,13 @@ GameObject* BuildControllers(Scene& scene) {
   c->AddComponent<game::PercentRecordController>()->file = "percentile.txt";
   c->AddComponent<game::SplashManager>();
   c->AddComponent<game::ThemeManager>();
+  // Play time, games started, the rating schedule, milestone reports, the cloud start.
+  GameObject* counters = scene.CreateObject("Counters", c);
+  counters->AddComponent<game::TimeManager>();
+  counters->AddComponent<game::AttemptsCounter>();
+  counters->AddComponent<game::RateManager>();
+  counters->AddComponent<game::AnalyticsEventManager>();
+  counters->AddComponent<game::InitCloudServices>();
 
   GameObject* audio = scene.CreateObject("Audio", c);
   game::AssignDefaultSounds(*audio->AddComponent<game::AudioManager>());
@@ -97,7 +109,8 @@ GameObject* BuildMainScene(Scene& scene) {
     stack->purchaseFailScreen = BuildPurchaseFail(scene, canvas);
     BuildQuitConfirm(scene, canvas);  // the scene shows it nowhere; kept for a confirmation flow
     stack->alertWindow = BuildAlert(scene, canvas);
-    // The rating prompt and the theme list come with their features: null until then.
+    stack->rateScreen = BuildRateScreen(scene, canvas);
+    stack->selectThemeScreen = BuildSelectTheme(scene, canvas);
 
     GameObject* splash = BuildSplash(scene, canvas);
     controllers->GetComponent<game::SplashManager>()->_splashScreen = splash->GetComponent<platform::CanvasGroup>();

@@ -37,6 +37,8 @@ int Run(const Options& options) {
   config.seed = options.seed;
   config.lang = options.lang;
 
+  // Ctrl+C and a polite kill quit like closing the window: the quit-time keys are written.
+  platform::Engine::InstallQuitSignalHandlers();
   // The game's sounds are synthesised while the engine starts (window, renderer, fonts).
   std::thread sounds([] { game::SoundLibrary::Get(); });
   platform::Engine engine(config);

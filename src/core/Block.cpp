@@ -4,8 +4,11 @@
 
 #include "core/BlockShapeSpawner.h"
 #include "core/GamePlay.h"
-#include "core/GameMode.h"
+#include "core/PlayFieldParts.h"
+#include "platform/GameObject.h"
+#include "save/GameMode.h"
 #include "platform/Scene.h"
+#include "platform/ui/Particles.h"
 #include "platform/ui/Graphic.h"
 
 namespace game {
@@ -30,11 +33,24 @@ void Block::SetHighlightImage(platform::Sprite sprite) {
   ShowImage(sprite, 0.5f);
 }
 
+void Block::SetLineGlow(bool on, platform::Sprite shapeSprite) {
+  if (glowing_ == on && (!on || !glowImage || glowImage->sprite == shapeSprite)) return;
+  glowing_ = on;
+  if (!glowImage) return;
+  // The held shape's picture once more over the half-transparent preview: the line shows in
+  // the shape's colour, bright, under a light rim.
+  if (on) glowImage->SetSprite(shapeSprite);
+  glowImage->SetAlpha(on ? 0.7f : 0.f);
+  if (platform::GameObject* rim = glowImage->gameObject()->Child(0))
+    if (auto* r = rim->GetComponent<platform::Image>()) r->SetAlpha(on ? 1.f : 0.f);
+}
+
 void Block::StopHighlighting() {
+  SetLineGlow(false);
   if (isBomb) {
     // A bomb keeps its own picture under a preview (it is set without an originalSprite).
     StopClearAnimation();
-    GamePlay* gp = GamePlay::TryInstance();
+    GamePlay* gp = PlayFieldPart<GamePlay>(*this);
     ShowImage(gp ? gp->BombSprite : nullptr, 1.f);
   } else if (originalSprite) {
     StopClearAnimation();
@@ -54,7 +70,7 @@ void Block::SetBlockImage(platform::Sprite sprite, int id) {
 
 void Block::ConvertToFilledBlock(int id) {
   if (id == -1) return;
-  BlockShapeSpawner* spawner = BlockShapeSpawner::TryInstance();
+  BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this);
   const ShapeBlockList* list = spawner ? spawner->ActiveShapeBlockModule.get() : nullptr;
   const ShapeBlockSpawn* entry = list ? list->Find(id) : nullptr;
   platform::Sprite sprite = entry && !entry->shapeBlock.blocks.empty() ? entry->shapeBlock.blocks[0].sprite : nullptr;
@@ -70,7 +86,7 @@ void Block::ConvertToFilledBlock(int id) {
 
 void Block::ConvertToBomb(int counterValue) {
   StopClearAnimation();
-  GamePlay* gp = GamePlay::TryInstance();
+  GamePlay* gp = PlayFieldPart<GamePlay>(*this);
   ShowImage(gp ? gp->BombSprite : nullptr, 1.f);
   isFilled = true;
   isBomb = true;
@@ -92,12 +108,11 @@ void Block::SetCounter(int counterValue) {
   bombCounter = counterValue;
 }
 
-void Block::DecreaseCounter() {
+bool Block::DecreaseCounter() {
   bombCounter -= 1;
   LookUpCounterLabel();
   if (txtCounter) txtCounter->SetText(std::to_string(bombCounter));
-  if (bombCounter == 0)
-    if (GamePlay* gp = GamePlay::Instance()) gp->OnBombCounterOver();
+  return bombCounter == 0;
 }
 
 void Block::RemoveCounter() {
@@ -111,8 +126,36 @@ void Block::RemoveCounter() {
 }
 
 void Block::ClearBlock() {
+  ClearState();
+  ShowClearing();
+}
+
+void Block::ClearState() {
   originalSprite = nullptr;
-  if (blockImage && !clearing_) {
+  blockID = -1;
+  isFilled = false;
+  isBomb = false;
+  bombCounter = 0;
+}
+
+void Block::MakeBomb(int counterValue) {
+  originalSprite = nullptr;
+  isFilled = true;
+  isBomb = true;
+  bombCounter = counterValue;
+}
+
+void Block::ShowClearing() {
+  SetLineGlow(false);
+  if (isFilled) return;  // filled again since its clear: its picture is already right
+  if (CurrentMode() == GameMode::BLAST) RemoveCounter();
+  if (blockImage && !clearing_ && !isHighlighted) {
+    // The cell bursts into a few particles of its block's colour as the clear reaches it.
+    if (platform::Sprite shown = blockImage->sprite)
+      if (GamePlay* gp = PlayFieldPart<GamePlay>(*this); gp && gp->clearFX) {
+        const platform::Color c = shown == gp->BombSprite ? platform::Color::Hex(0xffb020) : shown->keyColour;
+        gp->clearFX->Emit(blockImage->gameObject()->WorldPosition(), kClearParticles, c);
+      }
     clearing_ = true;
     platform::Scene& scene = GetScene();
     platform::Ref<Block> self(this);
@@ -135,9 +178,20 @@ void Block::ClearBlock() {
     fade.ease = platform::Ease::InQuad;
     scene.StartFade(blockImage, std::move(fade));
   }
-  blockID = -1;
-  isFilled = false;
-  if (CurrentMode() == GameMode::BLAST) RemoveCounter();
+}
+
+void Block::ShowState() {
+  if (isHighlighted) return;  // under a preview: it shows its resting picture when that ends
+  StopClearAnimation();
+  if (isBomb) {
+    GamePlay* gp = PlayFieldPart<GamePlay>(*this);
+    ShowImage(gp ? gp->BombSprite : nullptr, 1.f);
+    SetCounter(bombCounter);
+    return;
+  }
+  if (CurrentMode() == GameMode::BLAST && txtCounter) txtCounter->gameObject()->SetActive(false);
+  if (isFilled) ShowImage(originalSprite, 1.f);
+  else ShowImage(nullptr, 0.f);
 }
 
 }  // namespace game

@@ -2,6 +2,9 @@
 // picture and, in BLAST mode, its bomb counter. The cell's image is always tinted white; only
 // its alpha varies: 0 empty, 0.5 previewed, 1 filled or bomb. Every field change happens in
 // the call itself; only the clearing picture animates over the next 0.35 s.
+//
+// A move settles the cell's state at the drop and shows it later (see Move): ClearState and
+// MakeBomb change the state only, ShowClearing and ShowState bring the picture to it.
 #pragma once
 
 #include "platform/Component.h"
@@ -16,6 +19,7 @@ namespace game {
 
 class Block : public platform::Component {
  public:
+  static constexpr int kClearParticles = 5;  // particles per cleared cell
   int rowID = 0;
   int columnID = 0;
   bool isFilled = false;
@@ -27,6 +31,8 @@ class Block : public platform::Component {
   platform::Text* txtCounter = nullptr;  // first child of the image; BLAST mode only
   bool isBomb = false;
   platform::Sprite originalSprite = nullptr;
+  // Optional light over the picture (the cell's "Glow" child, with its rim as first child).
+  platform::Image* glowImage = nullptr;
 
   // Preview picture at alpha 0.5; nothing else changes.
   void SetHighlightImage(platform::Sprite sprite);
@@ -37,11 +43,26 @@ class Block : public platform::Component {
   void ConvertToFilledBlock(int id);
   void ConvertToBomb(int counterValue);
   void SetCounter(int counterValue);
-  // One placement passed: counter - 1; at exactly 0 the game's bomb ending is raised.
-  void DecreaseCounter();
+  // One placement passed: counter - 1 (state and label); true when it has reached exactly 0
+  // (the caller raises the bomb ending).
+  bool DecreaseCounter();
   void RemoveCounter();
+  // Lights (or unlights) the cell as part of a line the held shape would complete; a look
+  // only, cleared with the preview and when the cell clears.
+  void SetLineGlow(bool on, platform::Sprite shapeSprite = nullptr);
+  bool HasLineGlow() const { return glowing_; }
   // Empties the cell at once; its picture shrinks and fades out.
   void ClearBlock();
+
+  // ---- state first, picture later ---------------------------------------------------------
+  // Empties the cell's state (no block, no bomb); the picture and the counter label stay.
+  void ClearState();
+  // A bomb with this counter in the cell's state; the picture stays.
+  void MakeBomb(int counterValue);
+  // The clearing animation of an emptied cell (nothing when the cell is filled again).
+  void ShowClearing();
+  // The picture and counter label follow the state at once (no animation).
+  void ShowState();
 
  private:
   // Stops a running clear animation and restores the image's scale (the cell is drawn again).
@@ -49,6 +70,7 @@ class Block : public platform::Component {
   void ShowImage(platform::Sprite sprite, float alpha);
   void LookUpCounterLabel();
   bool clearing_ = false;
+  bool glowing_ = false;
 };
 
 }  // namespace game

@@ -5,7 +5,8 @@
 
 #include "core/Extentions.h"
 #include "core/GameBoardGenerator.h"
-#include "core/GameMode.h"
+#include "core/PlayFieldParts.h"
+#include "save/GameMode.h"
 #include "core/GamePlay.h"
 #include "core/Ports.h"
 #include "core/ShapeBlockID.h"
@@ -154,13 +155,16 @@ void BlockShapeSpawner::ReorderShapes() {
     platform::GameObject* so = s->gameObject();
     so->SetParent(target, true);
     // A shape under the finger stays there; its release slides it home.
-    GamePlay* gp = GamePlay::TryInstance();
+    GamePlay* gp = PlayFieldPart<GamePlay>(*this);
     if (!gp || gp->currentShape.Get() != s) SlideTo(so, {0, 0}, kSlideIn);
     empty.push_back(c);
   }
 }
 
 void BlockShapeSpawner::ShuffleShapes() {
+  // The shapes on offer go: a fit check still waiting would judge them. The refill's own
+  // check follows it.
+  CancelInvoke("CheckOnBoardShapeStatus");
   for (auto& ref : ShapeContainers) {
     ShapeInfo* s = ShapeIn(ref.Get());
     if (!s) continue;
@@ -190,6 +194,15 @@ void BlockShapeSpawner::RotateShape(ShapeInfo* shape) {
     SlideTo(o, {0, 0}, 0.f);
     // Keep the container's order: the turned shape takes the old one's place.
     o->SetSiblingIndex(shape->gameObject()->SiblingIndex());
+    // The turn is shown as a quick quarter turn into place; the offer already holds the
+    // turned shape, so nothing waits for it (a press ends it at once).
+    o->localRotation = 90.f;
+    platform::TweenSpec turn;
+    turn.property = platform::TweenProperty::Rotation;
+    turn.toValue = 0;
+    turn.duration = kTurnDuration;
+    turn.ease = platform::Ease::OutCubic;
+    GetScene().StartTween(o, std::move(turn));
   }
   GetScene().Destroy(shape->gameObject());
 }
@@ -216,16 +229,20 @@ void BlockShapeSpawner::RespawnShape(int shapeID) {
 }
 
 void BlockShapeSpawner::CheckOnBoardShapeStatus() {
-  GamePlay* gp = GamePlay::Instance();
+  GamePlay* gp = PlayFieldPart<GamePlay>(*this);
   if (!gp) return;
-  // The board is judged only after every clear of the moves so far has run.
-  if (gp->HasPendingBoardWork()) {
-    Invoke("CheckOnBoardShapeStatus", 0.f, &BlockShapeSpawner::CheckOnBoardShapeStatus);
+  // The board is judged only in play (shown, not paused, no ad over it, not ending) and after
+  // every move so far has been shown; until then the play field holds the check.
+  if (gp->HasPendingBoardWork() || !gp->IsInPlay()) {
+    gp->DeferFitCheck();
     return;
   }
   std::vector<ShapeInfo*> shapes;
   for (auto& ref : ShapeContainers)
     if (ShapeInfo* s = ShapeIn(ref.Get())) shapes.push_back(s);
+  // No shape on offer: a refill is on its way (a shuffle, the last shape placed) and brings
+  // its own check. An empty offer is never a reason to end.
+  if (shapes.empty()) return;
   if (!gp->CanExistingBlocksPlaced(shapes)) gp->OnUnableToPlaceShape();
 }
 
@@ -251,7 +268,7 @@ std::string BlockShapeSpawner::GetAllOnBoardShapeNames() const {
   // In the first moments of a restored game its shapes are not in their containers yet; a
   // save then (the app sent to the background at once) keeps the restored ones.
   if (IsInvoking("SetupPreviousSessionShapes"))
-    if (GameBoardGenerator* gen = GameBoardGenerator::TryInstance(); gen && gen->previousSessionData)
+    if (GameBoardGenerator* gen = PlayFieldPart<GameBoardGenerator>(*this); gen && gen->previousSessionData)
       if (!gen->previousSessionData->shapeInfo.empty()) return gen->previousSessionData->shapeInfo;
   std::string out;
   for (auto& ref : ShapeContainers) {
@@ -264,7 +281,7 @@ std::string BlockShapeSpawner::GetAllOnBoardShapeNames() const {
 }
 
 void BlockShapeSpawner::SetupPreviousSessionShapes() {
-  GameBoardGenerator* gen = GameBoardGenerator::TryInstance();
+  GameBoardGenerator* gen = PlayFieldPart<GameBoardGenerator>(*this);
   if (!gen || !gen->previousSessionData) return;
   const std::string& text = gen->previousSessionData->shapeInfo;
   if (text.empty()) return;

@@ -32,6 +32,7 @@ class BlockShapeSpawner : public platform::Singleton<BlockShapeSpawner> {
   bool hasPool = false;  // the pool exists (it may still be empty)
   int shapeBlockPoolCount = 1;
   std::map<int, int> rotateDict;
+  static constexpr float kTurnDuration = 0.12f;  // the shown quarter turn (looks only)
 
   // Chooses the catalogue of the current mode (its own creation step: not registered).
   void Awake() override;

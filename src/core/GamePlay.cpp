@@ -7,6 +7,7 @@
 #include "core/BlockShapeSpawner.h"
 #include "core/GameBoardGenerator.h"
 #include "core/GameStateSaver.h"
+#include "core/PlayFieldParts.h"
 #include "core/Ports.h"
 #include "core/ScoreManager.h"
 #include "core/ShapeInfo.h"
@@ -24,37 +25,14 @@ namespace game {
 
 using platform::GameObject;
 
-// Counts a running clearing routine for as long as its coroutine frame lives (a stopped
-// routine's frame is destroyed too, so the count never sticks).
-struct GamePlay::ClearingGuard {
-  platform::Ref<GamePlay> gp;
-  int GamePlay::*counter;
-  bool active = true;
-  ClearingGuard(GamePlay* g, int GamePlay::*c) : gp(g), counter(c) { ++(g->*counter); }
-  ClearingGuard(const ClearingGuard&) = delete;
-  ClearingGuard& operator=(const ClearingGuard&) = delete;
-  void Release() {
-    if (!active) return;
-    active = false;
-    if (GamePlay* g = gp.Get()) --(g->*counter);
-  }
-  ~ClearingGuard() { Release(); }
-};
-
 namespace {
 constexpr float kOfferScale = 0.6f;
-
-GameProgressManager* ProgressOf(GameObject* o) {
-  if (auto* p = o->GetComponent<GameProgressManager>()) return p;
-  return GameProgressManager::TryInstance();
-}
 }  // namespace
 
 // ==== start and re-skin =====================================================================
 
 void GamePlay::Start() {
-  GameBoardGenerator* gen = gameObject()->GetComponent<GameBoardGenerator>();
-  if (!gen) gen = GameBoardGenerator::Instance();
+  GameBoardGenerator* gen = PlayFieldPart<GameBoardGenerator>(*this);
   if (gen) gen->GenerateBoard();
   const size_t cells = blockGrid.size();
   highlightingBlocks.clear();
@@ -62,9 +40,7 @@ void GamePlay::Start() {
   rowsScratch_.reserve(64);
   columnsScratch_.reserve(64);
   if (CurrentMode() == GameMode::TIMED && timeSlider) timeSlider->gameObject()->SetActive(true);
-  if (GetScene().HasServices() && GetScene().GetServices().prefs)
-    countFilledShapes = GetScene().GetServices().prefs->GetInt(save::keys::CountFilledShapes.name,
-                                                               save::keys::CountFilledShapes.defaultValue);
+  countFilledShapes = save::Read(*GetScene().GetServices().prefs, save::keys::CountFilledShapes);
   CheckForHelp();
   if (CurrentMode() == GameMode::TUTORIAL) {
     StartTutorial();
@@ -78,8 +54,103 @@ void GamePlay::Start() {
 
 void GamePlay::OnEnable() { SetSpritesToAllBlocks(); }
 
+// ==== the move in progress ==================================================================
+
+void GamePlay::Update() {
+  if (!moves_.empty()) {
+    const double now = GetScene().GetClock().Time();
+    advancing_ = true;
+    for (size_t i = 0; i < moves_.size(); ++i) moves_[i]->Advance(*this, now);
+    advancing_ = false;
+    std::erase_if(moves_, [](const std::unique_ptr<Move>& m) { return m->Done(); });
+  }
+  if ((bombEndingDue_ || fitCheckDeferred_) && IsInPlay()) {
+    if (bombEndingDue_) {
+      bombEndingDue_ = false;
+      fitCheckDeferred_ = false;  // the ending supersedes it
+      OnBombCounterOver();
+    } else if (!HasPendingBoardWork()) {
+      fitCheckDeferred_ = false;
+      if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this)) spawner->CheckOnBoardShapeStatus();
+    }
+  }
+}
+
+void GamePlay::OnDisable() {
+  if (gameObject()->IsDestroying()) {
+    moves_.clear();  // the game is thrown away: nothing more to show or save
+    return;
+  }
+  Interrupt();
+}
+
+void GamePlay::OnApplicationPause(bool paused) {
+  if (paused) Interrupt();
+}
+
+void GamePlay::Interrupt() {
+  CancelDrag();
+  SettleMove();
+}
+
+void GamePlay::SettleMove() {
+  for (size_t i = 0; i < moves_.size(); ++i) moves_[i]->Finish(*this);
+  if (!advancing_) moves_.clear();  // otherwise Update drops them, all done now
+}
+
+void GamePlay::CancelDrag() {
+  ShapeInfo* s = currentShape.Get();
+  if (!s) return;
+  StopHighlighting();
+  currentShape.Reset();
+  GameObject* so = s->gameObject();
+  GetScene().KillTweens(so);
+  if (so->ActiveInHierarchy()) {
+    platform::TweenSpec move;
+    move.property = platform::TweenProperty::LocalPosition;
+    move.to = {0, 0};
+    move.duration = 0.5f;
+    move.ease = platform::Ease::OutCubic;
+    GetScene().StartTween(so, std::move(move));
+    platform::TweenSpec scale;
+    scale.property = platform::TweenProperty::Scale;
+    scale.to = {kOfferScale, kOfferScale};
+    scale.duration = 0.5f;
+    scale.ease = platform::Ease::OutCubic;
+    GetScene().StartTween(so, std::move(scale));
+  } else {
+    so->SetLocalPosition({0, 0});
+    so->localScale = {kOfferScale, kOfferScale};
+  }
+  GetScene().MarkDirty();
+}
+
+bool GamePlay::IsInPlay() {
+  if (isGameOver || isEnding || !gameObject()->ActiveInHierarchy()) return false;
+  if (IScreens* screens = Port<IScreens>())
+    if (GameObject* pause = screens->GetScreen(IScreens::Screen::Pause); pause && pause->ActiveInHierarchy()) return false;
+  if (IAds* ads = Port<IAds>(); ads && ads->CoversPlay()) return false;
+  return true;
+}
+
+void GamePlay::RefillAfterMove() {
+  if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this)) spawner->FillShapeContainer();
+  SaveAfterMove();  // the refilled shapes
+}
+
+void GamePlay::PlayLineClearSound(int L) {
+  if (L >= 1) PlayClip(L == 1 ? lineClear1 : L == 2 ? lineClear2 : L == 3 ? lineClear3 : lineClear4, 1.f);
+}
+
+void GamePlay::OnLinesBreak(bool withEffects) {
+  OnBreakLine.Raise();
+  if (withEffects) Vibrate();
+}
+
+void GamePlay::OnBombReachedZero() { bombEndingDue_ = true; }
+
 void GamePlay::SetSpritesToAllBlocks() {
-  BlockShapeSpawner* spawner = BlockShapeSpawner::TryInstance();
+  BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this);
   if (!spawner || !spawner->ActiveShapeBlockModule) return;
   if (IBlockSprites* theme = Port<IBlockSprites>())
     for (ShapeBlockSpawn& e : spawner->ActiveShapeBlockModule->ShapeBlocks)
@@ -124,7 +195,7 @@ void GamePlay::OnPointerDown(platform::PointerEventData& e) {
   if (!shape) {
     // A press on a container's empty margin takes the shape it offers: small shapes at
     // offer size would otherwise be hard to hit with a finger.
-    if (BlockShapeSpawner* spawner = BlockShapeSpawner::TryInstance())
+    if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this))
       for (auto& c : spawner->ShapeContainers)
         if (c.Get() == hit) shape = BlockShapeSpawner::ShapeIn(hit);
   }
@@ -132,6 +203,7 @@ void GamePlay::OnPointerDown(platform::PointerEventData& e) {
   currentShape = shape;
   GameObject* so = shape->gameObject();
   GetScene().KillTweens(so);
+  so->localRotation = 0;  // a turn still being shown ends at once
   const float k = boardAutoScaler ? boardAutoScaler->Size() : 1.f;
   so->localScale = {k, k};
   GetScene().MarkDirty();
@@ -220,6 +292,15 @@ void GamePlay::HighLightPossibleBreaks() {
   for (int c : columnsScratch_)
     for (int r = 0; r < rows; ++r) AddUnique(CellAt(r, c));
   SetHighLightImage();
+  // The lines about to clear are lit over their preview.
+  ShapeInfo* held = currentShape.Get();
+  platform::Sprite sprite = held ? held->blockImage : nullptr;
+  for (int r : rowsScratch_)
+    for (int c = 0; c < cols; ++c)
+      if (Block* b = CellAt(r, c)) b->SetLineGlow(true, sprite);
+  for (int c : columnsScratch_)
+    for (int r = 0; r < rows; ++r)
+      if (Block* b = CellAt(r, c)) b->SetLineGlow(true, sprite);
 }
 
 void GamePlay::SetHighLightImage() {
@@ -258,7 +339,7 @@ void GamePlay::OnPointerUp(platform::PointerEventData& e) {
     return;
   }
   if (CurrentMode() == GameMode::ROTATE && !e.dragging)
-    if (BlockShapeSpawner* spawner = BlockShapeSpawner::Instance()) {
+    if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this)) {
       spawner->RotateShape(s);
       SaveAfterMove();  // the turned shape is part of the running game
     }
@@ -280,8 +361,7 @@ void GamePlay::OnPointerUp(platform::PointerEventData& e) {
 
 void GamePlay::PlaceHeldShape() {
   ShapeInfo* s = currentShape.Get();
-  GameStateSaver* saver = gameObject()->GetComponent<GameStateSaver>();
-  if (!saver) saver = GameStateSaver::TryInstance();
+  GameStateSaver* saver = PlayFieldPart<GameStateSaver>(*this);
   if (saver) {
     saver->SaveLastShape(s);
     saver->SaveLastPlacedBlocks(highlightingBlocks);
@@ -295,10 +375,9 @@ void GamePlay::PlaceHeldShape() {
     if (help && CurrentMode() == GameMode::TIMED && timeSlider) timeSlider->PauseTimer();
     countFilledShapes += 1;
   }
-  if (GetScene().HasServices() && GetScene().GetServices().prefs)
-    GetScene().GetServices().prefs->SetInt(save::keys::CountFilledShapes.name, countFilledShapes);
+  save::Write(*GetScene().GetServices().prefs, save::keys::CountFilledShapes, countFilledShapes);
   SetImageToPlacingBlocks();
-  // The drop's cells go to its check; the preview set is free for the next shape.
+  // The drop's cells go to its move; the preview set is free for the next shape.
   std::vector<int> drop;
   drop.reserve(highlightingBlocks.size());
   const int cols = TotalColumns();
@@ -306,14 +385,24 @@ void GamePlay::PlaceHeldShape() {
     b->isHighlighted = false;
     drop.push_back(b->rowID * cols + b->columnID);
   }
-  pendingDrops_.push_back(std::move(drop));
   highlightingBlocks.clear();
   hittingBlock = nullptr;
   GetScene().Destroy(s->gameObject());
   currentShape.Reset();
   MoveCount += 1;
   OnShapePlaced.Raise();
-  Invoke("CheckBoardStatus", 0.1f, &GamePlay::CheckBoardStatus);
+  std::vector<int> rows, columns;
+  for (int i : drop) {
+    Block* b = blockGrid[static_cast<size_t>(i)];
+    if (std::find(rows.begin(), rows.end(), b->rowID) == rows.end()) rows.push_back(b->rowID);
+    if (std::find(columns.begin(), columns.end(), b->columnID) == columns.end()) columns.push_back(b->columnID);
+  }
+  std::vector<Line> breakingRows, breakingColumns;
+  for (int r : rows)
+    if (Line l = GetEntireRow(r); !l.empty()) breakingRows.push_back(std::move(l));
+  for (int c : columns)
+    if (Line l = GetEntireColumn(c); !l.empty()) breakingColumns.push_back(std::move(l));
+  BeginMove(std::move(drop), std::move(breakingRows), std::move(breakingColumns), true);
 }
 
 // ==== board status, clearing and the fit test ===============================================
@@ -327,34 +416,6 @@ int GamePlay::LineBonus(int lines) {
     case 4: return 1000;
     default: return lines > 4 ? 300 * lines : 0;
   }
-}
-
-void GamePlay::CheckBoardStatus() {
-  if (pendingDrops_.empty()) return;
-  std::vector<int> drop = std::move(pendingDrops_.front());
-  pendingDrops_.pop_front();
-  const int count = static_cast<int>(drop.size());
-  std::vector<int> rows, cols;
-  for (int i : drop) {
-    Block* b = i >= 0 && static_cast<size_t>(i) < blockGrid.size() ? blockGrid[static_cast<size_t>(i)] : nullptr;
-    if (!b) continue;
-    if (std::find(rows.begin(), rows.end(), b->rowID) == rows.end()) rows.push_back(b->rowID);
-    if (std::find(cols.begin(), cols.end(), b->columnID) == cols.end()) cols.push_back(b->columnID);
-    if (!b->isHighlighted) b->StopHighlighting();  // cells under a newer preview keep it
-  }
-  std::vector<Line> breakingRows, breakingColumns;
-  for (int r : rows)
-    if (Line l = GetEntireRow(r); !l.empty()) breakingRows.push_back(std::move(l));
-  for (int c : cols)
-    if (Line l = GetEntireColumn(c); !l.empty()) breakingColumns.push_back(std::move(l));
-  if (!breakingRows.empty() || !breakingColumns.empty()) {
-    StartRoutine(BreakAllCompletedLines(std::move(breakingRows), std::move(breakingColumns), count, true));
-  } else {
-    if (BlockShapeSpawner* spawner = BlockShapeSpawner::Instance()) spawner->FillShapeContainer();
-    if (ScoreManager* score = ScoreManager::TryInstance()) score->AddScore(count * 10, true);
-    SaveAfterMove();
-  }
-  if (CurrentMode() == GameMode::BLAST) Invoke("UpdateBlockCount", 0.5f, &GamePlay::UpdateBlockCount);
 }
 
 GamePlay::Line GamePlay::GetEntireRow(int rowID) const {
@@ -379,48 +440,54 @@ GamePlay::Line GamePlay::GetEntireColumn(int columnID) const {
   return line;
 }
 
-platform::Routine GamePlay::BreakAllCompletedLines(std::vector<Line> breakingRows, std::vector<Line> breakingColumns,
-                                                   int placingShapeBlockCount, bool enabledScore) {
-  ClearingGuard guard(this, &GamePlay::clearingWork_);
-  const int L = static_cast<int>(breakingRows.size() + breakingColumns.size());
-  if (ScoreManager* score = ScoreManager::TryInstance()) {
-    if (L >= 1) PlayClip(L == 1 ? lineClear1 : L == 2 ? lineClear2 : L == 3 ? lineClear3 : lineClear4, 1.f);
-    if (enabledScore) {
-      const int last = score->Score;
-      score->Score = last + 10 * placingShapeBlockCount + LineBonus(L);
-      score->StartRoutine(score->SetScore(last, score->Score));
+void GamePlay::BeginMove(std::vector<int> dropCells, std::vector<Line> rows, std::vector<Line> columns, bool isDrop) {
+  Move::Result r;
+  const int cols = TotalColumns();
+  auto indices = [cols](const std::vector<Line>& lines, std::vector<Move::Line>& out) {
+    for (const Line& l : lines) {
+      Move::Line line;
+      line.cells.reserve(l.size());
+      for (Block* b : l) line.cells.push_back(b->rowID * cols + b->columnID);
+      out.push_back(std::move(line));
+    }
+  };
+  indices(rows, r.rows);
+  indices(columns, r.columns);
+  const int L = static_cast<int>(rows.size() + columns.size());
+  // Every cleared cell once (a row and a column cross), recorded for undo before it empties.
+  std::vector<Block*> cleared;
+  for (const std::vector<Line>* set : {&rows, &columns})
+    for (const Line& l : *set)
+      for (Block* b : l)
+        if (std::find(cleared.begin(), cleared.end(), b) == cleared.end()) cleared.push_back(b);
+  if (!cleared.empty()) {
+    GameStateSaver* saver = gameObject()->GetComponent<GameStateSaver>();
+    if (saver) saver->SaveClearedBlocks(cleared);
+  }
+  for (Block* b : cleared) b->ClearState();
+  if (ScoreManager* score = PlayFieldPart<ScoreManager>(*this)) {
+    r.scoreBefore = score->Score;
+    if (isDrop) r.points = 10 * static_cast<int>(dropCells.size()) + LineBonus(L);
+    score->Score += r.points;
+  }
+  if (CurrentMode() == GameMode::TIMED && timeSlider && L > 0) timeSlider->AddSeconds(5 * L);
+  if (isDrop && CurrentMode() == GameMode::BLAST) {
+    r.countsDown = true;
+    for (size_t i = 0; i < blockGrid.size(); ++i) {
+      Block* b = blockGrid[i];
+      if (!b->isBomb) continue;
+      b->bombCounter -= 1;
+      if (b->bombCounter == 0) r.bombAtZero = true;
+      r.bombs.push_back(static_cast<int>(i));
+    }
+    if (BombDueAt(MoveCount)) {
+      r.newBomb = ChooseBombCell();
+      if (r.newBomb >= 0) blockGrid[static_cast<size_t>(r.newBomb)]->MakeBomb(9);
     }
   }
-  co_await platform::WaitFrame{};
-  if (!breakingRows.empty()) {
-    OnBreakLine.Raise();
-    Vibrate();
-    for (Line& row : breakingRows) StartRoutine(BreakThisLine(row));
-    co_await platform::WaitSeconds{0.1f};
-  }
-  if (!breakingColumns.empty()) {
-    OnBreakLine.Raise();
-    Vibrate();
-    for (Line& column : breakingColumns) StartRoutine(BreakThisLine(column));
-  }
-  if (BlockShapeSpawner* spawner = BlockShapeSpawner::Instance()) spawner->FillShapeContainer();
-  if (CurrentMode() == GameMode::TIMED && timeSlider) timeSlider->AddSeconds(5 * L);
-  // Every clear of this move (and of any other still running) ends before the move counts
-  // as done: the fit test and the save after the move wait for it.
-  while (lineBreaks_ > 0) co_await platform::WaitFrame{};
-  guard.Release();
+  r.dropCells = std::move(dropCells);
+  moves_.push_back(std::make_unique<Move>(std::move(r), GetScene().GetClock().Time(), isDrop));
   SaveAfterMove();
-}
-
-platform::Routine GamePlay::BreakThisLine(Line line) {
-  ClearingGuard guard(this, &GamePlay::lineBreaks_);
-  GameStateSaver* saver = gameObject()->GetComponent<GameStateSaver>();
-  if (saver) saver->SaveClearedBlocks(line);
-  for (Block* b : line) {
-    b->ClearBlock();
-    co_await platform::WaitSeconds{0.02f};
-  }
-  co_await platform::WaitFrame{};
 }
 
 bool GamePlay::CanExistingBlocksPlaced(const std::vector<ShapeInfo*>& shapes) {
@@ -452,13 +519,20 @@ bool GamePlay::CheckShapeCanPlace(Block* placingBlock, ShapeInfo* shape) {
 }
 
 void GamePlay::SaveAfterMove() {
-  if (HasPendingBoardWork()) return;  // the last move of a quick series saves
-  if (GameProgressManager* p = ProgressOf(gameObject()); p && p->isSavingEnabled) p->SaveGame();
+  if (gameObject()->IsDestroying()) return;  // a thrown-away game (a restart) is not written again
+  if (GameProgressManager* p = PlayFieldPart<GameProgressManager>(*this); p && p->isSavingEnabled) p->SaveGame();
 }
 
 // ==== endings and rescue ====================================================================
 
 void GamePlay::EndTrigger(GameOverReason reason) {
+  // One ending at a time: a second verdict while the first runs (a tick of the countdown, a
+  // later check) changes nothing.
+  if (isEnding || isGameOver) return;
+  Interrupt();
+  isEnding = true;
+  fitCheckDeferred_ = false;
+  bombEndingDue_ = false;
   IPlayFieldOverlay* overlay = Port<IPlayFieldOverlay>();
   if (overlay) overlay->EnableAlert(reason);
   if (TotalFreeRescueDone < MaxAllowedVideoWatchRescue || MaxAllowedVideoWatchRescue < 0) {
@@ -473,9 +547,11 @@ void GamePlay::OnBombCounterOver() { EndTrigger(GameOverReason::BOMB_COUNTER_ZER
 void GamePlay::OnTimerCounterOver() { EndTrigger(GameOverReason::TIME_OVER); }
 
 void GamePlay::OnRescueDone(bool isFreeRescue) {
+  Interrupt();
+  isEnding = false;
   if (isFreeRescue) TotalFreeRescueDone += 1;
   else TotalRescueDone += 1;
-  if (GameProgressManager* p = ProgressOf(gameObject())) p->isSavingEnabled = true;
+  if (GameProgressManager* p = PlayFieldPart<GameProgressManager>(*this)) p->isSavingEnabled = true;
   ExecuteRescue();
 }
 
@@ -488,13 +564,13 @@ void GamePlay::ExecuteRescue() {
     std::vector<Line> columns, rows;
     for (int c = c0; c < c0 + 3; ++c) columns.push_back(GetEntireColumnForRescue(c));
     for (int r = r0; r < r0 + 3; ++r) rows.push_back(GetEntireRowForRescue(r));
-    StartRoutine(BreakAllCompletedLines(std::move(rows), std::move(columns), 0, false));
+    BeginMove({}, std::move(rows), std::move(columns), false);
   }
   if (CurrentMode() == GameMode::BLAST && reason == GameOverReason::BOMB_COUNTER_ZERO) {
     for (Block* b : blockGrid) {
       if (!b->isBomb) continue;
       if (b->bombCounter <= 1) b->SetCounter(b->bombCounter + 4);
-      b->DecreaseCounter();
+      b->DecreaseCounter();  // at least 4 left: never an ending
     }
   }
   if (CurrentMode() == GameMode::TIMED && timeSlider) {
@@ -502,7 +578,7 @@ void GamePlay::ExecuteRescue() {
     timeSlider->ResumeTimer();
   }
   // The offer deleted the saved game; the rescued one is written at once, so a crash before
-  // the next placement does not lose it (a clearing rescue saves when its lines are gone).
+  // the next placement does not lose it.
   SaveAfterMove();
 }
 
@@ -528,7 +604,10 @@ void GamePlay::OnRescueDiscarded() {
 }
 
 void GamePlay::OnGameOver() {
+  if (isGameOver) return;
+  Interrupt();
   isGameOver = true;
+  isEnding = false;
   IScreens* screens = Port<IScreens>();
   if (IPlayFieldOverlay* overlay = Port<IPlayFieldOverlay>()) overlay->HideAlertBackground();
   if (screens)
@@ -540,12 +619,12 @@ void GamePlay::OnGameOver() {
     ads->StopLevelAdCoroutine();
   }
   if (IGameOverScreen* over = Port<IGameOverScreen>()) {
-    ScoreManager* score = ScoreManager::TryInstance();
+    ScoreManager* score = PlayFieldPart<ScoreManager>(*this);
     over->SetLevelScore(score ? score->Score : 0, 0);
   }
   // The finished game is gone for good: its document is deleted and nothing writes it again
   // (the app may still go to the background while this board shows).
-  if (GameProgressManager* p = ProgressOf(gameObject())) {
+  if (GameProgressManager* p = PlayFieldPart<GameProgressManager>(*this)) {
     p->isSavingEnabled = false;
     p->ClearProgress();
   }
@@ -562,19 +641,31 @@ bool GamePlay::BombDueAt(int m) {
 }
 
 void GamePlay::UpdateBlockCount() {
+  bool zero = false;
   for (Block* b : blockGrid)
-    if (b->isBomb) b->DecreaseCounter();
+    if (b->isBomb) zero = b->DecreaseCounter() || zero;
   if (BombDueAt(MoveCount)) PlaceAtRandomPlace();
   SaveAfterMove();
+  if (zero) OnBombReachedZero();
 }
 
-void GamePlay::PlaceAtRandomPlace() {
+int GamePlay::ChooseBombCell() {
   const int rows = TotalRows();
+  if (rows <= 0) return -1;
   std::vector<int> preferred;
   for (int r = 0; r < rows; ++r)
     if (CheckRowForBombPlace(r)) preferred.push_back(r);
   int row = preferred.empty() ? Rng().Range(rows) : preferred[static_cast<size_t>(Rng().Range(static_cast<int>(preferred.size())))];
-  PlaceBombAtRow(row);
+  std::vector<Block*> empty;
+  for (int c = 0; c < TotalColumns(); ++c)
+    if (Block* b = CellAt(row, c); b && !b->isFilled) empty.push_back(b);
+  if (empty.empty()) return -1;
+  Block* b = empty[static_cast<size_t>(Rng().Range(static_cast<int>(empty.size())))];
+  return b->rowID * TotalColumns() + b->columnID;
+}
+
+void GamePlay::PlaceAtRandomPlace() {
+  if (int i = ChooseBombCell(); i >= 0) blockGrid[static_cast<size_t>(i)]->ConvertToBomb(9);
 }
 
 bool GamePlay::CheckRowForBombPlace(int rowIndex) const {
@@ -598,10 +689,7 @@ void GamePlay::PlaceBombAtRow(int rowIndex) {
 
 // ==== helpers ===============================================================================
 
-platform::Random& GamePlay::Rng() {
-  if (GetScene().HasServices() && GetScene().GetServices().random) return *GetScene().GetServices().random;
-  return fallbackRandom_;
-}
+platform::Random& GamePlay::Rng() { return *GetScene().GetServices().random; }
 
 void GamePlay::Vibrate() {
   if (IVibration* v = Port<IVibration>()) v->Vibrate();
@@ -611,14 +699,5 @@ void GamePlay::PlayClip(const platform::AudioClip* clip, float volume) {
   if (!clip) return;
   if (ISoundEffects* sound = Port<ISoundEffects>()) sound->PlaySound(clip, volume);
 }
-
-// ==== help and tutorial hooks ===============================================================
-// The in-game help (mode pop-ups, the hand demonstration) and the tutorial's lessons are
-// added to these steps by their own features; until then they leave the game unchanged.
-
-void GamePlay::CheckForHelp() {}
-void GamePlay::StopHelp() { isHelpOnScreen = false; }
-void GamePlay::StartTutorial() {}
-void GamePlay::TutorNextStep() { tutorStep += 1; }
 
 }  // namespace game

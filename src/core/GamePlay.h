@@ -5,14 +5,29 @@
 //
 // Invariants: `blockGrid` is row-major (row r, column c at r * TotalColumns + c) and its cells
 // live exactly as long as the play field. `highlightingBlocks` is the preview of the shape in
-// hand only: a drop copies it for its board status check 0.1 s later and empties it, so a new
-// drag in that interval builds a preview of its own and cannot disturb the drop.
+// hand only: a drop hands its cells to its move and empties it, so a new drag while the move
+// is still shown builds a preview of its own and cannot disturb the drop.
+//
+// The move in progress (see Move). A drop settles its result at once (lines emptied, points
+// counted, countdown seconds added, bombs counted down and placed, undo recorded) and the game
+// is saved then, so a kill at any moment loses no move; the delayed steps (the check 0.1 s
+// later, the clearing cascade, the refill, the BLAST countdown 0.6 s later) only show it, and
+// run from this component's tick, so a hidden field shows nothing. The rule for anything that
+// interrupts a move (hiding the field, pause, home, background, shuffle, undo, a rescue, an
+// ending, a restart): it calls Interrupt() first, which ends a drag (the shape goes home) and
+// completes every move at once (its animation skipped, its refill and save done). A verdict a
+// move leads to (the fit check's "no more moves", a bomb at zero) is taken only while the
+// field is in play (IsInPlay): shown, not under the pause screen or a full-screen ad, and not
+// already ending; until then it waits. An ending runs once; while it runs, the field takes no
+// back key and no pause.
 #pragma once
 
-#include <deque>
+#include <memory>
 #include <vector>
 
-#include "core/GameMode.h"
+#include "core/Move.h"
+#include "save/GameMode.h"
+#include "save/SavedGameSnapshot.h"
 #include "platform/Event.h"
 #include "platform/Random.h"
 #include "platform/Ref.h"
@@ -22,6 +37,7 @@
 #include "platform/ui/Pointer.h"
 
 namespace platform {
+class ParticleBurst;
 struct AudioClip;
 class Image;
 class Text;
@@ -39,7 +55,8 @@ class GamePlay : public platform::Singleton<GamePlay>,
                  public platform::IPointerDownHandler,
                  public platform::IBeginDragHandler,
                  public platform::IDragHandler,
-                 public platform::IPointerUpHandler {
+                 public platform::IPointerUpHandler,
+                 public ISavedGameSource {
  public:
   using Line = std::vector<Block*>;
 
@@ -59,10 +76,14 @@ class GamePlay : public platform::Singleton<GamePlay>,
   int TotalRescueDone = 0;
   int MoveCount = 0;
   platform::Sprite BombSprite = nullptr;
+  // Optional: the burst each cleared cell breaks into, in its block's colour (looks only).
+  platform::ParticleBurst* clearFX = nullptr;
   Timer* timeSlider = nullptr;  // a component of the play field; lives with it
   bool isHelpOnScreen = false;
   int countFilledShapes = 0;
   platform::Event<> OnBreakLine;
+  // Raised once per scored move with the number of lines it cleared (0: none); looks only.
+  platform::Event<int> OnMoveScored;
   platform::Event<> OnShapePlaced;
   int tutorStep = 0;
   platform::Text* tutorText = nullptr;
@@ -70,6 +91,30 @@ class GamePlay : public platform::Singleton<GamePlay>,
 
   void Start() override;
   void OnEnable() override;
+  // Shows the moves in progress on their timeline and takes the verdicts that wait for play.
+  void Update() override;
+  // Hiding the field interrupts the move (see above).
+  void OnDisable() override;
+  void OnApplicationPause(bool paused) override;
+
+  // ---- the move in progress ------------------------------------------------------------
+  // Ends a drag in progress and completes every move at once.
+  void Interrupt();
+  void SettleMove();
+  void CancelDrag();
+  // Shown, not paused, not under a full-screen ad or its announcement, not ending or over.
+  bool IsInPlay();
+  // Steps of a move, called by Move.
+  void RefillAfterMove();
+  void PlayLineClearSound(int lines);
+  void OnLinesBreak(bool withEffects);
+  void OnBombReachedZero();
+  // The fit check found the field out of play or a move still showing: it runs again as soon
+  // as the field is in play and every move has been shown.
+  void DeferFitCheck() { fitCheckDeferred_ = true; }
+
+  // The running game for the saved-game document (board, shapes on offer, counters).
+  void FillSnapshot(SavedGameSnapshot& out) override;
 
   // ---- board ---------------------------------------------------------------------------
   int TotalRows() const;
@@ -90,17 +135,15 @@ class GamePlay : public platform::Singleton<GamePlay>,
   void SetImageToPlacingBlocks();
 
   // ---- board status, clearing and the fit test -----------------------------------------
-  void CheckBoardStatus();
   Line GetEntireRow(int rowID) const;     // empty when any cell is not filled
   Line GetEntireColumn(int columnID) const;
-  platform::Routine BreakAllCompletedLines(std::vector<Line> breakingRows, std::vector<Line> breakingColumns,
-                                           int placingShapeBlockCount, bool enabledScore);
-  platform::Routine BreakThisLine(Line line);
+  // Starts a move that clears these lines (a drop's completed lines, or a rescue's band):
+  // its result is settled now and shown on the move's timeline.
+  void BeginMove(std::vector<int> dropCells, std::vector<Line> rows, std::vector<Line> columns, bool isDrop);
   bool CanExistingBlocksPlaced(const std::vector<ShapeInfo*>& shapes);
   bool CheckShapeCanPlace(Block* placingBlock, ShapeInfo* placingBlockShape);
-  // A drop waits for its check, or lines of a move are still clearing (the fit test and the
-  // save after a move wait for this to end).
-  bool HasPendingBoardWork() const { return !pendingDrops_.empty() || clearingWork_ > 0 || lineBreaks_ > 0; }
+  // A move is still being shown (the fit test waits for its refill and its clears).
+  bool HasPendingBoardWork() const { return !moves_.empty(); }
   // Points of a move: 10 per cell plus the bonus of its number of lines.
   static int LineBonus(int lines);
 
@@ -116,27 +159,36 @@ class GamePlay : public platform::Singleton<GamePlay>,
   void OnGameOver();
   // Set once the game-over screen has been shown: this board can never be played on again.
   bool isGameOver = false;
+  // From an ending's alert until a rescue is taken or the game is over.
+  bool isEnding = false;
 
   // ---- BLAST bombs ---------------------------------------------------------------------
+  // The countdown of one placement at the current move count, shown at once (a move counts
+  // down within its own result).
   void UpdateBlockCount();
   void PlaceAtRandomPlace();
+  // The cell a new bomb goes to (grid index), or -1 when the chosen row has no empty cell.
+  int ChooseBombCell();
   bool CheckRowForBombPlace(int rowIndex) const;
   void PlaceBombAtRow(int rowIndex);
   // Whether the bomb schedule places a bomb when the countdown runs at move count m.
   static bool BombDueAt(int m);
 
   // ---- help and tutorial hooks (the in-game help and the tutorial attach here) ---------
+  // (GamePlayTutorial.cpp)
   void CheckForHelp();
+  void ShowBasicHelp();
+  void OnHelpPopupClosed();
   void StopHelp();
   void StartTutorial();
   void TutorNextStep();
+  void ChangeTutorText();
 
-  // Writes the running game (while saving is enabled) once the board is at rest: after a
-  // placement, a rescue or a hint. While lines still clear, the end of their clearing saves.
+  // Writes the running game (while saving is enabled): at a drop, a refill, a rescue or a
+  // hint. The state is always settled (a move's result is in it from the drop on).
   void SaveAfterMove();
 
  private:
-  struct ClearingGuard;
   void EndTrigger(GameOverReason reason);
   void PlaceHeldShape();
   void Vibrate();
@@ -147,11 +199,13 @@ class GamePlay : public platform::Singleton<GamePlay>,
   // The board generator on this object (its size is the board's), found once and kept.
   GameBoardGenerator* Generator() const;
 
-  std::deque<std::vector<int>> pendingDrops_;  // grid indices of each drop awaiting its check
-  int clearingWork_ = 0;                       // moves (or rescues) whose lines still clear
-  int lineBreaks_ = 0;                         // single-line clearing routines running
+  // Being shown, oldest first. Each move stays where it is while a step of it runs (a step may
+  // start or settle moves through the events it raises).
+  std::vector<std::unique_ptr<Move>> moves_;
+  bool advancing_ = false;  // Update is running the moves' steps
+  bool fitCheckDeferred_ = false;
+  bool bombEndingDue_ = false;
   std::vector<int> rowsScratch_, columnsScratch_;
-  platform::Random fallbackRandom_{0x5eed};
   mutable platform::Ref<GameBoardGenerator> generator_;
 };
 

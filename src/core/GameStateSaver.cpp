@@ -4,6 +4,7 @@
 
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
+#include "core/PlayFieldParts.h"
 #include "core/ShapeInfo.h"
 #include "platform/ui/Graphic.h"
 
@@ -29,6 +30,8 @@ void GameStateSaver::SaveLastPlacedBlocks(const std::vector<Block*>& placedBlock
 void GameStateSaver::SaveClearedBlocks(const std::vector<Block*>& blocks) {
   isUndoExecuted = false;
   for (Block* b : blocks) {
+    // A cell where a row and a column cross is recorded once, with what it held first.
+    if (std::find(lastClearedBlocks.begin(), lastClearedBlocks.end(), b) != lastClearedBlocks.end()) continue;
     int id = b->blockID;
     auto it = std::find_if(beforeDrop_.begin(), beforeDrop_.end(), [b](const auto& e) { return e.first == b; });
     if (it != beforeDrop_.end()) {
@@ -45,14 +48,16 @@ void GameStateSaver::UndoState() {
   isUndoExecuted = true;
   for (size_t i = 0; i < lastClearedBlocks.size(); ++i) {
     Block* b = lastClearedBlocks[i];
+    if (b->isBomb) continue;  // a bomb arrived on the cleared cell since: it keeps the bomb
     b->ConvertToFilledBlock(lastClearedBlocksBeforeClear[i]);
     // The resting picture follows what the cell now shows; a cell that stays empty keeps
     // none (its old picture may still be shrinking away).
     if (b->isFilled && b->blockImage) b->originalSprite = b->blockImage->sprite;
   }
   if (lastShapeID >= 0)
-    if (BlockShapeSpawner* spawner = BlockShapeSpawner::Instance()) spawner->RespawnShape(lastShapeID);
-  for (Block* b : lastPlacedBlocks) b->ClearBlock();
+    if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this)) spawner->RespawnShape(lastShapeID);
+  for (Block* b : lastPlacedBlocks)
+    if (!b->isBomb) b->ClearBlock();
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // The undo recorder: the last placed shape's id, the cells it filled, and every cell cleared
 // since (with what it held). One step deep; an undo consumes it, a placement replaces it, and
-// a line clear without a placement (a rescue band) re-arms it with its cells appended.
+// a line clear without a placement (a rescue band) re-arms it with its cells appended. Undo
+// never touches a cell that holds a bomb: no block is restored under a bomb.
 #pragma once
 
 #include <utility>

@@ -1,8 +1,9 @@
 #include "core/ScoreManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "core/Ports.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
@@ -29,11 +30,15 @@ std::string ScoreManager::FormatScore(int value) {
 void ScoreManager::Start() {
   if (txtScore) txtScore->SetText(std::to_string(Score));
   if (txtBestScore) {
-    int best = Score;
-    if (GetScene().HasServices() && GetScene().GetServices().prefs)
-      best = GetScene().GetServices().prefs->GetInt(save::keys::BestScore.With(ModeName(CurrentMode())), Score);
+    const int best = GetScene().GetServices().prefs->GetInt(save::keys::BestScore.With(ModeName(CurrentMode())), Score);
     txtBestScore->SetText(std::to_string(best));
   }
+}
+
+void ScoreManager::OnDisable() {
+  if (gameObject()->IsDestroying()) return;  // the labels go with it
+  if (txtScore) txtScore->SetText(FormatScore(Score));
+  if (scoreAnimator) scoreAnimator->SetActive(false);
 }
 
 void ScoreManager::AddScore(int scoreToAdd, bool /*doAnimate*/) {
@@ -50,7 +55,8 @@ platform::Routine ScoreManager::SetScore(int lastScore, int currentScore) {
     if (txtScore) txtScore->SetText(FormatScore(lastScore));
     co_await platform::WaitEndOfFrame{};
   }
-  if (txtScore) txtScore->SetText(FormatScore(currentScore));
+  // The score itself: a later move may have counted more while this count-up ran.
+  if (txtScore) txtScore->SetText(FormatScore(std::max(currentScore, Score)));
   co_await platform::WaitSeconds{1.f};
   if (scoreAnimator) scoreAnimator->SetActive(false);
 }

@@ -22,6 +22,8 @@ class ScoreManager : public platform::Singleton<ScoreManager> {
   int Score = 0;
 
   void Start() override;
+  // A count-up cut short (the play field hidden) leaves the score itself on the label.
+  void OnDisable() override;
   // Score grows at once; the display always counts up from the old to the new value.
   void AddScore(int scoreToAdd, bool doAnimate);
   int GetScore() const { return Score; }

@@ -1,7 +1,9 @@
 // The countdown of TIMED mode, drawn as a bar that empties: it loses 0.1 s every 0.1 s of
 // game time (a repeating scheduled call "ElapseTimer"), gains time from cleared lines and
 // rescues within [0, MaxTimeCounter], and ends the game when it runs out. Pausing and
-// resuming are idempotent: resuming never doubles the tick rate.
+// resuming are idempotent: resuming never doubles the tick rate. A tick while the play field
+// is out of play (hidden, paused, under a full-screen ad or its announcement, ending) takes
+// nothing off.
 #pragma once
 
 #include "platform/Component.h"

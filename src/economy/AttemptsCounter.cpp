@@ -11,12 +11,17 @@ void AttemptsCounter::Awake() {
   EnsureLoaded();
 }
 
-void AttemptsCounter::Start() { EnsureLoaded(); }
+// The stored count as it stands at the first frame (a value written between the scene's
+// creation and its first frame counts), unless a game has been counted already.
+void AttemptsCounter::Start() {
+  if (!added_) {
+    loaded_ = true;
+    attempts = StoredCount();
+  }
+}
 
 int AttemptsCounter::StoredCount() const {
-  platform::Scene& scene = GetScene();
-  if (!scene.HasServices() || !scene.GetServices().prefs) return save::keys::Attempts.defaultValue;
-  return scene.GetServices().prefs->GetInt(attemptsPref, save::keys::Attempts.defaultValue);
+  return GetScene().GetServices().prefs->GetInt(attemptsPref, save::keys::Attempts.defaultValue);
 }
 
 void AttemptsCounter::EnsureLoaded() {
@@ -27,10 +32,10 @@ void AttemptsCounter::EnsureLoaded() {
 
 void AttemptsCounter::AddAttempt() {
   EnsureLoaded();
+  added_ = true;
   ++attempts;
   if (OnAttemptsChanged.HasSubscribers()) OnAttemptsChanged.Raise(attempts);
-  platform::Scene& scene = GetScene();
-  if (scene.HasServices() && scene.GetServices().prefs) scene.GetServices().prefs->SetInt(attemptsPref, attempts);
+  GetScene().GetServices().prefs->SetInt(attemptsPref, attempts);
 }
 
 int AttemptsCounter::GetCount() const { return loaded_ ? attempts : StoredCount(); }

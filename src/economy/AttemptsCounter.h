@@ -2,8 +2,9 @@
 // (AddAttempt), announces the new count through OnAttemptsChanged (analytics milestones, ad
 // permissions) and stores it under "attempts" at once.
 //
-// The stored count is read once, before the first use: at creation, so an attempt added
-// before this component's first frame still counts on top of the stored total.
+// The stored count is read at creation, so an attempt added before this component's first
+// frame still counts on top of the stored total, and again at the first frame unless a game
+// was counted in between (a count stored after creation, before any frame, then holds).
 #pragma once
 
 #include "core/Ports.h"
@@ -30,6 +31,7 @@ class AttemptsCounter : public platform::Singleton<AttemptsCounter>, public IAtt
   void EnsureLoaded();
   int StoredCount() const;
   bool loaded_ = false;
+  bool added_ = false;
 };
 
 }  // namespace game

@@ -2,7 +2,12 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <limits>
 #include <thread>
@@ -22,13 +27,41 @@ namespace fs = std::filesystem;
 // Provided by the audio backend: the SDL_mixer device, or a recording one.
 std::shared_ptr<AudioDevice> MakeAudioDevice(bool recording);
 
+namespace {
+// Set by the handler of SIGINT and SIGTERM; the next frame quits.
+volatile std::sig_atomic_t quitSignal = 0;
+// Standard input then reads as ended, so a reader waiting for its next line (the automation
+// protocol) returns at once instead of blocking until input arrives; a read already in
+// progress returns early as well (no SA_RESTART). Only async-signal-safe calls here.
+extern "C" void OnQuitSignal(int) {
+  quitSignal = 1;
+  const int saved = errno;
+  const int null = open("/dev/null", O_RDONLY);
+  if (null >= 0) {
+    dup2(null, STDIN_FILENO);
+    if (null != STDIN_FILENO) close(null);
+  }
+  errno = saved;
+}
+}  // namespace
+
+void Engine::InstallQuitSignalHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = OnQuitSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a read waiting for input returns, so the caller can quit
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed ? *config_.seed : Random::SystemSeed()) {}
 
 Engine::~Engine() {
+  // A background start still running posts to this engine (and wakes the backend): it ends
+  // before anything goes.
+  cloud_.reset();
   // The scene goes first: its components may still reach the services while being destroyed.
   scene_.reset();
-  // Worker threads that post to the main thread (and wake the backend) end before it goes.
-  cloud_.reset();
   backend_.reset();
   audio_.reset();
   prefs_.Close();
@@ -105,7 +138,7 @@ bool Engine::Init() {
   services_.audio = audio_.get();
   services_.sprites = sprites_.get();
   services_.input = &input_;
-  services_.engine = this;
+  services_.app = this;
   services_.vibration = vibration_.get();
   services_.links = links_.get();
   services_.network = network_.get();
@@ -170,8 +203,12 @@ void Engine::HandleEvent(const InputEvent& e) {
       break;
     case InputEvent::Type::Quit:
       // Closing the app is going to the background first, so the running game is saved.
-      ApplicationPause(true);
-      scene_->SendApplicationQuit();
+      // Several quit requests in a row (a signal during the end of a session) quit once.
+      if (!quitSent_) {
+        quitSent_ = true;
+        ApplicationPause(true);
+        scene_->SendApplicationQuit();
+      }
       quit_ = true;
       break;
     case InputEvent::Type::Resize:
@@ -190,6 +227,7 @@ void Engine::Frame() {
   polled_.clear();
   backend_->PollEvents(polled_);
   for (const InputEvent& e : polled_) HandleEvent(e);
+  if (quitSignal && !quitSent_) HandleEvent({InputEvent::Type::Quit, {}});
   if (!pending_.empty()) {
     // Two buffers that trade places keep their capacity: posting input every frame (a drag
     // driven by automation) allocates nothing once both have grown.

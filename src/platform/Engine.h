@@ -45,7 +45,7 @@ struct EngineConfig {
   bool inMemoryStore = false; // tests: a store that is never written to disk
 };
 
-class Engine {
+class Engine : public AppControl {
  public:
   explicit Engine(EngineConfig config);
   ~Engine();
@@ -59,7 +59,7 @@ class Engine {
   Scene& GetScene() { return *scene_; }
   Services& GetServices() { return services_; }
   const EngineConfig& Config() const { return config_; }
-  const std::string& DataDir() const { return dataDir_; }
+  const std::string& DataDir() const override { return dataDir_; }
   Renderer* GetRenderer();
 
   // One whole frame.
@@ -82,13 +82,17 @@ class Engine {
   // Runs `task` on the main thread at the start of the next frame; callable from any thread.
   void PostToMainThread(std::function<void()> task);
 
-  void SetTargetFrameRate(int fps) { targetFps_ = fps > 0 ? fps : 60; }
+  void SetTargetFrameRate(int fps) override { targetFps_ = fps > 0 ? fps : 60; }
   int TargetFrameRate() const { return targetFps_; }
 
   void RequestQuit() { quit_ = true; }
+  // Makes SIGINT and SIGTERM quit regularly: the next frame handles them like a Quit event
+  // (the process's own signal handlers; the real binary installs them, tests do not), and
+  // standard input reads as ended from then on, so the automation session ends too.
+  static void InstallQuitSignalHandlers();
   // Quits now as the platform would: the app goes to the background (so the running game is
   // saved), components get their quit notification, and the run loop ends.
-  void QuitApplication() { HandleEvent({InputEvent::Type::Quit, {}}); }
+  void QuitApplication() override { HandleEvent({InputEvent::Type::Quit, {}}); }
   bool QuitRequested() const { return quit_; }
 
   // Writes the last drawn frame as PNG; false without a renderer.
@@ -144,6 +148,7 @@ class Engine {
   Ref<EventSystem> dispatcher_;
   bool forceRedraw_ = true;
   bool quit_ = false;
+  bool quitSent_ = false;  // components got their quit notification (sent once)
   int targetFps_ = 60;
   std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
   bool paused_ = false;

@@ -82,6 +82,7 @@ void PreferenceStore::Finalize() {
 }
 
 void PreferenceStore::Close() {
+  batchDepth_ = 0;  // an open batch is rolled back with the connection
   Finalize();
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
@@ -159,9 +160,30 @@ void PreferenceStore::Write(std::string_view key, const Value& v) {
     const std::string& s = std::get<std::string>(v);
     sqlite3_bind_text(put_, 2, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
   }
-  if (sqlite3_step(put_) != SQLITE_DONE)
+  if (sqlite3_step(put_) != SQLITE_DONE) {
     Log::Error("Preference store write of " + std::string(key) + " failed: " + sqlite3_errmsg(db_));
+    batchFailed_ = true;
+  }
   sqlite3_reset(put_);
+}
+
+void PreferenceStore::BeginBatch() {
+  if (batchDepth_++ > 0 || !db_) return;
+  batchFailed_ = false;
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Log::Error(std::string("Preference store could not begin a batch: ") + sqlite3_errmsg(db_));
+    batchFailed_ = true;
+  }
+}
+
+bool PreferenceStore::EndBatch() {
+  if (batchDepth_ == 0) return false;
+  if (--batchDepth_ > 0 || !db_) return true;
+  if (sqlite3_get_autocommit(db_)) return !batchFailed_;  // BEGIN failed: writes went one by one
+  if (!batchFailed_ && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  Log::Error(std::string("Preference store batch rolled back: ") + sqlite3_errmsg(db_));
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
 }
 
 std::int32_t PreferenceStore::GetInt(std::string_view key, std::int32_t defaultValue) const {

@@ -41,6 +41,12 @@ class PreferenceStore {
   void DeleteKey(std::string_view key);
   void DeleteAll();
 
+  // Groups the writes made until the matching EndBatch into one transaction, so a crash
+  // leaves all of them or none of them (a batch begun inside another joins it). EndBatch
+  // returns false, and nothing of the batch is kept, when a write or the commit failed.
+  void BeginBatch();
+  bool EndBatch();
+
   // Every key with its value, in key order (the automation protocol lists them).
   std::vector<std::pair<std::string, Value>> All() const;
 
@@ -61,6 +67,8 @@ class PreferenceStore {
   sqlite3_stmt* del_ = nullptr;
   std::string path_;
   std::string quarantined_;
+  int batchDepth_ = 0;
+  bool batchFailed_ = false;
   // Fallback when no database could be made at all.
   std::vector<std::pair<std::string, Value>> memory_;
 };

@@ -7,6 +7,7 @@
 #include "platform/Resources.h"
 #include "platform/SceneRecords.h"
 #include "platform/Services.h"
+#include "platform/services/StandaloneServices.h"
 
 namespace platform {
 
@@ -17,6 +18,7 @@ Scene* g_current = nullptr;
 // ==== construction =========================================================================
 
 Scene::Scene(Services* services) : services_(services) {
+  assert((!services || services->Complete()) && "a scene's services must all be set");
   g_current = this;
   scratch_.reserve(256);
   startScratch_.reserve(64);
@@ -31,13 +33,13 @@ Scene::~Scene() {
   if (g_current == this) g_current = nullptr;
 }
 
+Services& Scene::OwnServices() const {
+  if (!ownServices_) ownServices_ = std::make_unique<StandaloneServices>();
+  return ownServices_->Get();
+}
+
 Scene* Scene::Current() { return g_current; }
 void Scene::MakeCurrent() { g_current = this; }
-
-Services& Scene::GetServices() const {
-  assert(services_ && "this scene was created without platform services");
-  return *services_;
-}
 
 // ==== objects ==============================================================================
 
@@ -81,7 +83,7 @@ GameObject* Scene::Construct(const std::function<GameObject*()>& build) {
 }
 
 GameObject* Scene::Instantiate(std::string_view path, GameObject* parent, bool worldPositionStays) {
-  const PrefabBuilder* builder = services_ && services_->resources ? services_->resources->FindPrefab(path) : nullptr;
+  const PrefabBuilder* builder = GetServices().resources->FindPrefab(path);
   if (!builder) {
     Log::Error(FormatIndexed("Cannot load resource {0}", {path}));
     return nullptr;
@@ -261,9 +263,11 @@ void Scene::DestroyNow(GameObject* o) {
 }
 
 void Scene::Clear() {
+  clearing_ = true;
   std::vector<GameObject*> roots = roots_;
   for (GameObject* r : roots) Destroy(r);
   FlushDestroyed();
+  clearing_ = false;
 }
 
 GameObject* Scene::FindObject(std::string_view path, bool activeOnly) const {
@@ -416,6 +420,35 @@ void Scene::Schedule(Component* c, std::string_view name, double delay, double p
   e->frame = clock_.FrameCount();
   e->fn = std::move(fn);
   InsertScheduled(std::move(e));
+}
+
+// Takes the records matching `pred` out of the schedule (into the pool), keeping the order.
+template <class Pred>
+void Scene::RemoveScheduledIf(Pred pred) {
+  size_t keep = 0;
+  for (size_t i = 0; i < scheduled_.size(); ++i) {
+    if (pred(*scheduled_[i])) {
+      RecycleScheduled(std::move(scheduled_[i]));
+      continue;
+    }
+    if (keep != i) scheduled_[keep] = std::move(scheduled_[i]);
+    ++keep;
+  }
+  if (keep != scheduled_.size()) {
+    scheduled_.resize(keep);
+    std::make_heap(scheduled_.begin(), scheduled_.end(), ScheduledAfter);
+  }
+  // Calls of this frame that the scheduled-call step is holding back (while it runs).
+  keep = 0;
+  for (size_t i = 0; i < heldBack_.size(); ++i) {
+    if (pred(*heldBack_[i])) {
+      RecycleScheduled(std::move(heldBack_[i]));
+      continue;
+    }
+    if (keep != i) heldBack_[keep] = std::move(heldBack_[i]);
+    ++keep;
+  }
+  heldBack_.resize(keep);
 }
 
 void Scene::CancelScheduled(const Component* c, std::string_view name, bool all) {

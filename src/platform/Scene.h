@@ -31,9 +31,12 @@
 namespace platform {
 
 struct Services;
+class StandaloneServices;
 
 class Scene {
  public:
+  // Without services (nullptr) the scene owns a StandaloneServices, made when first asked
+  // for; a given set must be complete and outlive the scene.
   explicit Scene(Services* services = nullptr);
   ~Scene();
   Scene(const Scene&) = delete;
@@ -43,8 +46,8 @@ class Scene {
   static Scene* Current();
   void MakeCurrent();
 
-  Services& GetServices() const;
-  bool HasServices() const { return services_ != nullptr; }
+  // Always complete: every service pointer is set.
+  Services& GetServices() const { return services_ ? *services_ : OwnServices(); }
   Clock& GetClock() { return clock_; }
   const Clock& GetClock() const { return clock_; }
 
@@ -75,6 +78,8 @@ class Scene {
   void Destroy(Component* component);
   // Destroys every object now, with hooks (used when a scene shuts down).
   void Clear();
+  // Clear() is destroying every object (the scene ends): controllers go in any order.
+  bool IsClearing() const { return clearing_; }
 
   const std::vector<GameObject*>& Roots() const { return roots_; }
   // The first component of type T in hierarchy order (inactive objects included unless
@@ -136,7 +141,8 @@ class Scene {
   bool InEndOfFrame() const { return inEndOfFrame_; }
 
   // Changes whenever the tree, an active or enabled flag or a component list changes: a type
-  // search that found nothing stays valid while it is the same (Singleton keeps its misses).
+  // search that found nothing stays valid while it is the same (the controller lookup keeps
+  // its misses).
   std::uint64_t StructureVersion() const { return structure_; }
   // Distinct for every scene made in the process (an address can be reused, this cannot).
   std::uint64_t Serial() const { return serial_; }
@@ -188,7 +194,11 @@ class Scene {
   void CompactRoutines();
   void Advance(TweenState& t, float dt);
 
-  Services* services_;
+  Services& OwnServices() const;
+
+  mutable std::unique_ptr<StandaloneServices> ownServices_;
+  bool clearing_ = false;
+  Services* services_;  // nullptr: the own services
   Clock clock_;
   Vec2 screen_{720, 1280};
   std::vector<std::unique_ptr<GameObject>> objects_;
@@ -212,32 +222,7 @@ class Scene {
   std::vector<std::unique_ptr<Scheduled>> heldBack_;  // RunScheduled's calls of this frame
   // Takes the records matching `pred` out of the schedule (into the pool), keeping the order.
   template <class Pred>
-  void RemoveScheduledIf(Pred pred) {
-    size_t keep = 0;
-    for (size_t i = 0; i < scheduled_.size(); ++i) {
-      if (pred(*scheduled_[i])) {
-        RecycleScheduled(std::move(scheduled_[i]));
-        continue;
-      }
-      if (keep != i) scheduled_[keep] = std::move(scheduled_[i]);
-      ++keep;
-    }
-    if (keep != scheduled_.size()) {
-      scheduled_.resize(keep);
-      std::make_heap(scheduled_.begin(), scheduled_.end(), ScheduledAfter);
-    }
-    // Calls of this frame that the scheduled-call step is holding back (while it runs).
-    keep = 0;
-    for (size_t i = 0; i < heldBack_.size(); ++i) {
-      if (pred(*heldBack_[i])) {
-        RecycleScheduled(std::move(heldBack_[i]));
-        continue;
-      }
-      if (keep != i) heldBack_[keep] = std::move(heldBack_[i]);
-      ++keep;
-    }
-    heldBack_.resize(keep);
-  }
+  void RemoveScheduledIf(Pred pred);  // defined where Scheduled is complete (Scene.cpp)
   std::uint64_t scheduleSeq_ = 0;
   Scheduled* executingCall_ = nullptr;
 

@@ -6,14 +6,8 @@
 #include <fstream>
 #include <optional>
 
-#include "core/BlockShapeSpawner.h"
-#include "core/Block.h"
-#include "core/Extentions.h"
-#include "core/GameMode.h"
-#include "core/GamePlay.h"
-#include "core/GameBoardGenerator.h"
-#include "core/ScoreManager.h"
-#include "core/Timer.h"
+#include "save/GameMode.h"
+#include "save/IntText.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
@@ -22,6 +16,7 @@
 #include "platform/Services.h"
 #include "save/PrefKeys.h"
 #include "save/PreviousSessionData.h"
+#include "save/SavedGameSnapshot.h"
 
 namespace game {
 
@@ -39,8 +34,7 @@ const std::string& TemplateText(platform::Scene& scene) {
   static bool loaded = false;
   if (!loaded) {
     loaded = true;
-    std::optional<std::string> t;
-    if (scene.HasServices() && scene.GetServices().resources) t = scene.GetServices().resources->LoadText("BoardTemplate");
+    std::optional<std::string> t = scene.GetServices().resources->LoadText("BoardTemplate");
     if (t) {
       text = std::move(*t);
     } else {
@@ -74,7 +68,7 @@ int ReadInt(pugi::xml_node root, const char* name, int def) {
     return def;
   }
   std::string_view t = n.text().get();
-  int a = Extentions::TryParseInt(t, 0), b = Extentions::TryParseInt(t, 1);
+  int a = save::TryParseInt(t, 0), b = save::TryParseInt(t, 1);
   if (a != b) {
     platform::Log::Error(std::string("Saved game ") + name + " '" + std::string(t) + "' is not a number; using " +
                          std::to_string(def));
@@ -124,7 +118,7 @@ pugi::xml_node GameProgressManager::CreateBombElement(pugi::xml_node parent, int
 PlacedBomb GameProgressManager::ConverToPlacedBombInfo(const pugi::xml_node& element) {
   auto attr = [&](const char* name) {
     std::string_view t = element.attribute(name).as_string();
-    int a = Extentions::TryParseInt(t, 0), b = Extentions::TryParseInt(t, 1);
+    int a = save::TryParseInt(t, 0), b = save::TryParseInt(t, 1);
     if (a != b) {
       platform::Log::Error(std::string("Saved bomb attribute ") + name + " '" + std::string(t) + "' is not a number; using 0");
       return 0;
@@ -136,46 +130,50 @@ PlacedBomb GameProgressManager::ConverToPlacedBombInfo(const pugi::xml_node& ele
 }
 
 std::string GameProgressManager::BuildDocument() {
+  ISavedGameSource* source = gameObject()->GetComponent<ISavedGameSource>();
+  if (!source) source = GetScene().FindObjectOfType<ISavedGameSource>(true);
+  snapshot_.mode = CurrentMode();
+  if (source) {
+    source->FillSnapshot(snapshot_);
+  } else {
+    snapshot_ = SavedGameSnapshot{};
+    snapshot_.mode = CurrentMode();
+  }
+  return BuildDocument(snapshot_, TemplateText(GetScene()));
+}
+
+std::string GameProgressManager::BuildDocument(const SavedGameSnapshot& snap, std::string_view templateText) {
   pugi::xml_document doc;
-  const std::string& tmpl = TemplateText(GetScene());
-  if (!doc.load_buffer(tmpl.data(), tmpl.size()) || !doc.document_element())
+  if (!doc.load_buffer(templateText.data(), templateText.size()) || !doc.document_element())
     doc.load_buffer(kFallbackTemplate.data(), kFallbackTemplate.size());
   pugi::xml_node root = doc.document_element();
-  const GameMode mode = CurrentMode();
+  const GameMode mode = snap.mode;
   SetText(root, "ModeName", ModeName(mode));
 
-  GamePlay* gp = gameObject()->GetComponent<GamePlay>();
-  if (!gp) gp = GamePlay::TryInstance();
-  GameBoardGenerator* gen = gameObject()->GetComponent<GameBoardGenerator>();
-  if (!gen) gen = GameBoardGenerator::TryInstance();
   pugi::xml_node blockData = Child(root, "BlockData");
-  if (gp && gen) {
+  if (snap.hasBoard) {
     std::string row;
-    row.reserve(static_cast<size_t>(gen->TotalColumns) * 4);
-    for (int r = 0; r < gen->TotalRows; ++r) {
+    row.reserve(static_cast<size_t>(snap.columns) * 4);
+    for (int r = 0; r < snap.rows; ++r) {
       row.clear();
-      for (int c = 0; c < gen->TotalColumns; ++c) {
-        size_t i = static_cast<size_t>(r * gen->TotalColumns + c);
+      for (int c = 0; c < snap.columns; ++c) {
+        size_t i = static_cast<size_t>(r * snap.columns + c);
         if (c > 0) row.push_back(',');
-        row += std::to_string(i < gp->blockGrid.size() ? gp->blockGrid[i]->blockID : -1);
+        row += std::to_string(i < snap.blockIds.size() ? snap.blockIds[i] : -1);
       }
       CreateXElement(blockData, "Row", row);
     }
   }
-  BlockShapeSpawner* spawner = BlockShapeSpawner::TryInstance();
-  SetText(root, "ShapeInfo", spawner ? spawner->GetAllOnBoardShapeNames() : std::string());
-  ScoreManager* score = ScoreManager::TryInstance();
-  SetText(root, "Score", std::to_string(score ? score->Score : 0));
-  SetText(root, "TotalRescueDone", std::to_string(gp ? gp->TotalRescueDone : 0));
-  SetText(root, "TotalFreeRescueDone", std::to_string(gp ? gp->TotalFreeRescueDone : 0));
-  if (mode == GameMode::BLAST && gp) {
+  SetText(root, "ShapeInfo", snap.shapeInfo);
+  SetText(root, "Score", std::to_string(snap.score));
+  SetText(root, "TotalRescueDone", std::to_string(snap.totalRescueDone));
+  SetText(root, "TotalFreeRescueDone", std::to_string(snap.totalFreeRescueDone));
+  if (mode == GameMode::BLAST) {
     pugi::xml_node bombs = Child(root, "PlacedBombs");
-    for (Block* b : gp->blockGrid)
-      if (b->isBomb) CreateBombElement(bombs, b->rowID, b->columnID, b->bombCounter);
+    for (const PlacedBomb& b : snap.placedBombs) CreateBombElement(bombs, b.rowID, b.columnID, b.bombCounter);
   }
-  if (mode == GameMode::TIMED)
-    SetText(root, "RemainingTime", std::to_string(gp && gp->timeSlider ? gp->timeSlider->GetRemainingTime() : 0));
-  SetText(root, "MovesCount", std::to_string(gp ? gp->MoveCount : 0));
+  if (mode == GameMode::TIMED) SetText(root, "RemainingTime", std::to_string(snap.remainingTime));
+  SetText(root, "MovesCount", std::to_string(snap.movesCount));
 
   StringWriter w;
   w.out.reserve(2048);
@@ -184,21 +182,19 @@ std::string GameProgressManager::BuildDocument() {
 }
 
 void GameProgressManager::SaveGame() {
-  if (!GetScene().HasServices() || !GetScene().GetServices().prefs) return;
   GetScene().GetServices().prefs->SetString(CurrentKey(), BuildDocument());
 }
 
 void GameProgressManager::ClearProgress() {
-  if (!GetScene().HasServices() || !GetScene().GetServices().prefs) return;
   GetScene().GetServices().prefs->DeleteKey(CurrentKey());
 }
 
 void GameProgressManager::Quarantine(const std::string& key, const std::string& text, const std::string& why) {
   platform::Services& sv = GetScene().GetServices();
   std::string where;
-  if (sv.engine && !sv.engine->DataDir().empty()) {
+  if (!sv.app->DataDir().empty()) {
     std::error_code ec;
-    fs::path dir = fs::path(sv.engine->DataDir()) / "corrupt-saves";
+    fs::path dir = fs::path(sv.app->DataDir()) / "corrupt-saves";
     fs::create_directories(dir, ec);
     fs::path file = dir / (key + "-" + Timestamp() + ".xml");
     for (int n = 1; fs::exists(file, ec); ++n) file = dir / (key + "-" + Timestamp() + "-" + std::to_string(n) + ".xml");
@@ -215,7 +211,6 @@ void GameProgressManager::Quarantine(const std::string& key, const std::string& 
 }
 
 std::shared_ptr<PreviousSessionData> GameProgressManager::GetPreviousSessionData() {
-  if (!GetScene().HasServices() || !GetScene().GetServices().prefs) return nullptr;
   const std::string key = CurrentKey();
   std::string text = GetScene().GetServices().prefs->GetString(key, "");
   if (text.empty()) return nullptr;

@@ -16,6 +16,7 @@
 
 #include "platform/Singleton.h"
 #include "save/PlacedBomb.h"
+#include "save/SavedGameSnapshot.h"
 
 namespace game {
 
@@ -36,6 +37,9 @@ class GameProgressManager : public platform::Singleton<GameProgressManager> {
   void SaveGame();
   // The document text SaveGame would store now.
   std::string BuildDocument();
+  // The document of a snapshot, filled into the skeleton `templateText` (the built-in one
+  // when that is not usable).
+  static std::string BuildDocument(const SavedGameSnapshot& snapshot, std::string_view templateText);
   std::shared_ptr<PreviousSessionData> GetPreviousSessionData();
   void ClearProgress();
 
@@ -47,6 +51,7 @@ class GameProgressManager : public platform::Singleton<GameProgressManager> {
   static std::string CurrentKey();
 
  private:
+  SavedGameSnapshot snapshot_;  // reused by every save
   void Quarantine(const std::string& key, const std::string& text, const std::string& why);
 };
 

@@ -1,5 +1,8 @@
 #include "ui/Alert.h"
 
+#include <algorithm>
+
+#include "core/PlayFieldParts.h"
 #include "core/Ports.h"
 #include "localization/LocalizationExtention.h"
 #include "platform/GameObject.h"
@@ -28,6 +31,12 @@ void Alert::SetAlertTextByTag(std::string_view tag) { LocalizationExtention::Set
 
 void Alert::SetAlertText(std::string text) { LocalizationExtention::SetText(alertText, std::move(text)); }
 
+void Alert::ShowMessage(std::string text) {
+  SetAlertText(std::move(text));
+  gameObject()->SetActive(true);
+  Appear();
+}
+
 void Alert::Fade() { StartRoutine(FadeSequence()); }
 
 void Alert::Appear() {
@@ -42,9 +51,16 @@ platform::Routine Alert::FadeSequence() {
     scene.KillTweens(alertText);
     scene.StartFade(alertText, {platform::TweenProperty::Alpha, {}, 1.f, 0.5f, 0, platform::Ease::Linear, nullptr});
   }
-  for (int i = 1; i <= kDarkenSteps; ++i) {
-    if (alertBg) alertBg->SetColor({0, 0, 0, i * 5 / 255.f});
-    co_await platform::WaitSeconds{kDarkenStepSeconds};
+  // The background darkens over kDarkenSteps * kDarkenStepSeconds of game time, following
+  // the clock: waiting step by step would round every step up to a whole frame.
+  const double start = scene.GetClock().Time();
+  const float darkenSeconds = kDarkenSteps * kDarkenStepSeconds;
+  const float darkest = kDarkenSteps * 5 / 255.f;
+  for (;;) {
+    const float done = static_cast<float>(scene.GetClock().Time() - start) / darkenSeconds;
+    if (alertBg) alertBg->SetColor({0, 0, 0, darkest * std::min(done, 1.f)});
+    if (done >= 1.f) break;
+    co_await platform::WaitFrame{};
   }
   ExtentionMethods::Activate(gameObject());
   co_await platform::WaitSeconds{1.5f};
@@ -53,7 +69,7 @@ platform::Routine Alert::FadeSequence() {
     scene.StartFade(alertText, {platform::TweenProperty::Alpha, {}, 0.f, 0.5f, 0, platform::Ease::Linear, nullptr});
   }
   co_await platform::WaitSeconds{0.5f};
-  if (GamePlayUI* ui = GamePlayUI::TryInstance())
+  if (GamePlayUI* ui = OpenPlayFieldPart<GamePlayUI>())
     if (ui->OnAlertEnded.HasSubscribers()) ui->OnAlertEnded.Raise();
 }
 

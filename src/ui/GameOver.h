@@ -8,6 +8,8 @@
 #include "platform/Component.h"
 #include "platform/Routine.h"
 
+#include <vector>
+
 namespace platform {
 class Text;
 class ParticleBurst;
@@ -25,6 +27,16 @@ class GameOver : public platform::Component, public IGameOverScreen {
   // Optional celebration of a new best score: a badge shown only then, and a burst.
   platform::GameObject* newBestBadge = nullptr;
   platform::ParticleBurst* celebration = nullptr;
+  // Optional card layout: the rows of the card from the top, each with the space above it;
+  // a hidden row (the ribbon without a new best, the percent line outside classic) takes no
+  // room, and the window's height follows what is shown, so the card never has a gap.
+  struct CardRow {
+    platform::GameObject* row = nullptr;  // anchored at the top of the card's body
+    float spaceAbove = 0;
+  };
+  std::vector<CardRow> cardRows;
+  platform::GameObject* cardWindow = nullptr;
+  float cardFixedHeight = 0;  // everything but the rows: title, margins, the buttons' block
 
   void SetLevelScore(int score, int coinReward) override;
   void OnHomeButtonPressed();
@@ -33,6 +45,8 @@ class GameOver : public platform::Component, public IGameOverScreen {
 
   // Whether the last SetLevelScore beat the stored best score (or set the first one above 0).
   bool IsNewBest() const { return newBest_; }
+  // Stacks the shown rows and fits the window to them.
+  void LayOutCard();
 
  private:
   bool newBest_ = false;

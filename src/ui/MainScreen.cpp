@@ -4,9 +4,11 @@
 
 #include "core/Ports.h"
 #include "platform/GameObject.h"
+#include "platform/Scene.h"
 #include "platform/PreferenceStore.h"
+#include "platform/Services.h"
 #include "save/PrefKeys.h"
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 #include "ui/ExtentionMethods.h"
 #include "ui/GameController.h"
 #include "ui/GameInfo.h"
@@ -34,9 +36,7 @@ void MainScreen::Awake() {
 
 void MainScreen::OnEnable() {
   IAttempts* attempts = Port<IAttempts>();
-  platform::PreferenceStore* prefs = press::Prefs();
-  const auto& key = save::keys::ThemeButtonAnimated;
-  const int animated = prefs ? prefs->GetInt(key.name, key.defaultValue) : key.defaultValue;
+  const int animated = save::Read(*GetScene().GetServices().prefs, save::keys::ThemeButtonAnimated);
   if (attempts && attempts->GetCount() == 1 && animated != 1)
     if (platform::Component* hint = themeButtonHint.Get()) hint->SetEnabled(true);
 }
@@ -52,14 +52,17 @@ void MainScreen::SetUpModeSelection() {
 }
 
 void MainScreen::CheckTutor() {
-  platform::PreferenceStore* prefs = press::Prefs();
-  const auto& key = save::keys::IsTutorCompleted;
-  if ((prefs ? prefs->GetInt(key.name, key.defaultValue) : key.defaultValue) == 0) StartTutorial();
+  if (save::Read(*GetScene().GetServices().prefs, save::keys::IsTutorCompleted) == 0) StartTutorial();
 }
 
 void MainScreen::StartTutorial() {
-  // TODO(tutorial): set "IsTutorCompleted" to 1, GameController::SetGameMode(TUTORIAL) and
-  // create the tutorial play field from its resource once the tutorial exists.
+  // The mark comes first: an app quit or killed during the tutorial never shows it again.
+  save::Write(*GetScene().GetServices().prefs, save::keys::IsTutorCompleted, 1);
+  GameController::SetGameMode(GameMode::TUTORIAL);
+  StackManager* stack = StackManager::Instance();
+  platform::GameObject* parent = stack ? stack->screenParent.Get() : nullptr;
+  if (platform::GameObject* field = GetScene().Instantiate(kTutorialPlayField, parent, false))
+    field->SetName("TutorialGamePlay");
 }
 
 void MainScreen::OnClassicButtonPressed() { OnModeButton(GameMode::CLASSIC, false); }

@@ -8,12 +8,15 @@
 
 #include <string_view>
 
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "platform/Ref.h"
 #include "platform/Routine.h"
 #include "platform/Component.h"
 
 namespace game {
+
+// The tutorial's own play field.
+inline constexpr const char* kTutorialPlayField = "Prefabs/UIScreens/TutorialGamePlay";
 
 class MainScreen : public platform::Component {
  public:
@@ -35,9 +38,8 @@ class MainScreen : public platform::Component {
   void SetUpModeSelection();
   // Starts the tutorial when it has never been started ("IsTutorCompleted" is 0).
   void CheckTutor();
-  // The tutorial's entry point (marks it started, switches to the tutorial mode and creates
-  // the tutorial play field). The tutorial is not part of the game yet: nothing happens here,
-  // so a first launch goes straight to the mode buttons.
+  // The tutorial's entry point: marks it started, switches to the tutorial mode and creates
+  // the tutorial play field (kTutorialPlayField) over the menu.
   void StartTutorial();
   // Replaces the play field: destroys the old one, waits 0.1 s, builds one for the current
   // mode and closes the main menu.

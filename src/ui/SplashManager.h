@@ -1,6 +1,6 @@
 // The splash cover: at launch an opacity group over everything, on top of the main menu. When
-// the manager starts it waits 3.5 s, lowers the group's alpha by 1/15 fifteen times (at least
-// one frame per step), then marks the splash as shown and hides the splash object. It runs
+// the manager starts it waits 3.5 s, fades the group out over fifteen steps of
+// 0.016 s of game time (following the clock, so about a quarter second), then marks the splash as shown and hides the splash object. It runs
 // once per launch; nothing shows the splash again.
 #pragma once
 

@@ -48,6 +48,7 @@ class StackManager : public platform::Singleton<StackManager>, public IScreens {
   void Open(platform::GameObject* screen) override;
   void Close(platform::GameObject* screen) override;
   platform::GameObject* GamePlayScreen() override { return gamePlayScreen.Get(); }
+  void Forget(std::string_view screenName) override { Pop(screenName); }
 };
 
 }  // namespace game

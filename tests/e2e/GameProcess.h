@@ -97,11 +97,25 @@ class GameProcess {
   json State() { return Ask({{"cmd", "state"}}); }
   json Step(int frames) { return Ask({{"cmd", "step"}, {"frames", frames}}); }
   json Advance(double seconds) { return Ask({{"cmd", "advance"}, {"seconds", seconds}}); }
+  // Marks the first-launch tutorial and every first-time help as seen (before the first
+  // frame), for walks that start playing at once; true when the store took every key.
+  bool SkipFirstLaunch() {
+    bool ok = true;
+    for (const char* key : {"IsTutorCompleted", "isBasicHelpShown", "isHelpShown_TIMED", "isHelpShown_BLAST",
+                            "isHelpShown_ADVANCE", "isHelpShown_ROTATE"})
+      ok = Ask({{"cmd", "set_pref"}, {"key", key}, {"int", 1}})["ok"] == true && ok;
+    return ok;
+  }
   // A tap, then 20 frames: past the input gate and the pop-up animations.
   json Tap(const std::string& target) {
     json a = Ask({{"cmd", "tap"}, {"target", target}});
     Step(20);
     return a;
+  }
+
+  // Sends `sig` to the game (a polite kill, Ctrl+C, or SIGKILL).
+  void Signal(int sig) {
+    if (pid_ > 0 && !exited_) kill(pid_, sig);
   }
 
   void CloseInput() {

@@ -10,7 +10,9 @@ namespace fs = std::filesystem;
 // The game with the seed and language this walk expects.
 class Game : public e2e::GameProcess {
  public:
-  explicit Game(const fs::path& dataDir) : GameProcess(dataDir, {"--seed", "11", "--lang", "en"}) {}
+  explicit Game(const fs::path& dataDir) : GameProcess(dataDir, {"--seed", "11", "--lang", "en"}) {
+    if (Started()) SkipFirstLaunch();
+  }
 };
 
 using Names = std::vector<std::string>;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "PlayFieldFixture.h"
+#include "core/Extentions.h"
 #include "app/PlayFieldAutomation.h"
 #include "core/HintsPanel.h"
 #include "core/Timer.h"
@@ -294,4 +295,15 @@ TEST(GameSaved, DefectiveEntriesAreSkippedEachWithOneErrorLine) {
     }
     EXPECT_FALSE(f.prefs().HasKey(key)) << k.what;
   }
+}
+
+// The integer reader of saved text: one optional sign, digits, surrounding blanks; anything
+// else reads as the default.
+TEST(GameSavedText, TheIntegerReaderTakesOneSignAtMost) {
+  struct Case {
+    const char* text;
+    int expected;
+  } cases[] = {{"5", 5}, {" -5 ", -5}, {"+5", 5}, {"--5", 7}, {"+-5", 7}, {"-+5", 7}, {"++5", 7},
+               {"-", 7},  {"", 7},      {"5x", 7}, {"2147483648", 7}, {"-2147483648", -2147483647 - 1}};
+  for (const Case& k : cases) EXPECT_EQ(game::Extentions::TryParseInt(k.text, 7), k.expected) << "'" << k.text << "'";
 }

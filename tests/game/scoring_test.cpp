@@ -51,6 +51,7 @@ TEST(GameScoring, EveryCellOfACompletedLineCounts) {
       const game::GamePlay* gp = f.gp();
       const platform::AudioClip* expected = k.lines == 1 ? gp->lineClear1 : k.lines == 2 ? gp->lineClear2 : gp->lineClear3;
       EXPECT_NE(expected, nullptr);
+      EXPECT_EQ(f.fakes()->lastClip, expected) << k.what << ": the clip of " << k.lines << " lines";
       EXPECT_EQ(f.cell(k.row, k.column)->isFilled, false) << k.what;
     }
     EXPECT_EQ(f.score()->txtScore->GetText(), game::ScoreManager::FormatScore(k.points)) << k.what;
@@ -63,11 +64,24 @@ TEST(GameScoring, ColumnsClearAfterRowsAndTheCellsEmptyOneByOne) {
   f.FillColumn(0, {0});
   f.SetShapes({0, -1, -1});
   ASSERT_TRUE(f.Drag(0, 0, 0, false));
+  // The move's result is settled at the drop; the cells only show it later.
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_FALSE(f.cell(0, i)->isFilled);
+    EXPECT_FALSE(f.cell(i, 0)->isFilled);
+  }
+  auto shownFull = [&](int r, int c) {
+    const platform::Image* img = f.cell(r, c)->blockImage;
+    return img->sprite != nullptr && img->color.a == 1.f && img->gameObject()->localScale.x == 1.f;
+  };
+  EXPECT_TRUE(shownFull(0, 5)) << "nothing is shown cleared before the check";
   f.Seconds(0.1f);  // the check has run: the row starts one frame later
   f.Frames(2);
-  EXPECT_FALSE(f.cell(0, 0)->isFilled);
-  EXPECT_TRUE(f.cell(0, 9)->isFilled) << "a row empties left to right";
-  EXPECT_TRUE(f.cell(5, 0)->isFilled) << "columns wait 0.1 s after the rows";
+  EXPECT_FALSE(shownFull(0, 0));
+  EXPECT_TRUE(shownFull(0, 9)) << "a row empties left to right";
+  EXPECT_TRUE(shownFull(5, 0)) << "columns wait 0.1 s after the rows";
+  f.Seconds(0.03f);  // about 0.05 s into the row
+  EXPECT_FALSE(shownFull(0, 1)) << "the row has moved on";
+  EXPECT_TRUE(shownFull(1, 0)) << "the column's first own cell waits for the column's start at 0.1 s";
   f.Seconds(1.0f);
   for (int i = 0; i < 10; ++i) {
     EXPECT_FALSE(f.cell(0, i)->isFilled);
@@ -121,9 +135,9 @@ TEST(GameFitTest, WaitsUntilEveryClearingLineHasRun) {
   f.SetShapes({12, -1, -1});  // a 5-bar, on a full board
   for (int r = 0; r < 10; ++r) f.FillRow(r);
   game::GamePlay* gp = f.gp();
-  gp->StartRoutine(gp->BreakThisLine(gp->GetEntireRow(9)));
+  gp->BeginMove({}, {gp->GetEntireRow(9)}, {}, false);
   EXPECT_TRUE(gp->HasPendingBoardWork());
-  f.spawner()->CheckOnBoardShapeStatus();  // judged now, the board would be full
+  f.spawner()->CheckOnBoardShapeStatus();  // held until the move has been shown
   f.Seconds(1.f);
   EXPECT_FALSE(gp->HasPendingBoardWork());
   EXPECT_FALSE(f.fakes()->Logged("alert:0")) << "the check judged the board before the line had cleared";

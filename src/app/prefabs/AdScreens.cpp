@@ -13,7 +13,6 @@
 #include "ads/YandexInterstitial.h"
 #include "ads/YandexRewarded.h"
 #include "app/Kit.h"
-#include "economy/AttemptsCounter.h"
 #include "platform/Engine.h"
 #include "platform/Scene.h"
 #include "platform/ui/Button.h"
@@ -234,7 +233,6 @@ void AddAdControllers(Engine& engine, GameObject* controllers, GameObject* canva
     ads->adOverlay = overlay;
 
     scene.CreateObject("AdManager", controllers)->AddComponent<game::AdManager>();
-    scene.CreateObject("AttemptsCounter", controllers)->AddComponent<game::AttemptsCounter>();
     return adsObject;
   });
 }

@@ -13,7 +13,10 @@
 #include "core/HintsPanel.h"
 #include "core/ScoreManager.h"
 #include "core/ShapeBlockList.h"
+#include "core/Praise.h"
 #include "core/Timer.h"
+#include "core/TurnMarks.h"
+#include "core/WarningPulse.h"
 #include "economy/CoinBalance.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
@@ -24,6 +27,7 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/Particles.h"
 #include "save/GameProgressManager.h"
+#include "theme/UIColorTag.h"
 #include "ui/BlockAutoScaler.h"
 #include "ui/BoardAutoScaler.h"
 #include "ui/BoardScaler.h"
@@ -46,14 +50,27 @@ constexpr int kContainers = 3;
 constexpr float kContainerWidth = 226, kContainerHeight = 182;
 
 constexpr Color kScoreColor = Color::Hex(0xffffff);
+// The hint buttons: wide enough that every language's caption keeps a legible size (about
+// 11 density-independent pixels, 22 canvas units on a phone) on one line.
+constexpr float kHintWidth = 222;
+constexpr float kLegibleFontSize = 22;
 constexpr Color kCounterShadow{0.08f, 0.02f, 0.12f, 0.9f};
+// The board's neutral rim and wells take the theme's "board" and "cell" colours; these are
+// the classic theme's, for a scene without themes.
+constexpr Color kBoardTint = Color::Hex(0x5a49b8);
+constexpr Color kCellTint = Color::Hex(0x5f4be8);
+
+// The widget on `o` follows the current theme's colour for `tag`.
+void ThemeTint(GameObject* o, const char* tag) { o->AddComponent<game::UIImageColor>()->UIColorTag = tag; }
+void ThemeFont(GameObject* o, const char* tag) { o->AddComponent<game::UIFontColor>()->UIColorTag = tag; }
 
 // One empty cell: the cell well ("board/cell") under the block picture; the picture's first
 // child is the bomb counter.
 GameObject* BuildCell(Scene& scene) {
   GameObject* cell = scene.CreateObject("Block");
   cell->SetRect({0, 1}, {0.5f, 0.5f}, {0, 0}, {kBoardWidth / kBoardSide, kBoardWidth / kBoardSide});
-  k::AddImage(cell, "board/cell");
+  k::AddImage(cell, "board/cell-tint", kCellTint);
+  ThemeTint(cell, "cell");
   cell->AddComponent<game::Block>();
   auto* hit = cell->AddComponent<HitArea>();
   auto* fit = cell->AddComponent<game::BlockAutoScaler>();
@@ -67,26 +84,37 @@ GameObject* BuildCell(Scene& scene) {
   t->wrap = false;
   t->shadowColor = kCounterShadow;
   t->shadowOffset = {0, -2.5f};
+  counter->AddComponent<game::BombCounterPulse>();
   counter->SetActive(false);
+  // Lit when the cell belongs to a line the held shape would complete.
+  GameObject* glow = k::Fill(cell, "Glow");
+  Image* g = k::AddImage(glow, {});
+  g->color = {1, 1, 1, 0};
+  g->raycastTarget = false;
+  Image* rim = k::AddImage(k::Fill(glow, "Rim"), "board/cell-glow");
+  rim->color = {1, 1, 1, 0};
+  rim->raycastTarget = false;
+  cell->GetComponent<game::Block>()->glowImage = g;
   return cell;
 }
 
 // A hint button: icon on the left, caption and price (coin icon and amount) on the right.
 GameObject* HintButton(GameObject* parent, const char* name, const char* icon, const char* captionTag, int price) {
-  GameObject* b = k::Rect(parent, name, k::anchor::Center, {0, 0}, {200, 84});
+  GameObject* b = k::Rect(parent, name, k::anchor::Center, {0, 0}, {kHintWidth, 84});
   Image* bg = k::AddSliced(b, k::ButtonSprite(k::ButtonStyle::Purple), Color::White(), 84.f / 128.f);
   bg->raycastTarget = true;
   b->AddComponent<Button>()->pressedColor = {0.86f, 0.86f, 0.9f, 1};
-  GameObject* ic = k::Rect(b, "icon", k::anchor::Left, {14, 3}, {54, 54});
+  GameObject* ic = k::Rect(b, "icon", k::anchor::Left, {8, 3}, {42, 42});
   k::AddImage(ic, icon)->preserveAspect = true;
-  GameObject* caption = k::Rect(b, captionTag, k::anchor::TopLeft, {76, -9}, {114, 32});
+  GameObject* caption = k::Rect(b, captionTag, k::anchor::TopLeft, {54, -9}, {kHintWidth - 60, 32});
   Text* ct = k::AddLocalizedText(caption, captionTag, 26, k::colors::TextLight, true, HAlign::Left);
   ct->shadowColor = k::colors::Shadow;
   ct->shadowOffset = {0, -2};
   ct->wrap = false;
-  GameObject* coin = k::Rect(b, "coin", k::anchor::BottomLeft, {76, 12}, {28, 28});
+  ct->minFontSize = kLegibleFontSize;
+  GameObject* coin = k::Rect(b, "coin", k::anchor::BottomLeft, {54, 12}, {28, 28});
   k::AddImage(coin, "icons/coin")->preserveAspect = true;
-  GameObject* amount = k::Rect(b, "txt-price", k::anchor::BottomLeft, {110, 8}, {76, 34});
+  GameObject* amount = k::Rect(b, "txt-price", k::anchor::BottomLeft, {88, 8}, {kHintWidth - 96, 34});
   Text* pt = k::AddText(amount, std::to_string(price), 30, k::colors::Gold, true, HAlign::Left);
   pt->shadowColor = k::colors::Shadow;
   pt->shadowOffset = {0, -2};
@@ -104,6 +132,10 @@ GameObject* BuildPlayField(Scene& scene) {
   k::AddSolid(root, Color::Clear())->raycastTarget = true;
   GameObject* backdrop = k::Fill(root, "Backdrop", 0, -banner, 0, 0);
   k::AddImage(backdrop, "bg/game");
+  // A veil of the theme's "background" colour over the backdrop (clear in the classic theme).
+  GameObject* veil = k::Fill(backdrop, "ThemeVeil");
+  k::AddSolid(veil, Color::Clear())->raycastTarget = false;
+  ThemeTint(veil, "background");
   auto* gp = root->AddComponent<game::GamePlay>();
   auto* gen = root->AddComponent<game::GameBoardGenerator>();
   root->AddComponent<game::GameProgressManager>();
@@ -128,9 +160,11 @@ GameObject* BuildPlayField(Scene& scene) {
   (void)pause;  // bound by the overlay controller, attached below
   GameObject* glow = k::Rect(top, "ScoreGlow", k::anchor::Center, {0, -2}, {340, 150});
   k::AddImage(glow, "ui/glow", {1, 1, 1, 0.55f});
+  ThemeTint(glow, "glow");
   glow->SetActive(false);
   GameObject* scoreLabel = k::PlainLabel(top, "txt-score", "0", k::anchor::Center, {0, -2}, {330, 100}, 84, kScoreColor);
   Text* st = scoreLabel->GetComponent<Text>();
+  ThemeFont(scoreLabel, "score");
   st->wrap = false;
   st->shadowColor = k::colors::Shadow;
   st->shadowOffset = {0, -4};
@@ -160,10 +194,10 @@ GameObject* BuildPlayField(Scene& scene) {
   // ---- hints ------------------------------------------------------------------------------
   // The hints, the countdown, the board and the shapes form one block around the centre; on
   // a tall screen the top bar keeps to the top and GamePlayCanvasFix spreads the block.
-  GameObject* hints = k::Rect(root, "HintsPanel", k::anchor::Center, {0, 412}, {660, 88});
+  GameObject* hints = k::Rect(root, "HintsPanel", k::anchor::Center, {0, 412}, {kBoardWidth, 88});
   auto* hintGrid = hints->AddComponent<GridLayoutGroup>();
-  hintGrid->cellSize = {200, 84};
-  hintGrid->spacing = {30, 0};
+  hintGrid->cellSize = {kHintWidth, 84};
+  hintGrid->spacing = {(kBoardWidth - 3 * kHintWidth) / 2, 0};  // as wide as the board
   hintGrid->columnCount = 3;
   hints->AddComponent<game::BoardScaler>();
   auto* panel = hints->AddComponent<game::HintsPanel>();
@@ -187,13 +221,18 @@ GameObject* BuildPlayField(Scene& scene) {
   timer->MaxTimeCounter = 60;
   timer->timeRemaining = 60.f;
   timer->imageProgress = fill;
+  auto* warn = timerObj->AddComponent<game::TimerWarning>();
+  warn->fill = fill;
+  warn->restSprite = fill->sprite;
+  warn->warnSprite = k::LoadSprite(scene, "ui/bar-fill-warn");
   timerObj->SetActive(false);
   gp->timeSlider = timer;
 
   // ---- board ------------------------------------------------------------------------------
   const float frameSide = kBoardWidth + 2 * kFrameBorder;
   GameObject* frame = k::Rect(root, "BoardFrame", k::anchor::Center, {0, -20}, {frameSide, frameSide});
-  k::AddSliced(frame, "board/frame", Color::White(), 0.5f);
+  k::AddSliced(frame, "board/frame-tint", kBoardTint, 0.5f);
+  ThemeTint(frame, "board");
   GameObject* board = k::Rect(frame, "Board", k::anchor::Center, {0, 0}, {kBoardWidth, kBoardWidth});
   auto* grid = board->AddComponent<GridLayoutGroup>();
   grid->cellSize = {kBoardWidth / kBoardSide, kBoardWidth / kBoardSide};
@@ -210,15 +249,49 @@ GameObject* BuildPlayField(Scene& scene) {
   gen->BoardContent = board;
   gen->emptyBlockTemplate = BuildCell;
 
+  // ---- the bursts of cleared cells, over the board ---------------------------------------
+  GameObject* clearFxObj = k::Rect(frame, "ClearFX", k::anchor::Center, {0, 0}, {10, 10});
+  auto* clearFx = clearFxObj->AddComponent<ParticleBurst>();
+  clearFx->sprite = k::LoadSprite(scene, "fx/square");
+  clearFx->lifetime = 0.55f;
+  clearFx->speedMin = 140;
+  clearFx->speedMax = 420;
+  clearFx->gravity = -1000;
+  clearFx->sizeMin = 9;
+  clearFx->sizeMax = 19;
+  clearFx->Reserve(400);  // four full lines at once, five particles a cell, with room to spare
+  gp->clearFX = clearFx;
+
+  // ---- praise for a good move, over the board --------------------------------------------
+  GameObject* praiseObj = k::Rect(frame, "Praise", k::anchor::Center, {0, 40}, {kBoardWidth, 170});
+  auto* praise = praiseObj->AddComponent<game::Praise>();
+  GameObject* praiseText = k::Fill(praiseObj, "txt-praise");
+  Text* pt = k::AddText(praiseText, "", 92, k::colors::Gold, true);
+  pt->wrap = false;
+  pt->minFontSize = 48;
+  pt->shadowColor = Color::Hex(0x3a1060, 0.85f);
+  pt->shadowOffset = {0, -6};
+  praise->label = pt;
+  praise->scoreLabel = scoreLabel;
+
   // ---- shape containers (drawn last, so a lifted shape passes over everything) -------------
   GameObject* shapes = k::Rect(root, "ShapesPanel", k::anchor::Center, {0, -480}, {720, kContainerHeight + 8});
   auto* spawner = shapes->AddComponent<game::BlockShapeSpawner>();
-  if (scene.HasServices() && scene.GetServices().resources) {
-    Resources& res = *scene.GetServices().resources;
-    spawner->shapeBlockList = game::ShapeBlockList::Load(res, "shapes/standard.xml");
-    spawner->shapeBlockList_Plus = game::ShapeBlockList::Load(res, "shapes/extended.xml");
-    spawner->_tutorList1 = game::ShapeBlockList::Load(res, "shapes/tutorial1.xml");
-    spawner->_tutorList2 = game::ShapeBlockList::Load(res, "shapes/tutorial2.xml");
+  Resources& res = *scene.GetServices().resources;
+  spawner->shapeBlockList = game::ShapeBlockList::Load(res, "shapes/standard.xml");
+  spawner->shapeBlockList_Plus = game::ShapeBlockList::Load(res, "shapes/extended.xml");
+  spawner->_tutorList1 = game::ShapeBlockList::Load(res, "shapes/tutorial1.xml");
+  spawner->_tutorList2 = game::ShapeBlockList::Load(res, "shapes/tutorial2.xml");
+  // The rotate mode's turn marks, first under the panel so the shapes draw over them.
+  auto* turnMarks = shapes->AddComponent<game::TurnMarks>();
+  turnMarks->spawner = spawner;
+  for (int i = 0; i < kContainers; ++i) {
+    GameObject* m = k::Rect(shapes, "TurnMark-" + std::to_string(i), k::anchor::Center,
+                            {(i - 1) * (kContainerWidth + 6) + kContainerWidth / 2 - 30, -kContainerHeight / 2 + 30},
+                            {38, 38});
+    k::AddImage(m, "icons/turn")->raycastTarget = false;
+    m->SetActive(false);
+    turnMarks->marks[static_cast<size_t>(i)] = m;
   }
   for (int i = 0; i < kContainers; ++i) {
     GameObject* c = k::Rect(shapes, "ShapeContainer-" + std::to_string(i), k::anchor::Center,
@@ -240,6 +313,8 @@ GameObject* BuildPlayField(Scene& scene) {
 }
 
 }  // namespace
+
+GameObject* BuildPlayFieldLayout(Scene& scene) { return BuildPlayField(scene); }
 
 void RegisterPlayFieldPrefab(Resources& resources) { resources.RegisterPrefab(kPlayFieldPrefab, BuildPlayField); }
 

@@ -4,8 +4,10 @@
 #pragma once
 
 namespace platform {
+class GameObject;
 class Resources;
-}
+class Scene;
+}  // namespace platform
 
 namespace app {
 
@@ -13,5 +15,8 @@ inline constexpr const char* kPlayFieldPrefab = "Prefabs/UIScreens/NewGamePlay";
 
 // Registers the play field's builder under kPlayFieldPrefab.
 void RegisterPlayFieldPrefab(platform::Resources& resources);
+// The play field's object tree as the prefab builds it (for layouts derived from it, such as
+// the tutorial's); call inside Scene::Construct.
+platform::GameObject* BuildPlayFieldLayout(platform::Scene& scene);
 
 }  // namespace app

@@ -19,7 +19,7 @@ GameObject* BuildGameOver(Scene& scene, GameObject* canvas) {
   Dialog d = MakeDialog(scene, canvas, "GameOver", "txt-game-over", {600, 940}, false);
   auto* over = d.root->AddComponent<game::GameOver>();
 
-  Label(d.body, "txt-score-caption", "txt-score", anchor::Top, {0, -16}, {480, 48}, sizes::Body, colors::TextMuted);
+  GameObject* scoreCaption = Label(d.body, "txt-score-caption", "txt-score", anchor::Top, {0, -16}, {480, 48}, sizes::Body, colors::TextMuted);
   GameObject* score = PlainLabel(d.body, "txt-score", "0", anchor::Top, {0, -62}, {500, 130}, 112, colors::TextOnPanel);
   over->txtScore = score->GetComponent<Text>();
   over->txtScore->wrap = false;
@@ -52,6 +52,9 @@ GameObject* BuildGameOver(Scene& scene, GameObject* canvas) {
   burst->palette = {Color::Hex(0xffc21f), Color::Hex(0xff4fa8), Color::Hex(0x4a6cff), Color::Hex(0x2bd27a),
                     Color::Hex(0x1fb8f2), Color::Hex(0xa452ff)};
   over->celebration = burst;
+  // Drawn right after the card's panel, under the title, the score and the best score, so the
+  // confetti never hides them.
+  burstAt->SetSiblingIndex(0);
 
   // Best score: a crown, the caption and the number on a dark strip.
   GameObject* bestRow = Rect(d.body, "Best", anchor::Top, {0, -290}, {440, 84});
@@ -70,6 +73,12 @@ GameObject* BuildGameOver(Scene& scene, GameObject* canvas) {
                                    colors::TextOnPanel);
   over->txtPercent = percent->GetComponent<Text>();
   over->txtPercent->minFontSize = 22;
+
+  // The rows stack from the top; the ribbon and the percent line take room only when shown.
+  // Title and margins (132), the gap above the buttons (78) and the buttons' block (236).
+  over->cardRows = {{scoreCaption, 16}, {score, -2}, {ribbon, 4}, {bestRow, 22}, {percent, 24}};
+  over->cardWindow = d.window;
+  over->cardFixedHeight = 132 + 78 + 236;
 
   // Play again is the primary action; home sits under it.
   GameObject* replay = TextButton(d.body, "btn-replay", ButtonStyle::Green, "txt-replay", anchor::Bottom, {0, 128},

@@ -51,8 +51,8 @@ GameObject* BuildLanguageEntry(Scene& scene) {
 }  // namespace
 
 void RegisterScreenPrefabs(Scene& scene) {
-  if (!scene.HasServices() || !scene.GetServices().resources) return;
   scene.GetServices().resources->RegisterPrefab(std::string(kLanguageButtonPrefab), BuildLanguageEntry);
+  RegisterThemeButtonPrefab(scene);
 }
 
 GameObject* BuildSelectLanguage(Scene& scene, GameObject* canvas) {

@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Layout.h"
+#include "theme/ThemeButtonAnimator.h"
 #include "ui/MainScreen.h"
 #include "ui/OptionPanel.h"
 
@@ -21,8 +22,8 @@ using platform::Text;
 
 namespace {
 
-// The option row: seven round buttons in one line, centred at the bottom.
-void BuildOptionRow(GameObject* root, float bottom) {
+// The option row: seven round buttons in one line, centred at the bottom. Returns the row.
+GameObject* BuildOptionRow(GameObject* root, float bottom) {
   GameObject* row = Rect(root, "OptionPanel", anchor::Bottom, {0, bottom}, {620, 96});
   auto* panel = row->AddComponent<game::OptionPanel>();
   auto* grid = row->AddComponent<platform::GridLayoutGroup>();
@@ -47,6 +48,26 @@ void BuildOptionRow(GameObject* root, float bottom) {
     GameObject* b = IconButton(row, e.name, e.icon, anchor::Center, {0, 0}, 78);
     OnClick(b, [panel, h = e.handler] { (panel->*h)(); });
   }
+  return row;
+}
+
+// The theme-button hint: a pointing hand whose fingertip rests on the theme button (the
+// second of the row's cells), and the animator that pulses the button. Starts off.
+void BuildThemeButtonHint(GameObject* root, GameObject* row, game::MainScreen* screen) {
+  GameObject* themeButton = row->FindChild("btn-theme");
+  if (!themeButton) return;
+  const float cell = 78, gap = 12;
+  const float x = -(7 * cell + 6 * gap) / 2 + cell + gap + cell / 2;
+  const float y = row->anchoredPosition.y + row->sizeDelta.y / 2;
+  // The fingertip is at (14, 14) of the hand's 128-unit box: put it just inside the button.
+  GameObject* hand = Rect(root, "theme-hint-hand", anchor::Bottom, {0, 1}, {x + 6, y - 6}, {96, 96});
+  AddImage(hand, "icons/hand")->raycastTarget = false;
+  hand->SetActive(false);
+  auto* hint = root->AddComponent<game::ThemeButtonAnimator>();
+  hint->themeButton = themeButton->GetComponent<Image>();
+  hint->hand = hand;
+  hint->SetEnabled(false);
+  screen->themeButtonHint = hint;
 }
 
 }  // namespace
@@ -83,7 +104,8 @@ GameObject* BuildMainMenu(Scene& scene, GameObject* canvas) {
   cards->sizeDelta.x = 720;
   cards->anchoredPosition.x = 0;
   BuildModeCards(cards, screen, 124, 14, 40);
-  BuildOptionRow(root, 44 + banner);
+  GameObject* row = BuildOptionRow(root, 44 + banner);
+  BuildThemeButtonHint(root, row, screen);
   return root;
 }
 

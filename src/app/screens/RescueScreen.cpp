@@ -4,9 +4,12 @@
 // backdrop ("BlackBg", hidden until the alert hands over to it).
 //
 // The rescue component (core) on the root takes the three buttons.
+#include <string>
+
 #include "app/Kit.h"
 #include "app/screens/Screens.h"
 #include "core/Rescue.h"
+#include "economy/PriceTag.h"
 #include "platform/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -41,7 +44,14 @@ GameObject* BuildRescue(Scene& scene, GameObject* canvas) {
   // The caption leaves room for the price pill at the right.
   if (GameObject* caption = coins->FindChild("txt-label")) caption->sizeDelta.x -= 150;
   if (GameObject* caption = coins->FindChild("txt-label")) caption->anchoredPosition.x -= 75;
-  IconPill(coins, "txt-price", "icons/coin", "200", anchor::Right, {-22, 2}, {140, 58}, colors::TextLight);
+  GameObject* pill = IconPill(coins, "txt-price", "icons/coin", std::to_string(game::Rescue::kCoinPrice), anchor::Right,
+                              {-22, 2}, {140, 58}, colors::TextLight);
+  // Greyed price and a dimmed coin while the balance is short (a tap still opens the shop).
+  auto* tag = pill->AddComponent<game::PriceTag>();
+  tag->price = game::Rescue::kCoinPrice;
+  tag->affordableColor = colors::TextLight;
+  if (GameObject* v = pill->FindChild("txt-value")) tag->amount = v->GetComponent<Text>();
+  if (GameObject* i = pill->FindChild("icon")) tag->coinIcon = i->GetComponent<Image>();
 
   auto* rescue = d.root->AddComponent<game::Rescue>();
   rescue->btnWatchVideo = ButtonOf(video);

@@ -29,12 +29,17 @@ GameObject* BuildQuitConfirm(Scene& scene, GameObject* canvas);     // "QuitConf
 GameObject* BuildAlert(Scene& scene, GameObject* canvas);           // "AlertWindow"
 GameObject* BuildRescue(Scene& scene, GameObject* canvas);          // "Rescue"
 GameObject* BuildShop(Scene& scene, GameObject* canvas);            // "Shop"
+GameObject* BuildRateScreen(Scene& scene, GameObject* canvas);      // "RateScreen"
 GameObject* BuildSplash(Scene& scene, GameObject* canvas);          // "Splash", active
+GameObject* BuildSelectTheme(Scene& scene, GameObject* canvas);     // "SelectTheme"
 
 // The prefab path of one language entry (the language list's template).
 inline constexpr std::string_view kLanguageButtonPrefab = "Prefabs/UI/LanguageButton";
-// Registers the prefabs the screens instantiate at run time (the language entry).
+// The prefab path of one theme entry (the theme list's template).
+inline constexpr std::string_view kThemeButtonPrefab = "Prefabs/UI/ThemeButton";
+// Registers the prefabs the screens instantiate at run time (the language and theme entries).
 void RegisterScreenPrefabs(Scene& scene);
+void RegisterThemeButtonPrefab(Scene& scene);
 
 // Draw orders of the screens shown directly over the play field (see kit::Overlay).
 inline constexpr int kPauseOrder = 2;

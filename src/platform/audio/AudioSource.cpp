@@ -10,8 +10,7 @@ namespace platform {
 
 AudioDevice* AudioSource::Device() const {
   if (!gameObject()) return nullptr;
-  Scene& scene = GetScene();
-  return scene.HasServices() ? scene.GetServices().audio : nullptr;
+  return GetScene().GetServices().audio;
 }
 
 bool AudioSource::OwnsVoice(const AudioDevice& d) const {

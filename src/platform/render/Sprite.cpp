@@ -42,6 +42,20 @@ float ParseLength(std::string_view s) {
 }
 }  // namespace
 
+bool ReadSvgKeyColour(std::string_view svg, Color& colour) {
+  size_t start = svg.find("<svg");
+  if (start == std::string_view::npos) return false;
+  size_t end = svg.find('>', start);
+  if (end == std::string_view::npos) return false;
+  std::string_view v = AttrValue(svg.substr(start, end - start), "data-key-colour");
+  if (v.size() != 7 || v[0] != '#') return false;
+  unsigned rgb = 0;
+  auto [p, ec] = std::from_chars(v.data() + 1, v.data() + v.size(), rgb, 16);
+  if (ec != std::errc() || p != v.data() + v.size()) return false;
+  colour = Color::Hex(rgb);
+  return true;
+}
+
 bool ReadSvgSize(std::string_view svg, Vec2& size) {
   size_t start = svg.find("<svg");
   if (start == std::string_view::npos) return false;
@@ -108,6 +122,7 @@ Sprite SpriteLibrary::Load(std::string_view pathIn) {
     Log::Error("Sprite " + key + " has no size (viewBox or width/height)");
     asset->size = {64, 64};
   }
+  ReadSvgKeyColour(ss.str(), asset->keyColour);
   if (auto it = slices_.find(key); it != slices_.end())
     for (int i = 0; i < 4; ++i) asset->border[i] = it->second[static_cast<size_t>(i)];
   Sprite s = asset.get();

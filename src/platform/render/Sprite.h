@@ -20,6 +20,9 @@ struct SpriteAsset {
   std::string file;        // absolute file path
   Vec2 size{1, 1};         // intrinsic size (SVG viewBox / width, height)
   float border[4]{0, 0, 0, 0};  // nine-slice borders in intrinsic units: left, bottom, right, top
+  // The colour that stands for the picture (effects in the picture's colour): the SVG root's
+  // optional data-key-colour="#rrggbb" attribute; white when there is none.
+  Color keyColour = Color::White();
   bool HasBorder() const { return border[0] > 0 || border[1] > 0 || border[2] > 0 || border[3] > 0; }
 };
 using Sprite = const SpriteAsset*;
@@ -43,5 +46,7 @@ class SpriteLibrary {
 
 // Reads width/height/viewBox of an SVG document's root element; false when absent.
 bool ReadSvgSize(std::string_view svgText, Vec2& size);
+// The SVG root's data-key-colour="#rrggbb"; false (colour untouched) when absent or malformed.
+bool ReadSvgKeyColour(std::string_view svgText, Color& colour);
 
 }  // namespace platform

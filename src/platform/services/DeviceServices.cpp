@@ -1,13 +1,18 @@
 #include "platform/services/DeviceServices.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <ifaddrs.h>
 #include <net/if.h>
+#endif
 
 #include <atomic>
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <system_error>
 #include <thread>
 
 #include "platform/Engine.h"
@@ -30,6 +35,13 @@ class SystemLinks final : public LinkOpener {
   }
 };
 
+#ifdef __EMSCRIPTEN__
+// In a browser the page has no interfaces to look at; the browser says whether it is online.
+class InterfaceNetwork final : public NetworkStatus {
+ public:
+  bool IsReachable() const override { return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0; }
+};
+#else
 class InterfaceNetwork final : public NetworkStatus {
  public:
   bool IsReachable() const override {
@@ -45,6 +57,7 @@ class InterfaceNetwork final : public NetworkStatus {
     return up;
   }
 };
+#endif
 
 // The desktop has no cloud platform to start; the start still runs asynchronously and
 // reports back on the main thread, as on a phone.
@@ -57,10 +70,22 @@ class BackgroundCloud final : public CloudServices {
   void Initialise(std::string_view environment, std::function<void(bool)> done) override {
     if (worker_.joinable()) worker_.join();
     std::string env(environment);
-    worker_ = std::thread([this, env, done = std::move(done)]() mutable {
-      bool ok = !env.empty();
-      if (engine_ && done) engine_->PostToMainThread([done, ok] { done(ok); });
-    });
+    // There is nothing to reach on a desktop: the start succeeds offline, and says so once.
+    auto job = [engine = engine_, env, done = std::move(done)]() mutable {
+      const bool ok = !env.empty();
+      if (!engine) return;
+      engine->PostToMainThread([done = std::move(done), ok, env] {
+        Log::Info(CloudStartLine(env, ok));
+        if (done) done(ok);
+      });
+    };
+    // Where no thread can start (a browser page without threads), the job runs here; its
+    // result still arrives on a later frame.
+    try {
+      worker_ = std::thread(job);
+    } catch (const std::system_error&) {
+      job();
+    }
   }
 
  private:
@@ -69,6 +94,11 @@ class BackgroundCloud final : public CloudServices {
 };
 
 }  // namespace
+
+std::string CloudStartLine(std::string_view environment, bool ok) {
+  return ok ? "Cloud services: started offline (environment " + std::string(environment) + ")"
+            : std::string("Cloud services: not started (no environment name)");
+}
 
 std::unique_ptr<VibrationService> MakeDeviceVibration() { return std::make_unique<RecordingVibration>(); }
 std::unique_ptr<LinkOpener> MakeSystemLinkOpener() { return std::make_unique<SystemLinks>(); }
@@ -120,11 +150,12 @@ void JsonLinesAnalytics::Report(std::string_view name) {
   }
   reported.emplace_back(name);
   std::ofstream out(path_, std::ios::app);
+  if (out) out << "{\"event\":\"" << esc << "\",\"time\":" << static_cast<long long>(std::time(nullptr)) << "}\n" << std::flush;
   if (!out) {
-    Log::Error("Analytics: cannot append to " + path_);
-    return;
+    // Reports are fire-and-forget: the game goes on, and the log says it once per run.
+    if (!warned_) Log::Error("Analytics: cannot append to " + path_);
+    warned_ = true;
   }
-  out << "{\"event\":\"" << esc << "\",\"time\":" << static_cast<long long>(std::time(nullptr)) << "}\n";
 }
 
 std::unique_ptr<AnalyticsClient> MakeAnalyticsClient(const std::string& path) { return std::make_unique<JsonLinesAnalytics>(path); }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Log.h"
+
 namespace platform {
 
 // Short vibrations. On a desktop nothing moves; requests are recorded.
@@ -72,15 +74,15 @@ class RecordingLinks final : public LinkOpener {
 
 class FixedNetwork final : public NetworkStatus {
  public:
-  explicit FixedNetwork(bool reachable = true) : reachable(reachable) {}
+  explicit FixedNetwork(bool isReachable = true) : reachable(isReachable) {}
   bool IsReachable() const override { return reachable; }
   bool reachable;
 };
 
 class FixedLanguage final : public DeviceLanguage {
  public:
-  explicit FixedLanguage(std::string name = "English", bool explicitChoice = false)
-      : name(std::move(name)), explicitChoice(explicitChoice) {}
+  explicit FixedLanguage(std::string englishName = "English", bool chosen = false)
+      : name(std::move(englishName)), explicitChoice(chosen) {}
   std::string EnglishName() const override { return name; }
   std::string name;
   bool explicitChoice;  // chosen on the command line: wins over a stored language pick
@@ -92,11 +94,17 @@ class RecordingAnalytics final : public AnalyticsClient {
   std::vector<std::string> events;
 };
 
+// The one log line a start reports when it completes.
+std::string CloudStartLine(std::string_view environment, bool ok);
+
+// Completes at once on the calling thread, as the desktop start would a frame later.
 class ImmediateCloud final : public CloudServices {
  public:
   void Initialise(std::string_view environment, std::function<void(bool)> done) override {
     environments.emplace_back(environment);
-    if (done) done(true);
+    const bool ok = !environment.empty();
+    Log::Info(CloudStartLine(environment, ok));
+    if (done) done(ok);
   }
   std::vector<std::string> environments;
 };
@@ -111,6 +119,7 @@ class JsonLinesAnalytics final : public AnalyticsClient {
 
  private:
   std::string path_;
+  bool warned_ = false;  // the file could not be written once already
 };
 
 // ---- factories for the running game ------------------------------------------------------

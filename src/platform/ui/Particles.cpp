@@ -14,8 +14,7 @@ void ParticleBurst::OnEnable() {
 
 void ParticleBurst::Play() {
   if (static_cast<int>(pool_.size()) < count) pool_.resize(static_cast<size_t>(count));
-  Random fallback(1234);
-  Random& rng = GetScene().HasServices() && GetScene().GetServices().random ? *GetScene().GetServices().random : fallback;
+  Random& rng = *GetScene().GetServices().random;
   live_ = 0;
   for (int i = 0; i < static_cast<int>(pool_.size()); ++i) {
     P& p = pool_[static_cast<size_t>(i)];
@@ -32,6 +31,33 @@ void ParticleBurst::Play() {
     p.spin = spin * (rng.Value() < 0.5f ? -1.f : 1.f) * (0.5f + rng.Value());
     p.color = palette.empty() ? Color::White() : palette[static_cast<size_t>(rng.Range(static_cast<int>(palette.size())))];
     ++live_;
+  }
+  GetScene().MarkDirty();
+}
+
+void ParticleBurst::Reserve(int capacity) {
+  if (static_cast<int>(pool_.size()) < capacity) pool_.resize(static_cast<size_t>(capacity));
+}
+
+void ParticleBurst::Emit(Vec2 worldPos, int n, Color colour) {
+  Random& rng = *GetScene().GetServices().random;
+  const Vec2 at = gameObject()->WorldToLocal().Apply(worldPos);
+  for (P& p : pool_) {
+    if (n <= 0) break;
+    if (p.alive) continue;
+    float a = (angleMin + (angleMax - angleMin) * rng.Value()) * 3.14159265f / 180.f;
+    float sp = speedMin + (speedMax - speedMin) * rng.Value();
+    p.alive = true;
+    p.pos = at;
+    p.vel = {std::cos(a) * sp, std::sin(a) * sp};
+    p.age = 0;
+    p.life = lifetime * (0.6f + 0.4f * rng.Value());
+    p.size = sizeMin + (sizeMax - sizeMin) * rng.Value();
+    p.rot = 360 * rng.Value();
+    p.spin = spin * (rng.Value() < 0.5f ? -1.f : 1.f) * (0.5f + rng.Value());
+    p.color = colour;
+    ++live_;
+    --n;
   }
   GetScene().MarkDirty();
 }

@@ -24,6 +24,12 @@ class ParticleBurst : public Graphic {
 
   void Play();
   void Stop();
+  // Makes room for `capacity` particles at once (no allocation while emitting afterwards).
+  void Reserve(int capacity);
+  // Adds up to `n` particles at a world position, all of `colour` (times the palette's pick
+  // when the palette has more than white), into free places of the pool; live particles keep
+  // flying. Emits fewer when the pool is full: an effect, never a reason to allocate.
+  void Emit(Vec2 worldPos, int n, Color colour);
   bool IsPlaying() const { return live_ > 0; }
 
   void OnEnable() override;

@@ -125,3 +125,56 @@ TEST_F(PrefsTest, SurvivesBeingKilledWhileWriting) {
 }
 
 }  // namespace
+
+namespace {
+
+// A purchase writes the coins and the unlock in one batch: a kill at any moment leaves both
+// written or neither, and a batch that is never ended (the process died) keeps nothing.
+TEST_F(PrefsTest, ABatchIsKeptWholeOrNotAtAllWhenTheProcessIsKilled) {
+  {
+    PreferenceStore s;
+    ASSERT_TRUE(s.Open(path));
+    s.SetInt("coins", 1000);
+  }
+  std::mt19937 rng(7);
+  for (int round = 0; round < 30; ++round) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Log::SetEchoToStderr(false);
+      PreferenceStore s;
+      s.Open(path);
+      for (int i = 0;; ++i) {
+        s.BeginBatch();
+        const int coins = s.GetInt("coins", 0);
+        s.SetInt("coins", coins - 1);
+        s.SetInt("bought", s.GetInt("bought", 0) + 1);
+        s.EndBatch();
+      }
+    }
+    ::usleep(1000 + rng() % 20000);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    PreferenceStore s;
+    ASSERT_TRUE(s.Open(path));
+    EXPECT_EQ(s.GetInt("coins", 0) + s.GetInt("bought", 0), 1000) << "round " << round;
+  }
+  PreferenceStore s;
+  ASSERT_TRUE(s.Open(path));
+  s.BeginBatch();
+  s.SetInt("coins", 5);
+  s.BeginBatch();  // joins the outer batch
+  s.SetInt("bought", 7);
+  EXPECT_TRUE(s.EndBatch());
+  EXPECT_TRUE(s.EndBatch());
+  EXPECT_EQ(s.GetInt("coins"), 5);
+  EXPECT_EQ(s.GetInt("bought"), 7);
+  s.BeginBatch();
+  s.SetInt("coins", 99);
+  s.Close();  // never ended: nothing of it is kept
+  ASSERT_TRUE(s.Open(path));
+  EXPECT_EQ(s.GetInt("coins"), 5);
+}
+
+}  // namespace

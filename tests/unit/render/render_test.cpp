@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Showcase.h"
+#include "unit/render/Showcase.h"
 #include "platform/Backend.h"
 #include "platform/Engine.h"
 #include "platform/Resources.h"

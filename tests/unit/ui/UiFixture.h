@@ -13,9 +13,11 @@
 
 #include "app/Kit.h"
 #include "app/MainScene.h"
+#include "app/prefabs/HelpScreens.h"
 #include "app/prefabs/PlayField.h"
+#include "app/prefabs/TutorialPlayField.h"
 #include "app/screens/PlayFieldOverlay.h"
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
@@ -95,6 +97,14 @@ class UiTest : public ::testing::Test {
     } else {
       Res().RegisterPrefab(app::kPlayFieldPrefab, StandInPlayField);
     }
+    app::RegisterTutorialPlayFieldPrefab(Res());
+    app::RegisterHelpScreenPrefabs(Res());
+    if (!firstLaunch) {
+      // A player past the tutorial and every first-time help.
+      for (const char* key : {"IsTutorCompleted", "isBasicHelpShown", "isHelpShown_TIMED", "isHelpShown_BLAST",
+                              "isHelpShown_ADVANCE", "isHelpShown_ROTATE"})
+        Prefs().SetInt(key, 1);
+    }
     before(*engine);
     app::BuildMainScene(*engine);
   }
@@ -157,6 +167,7 @@ class UiTest : public ::testing::Test {
   }
 
   bool realPlayField = false;  // the game's play field instead of the stand-in
+  bool firstLaunch = false;    // a fresh installation: the tutorial and the helps are due
   std::string lang;            // --lang (empty: the device language below)
   std::string deviceLanguage;  // English name of the device language ("" : the engine's)
   std::unique_ptr<Engine> engine;

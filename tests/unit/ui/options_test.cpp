@@ -86,14 +86,14 @@ TEST_F(OptionsTest, LanguageFromTheSettingsReplacesThemAndBackReturnsToTheMenu) 
 
 TEST_F(OptionsTest, RateFromTheSettingsOpensThePromptOverThemAndPrivacyOpensThePage) {
   StartAtMenu();
-  // A stand-in rating prompt until the real one exists.
-  GameObject* prompt = app::kit::Screen(Scene(), Stack().screenParent.Get(), "RateScreen");
-  Stack().rateScreen = prompt;
+  GameObject* prompt = Stack().rateScreen.Get();
+  ASSERT_NE(prompt, nullptr);
   OpenSettings();
   Click("btn-rate", SettingsScreen());
   Settle();
   EXPECT_EQ(StackNames(), (Names{"MainScreen", "Settings", "RateScreen"}));
-  ExtentionMethods::Deactivate(prompt);
+  EXPECT_TRUE(prompt->ActiveSelf());
+  Click("btn-close", prompt);
   EXPECT_EQ(StackNames(), (Names{"MainScreen", "Settings"}));
   EXPECT_TRUE(Shown(&StackManager::settingsScreen));
 

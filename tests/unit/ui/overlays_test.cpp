@@ -9,6 +9,7 @@
 #include "ui/GamePlayUI.h"
 #include "ui/PausedScreen.h"
 #include "ui/PlayFieldClock.h"
+#include "core/GamePlay.h"
 #include "core/Timer.h"
 
 namespace uitest {
@@ -195,6 +196,52 @@ TEST_F(OverlaysTest, TheAlertFadesInDarkensOpensAndEndsOnce) {
   EXPECT_TRUE(window->ActiveSelf());  // stays until the rescue or game over closes it
   Seconds(2);
   EXPECT_EQ(ended, 1);
+}
+
+// The darkening lasts 1 s of game time at 60 frames a second (40 steps of 0.025 s each would
+// round up to two frames and take 1.33 s).
+TEST_F(OverlaysTest, TheAlertBackgroundDarkensInOneSecond) {
+  StartPlaying();
+  auto* alert = Stack().alertWindow->GetComponent<game::Alert>();
+  game::GamePlayUI::Instance()->EnableAlert(game::GameOverReason::OUT_OF_MOVES);
+  Frames(30);
+  EXPECT_NEAR(alert->alertBg->color.a, 100 / 255.f, 4 / 255.f);
+  Frames(30);
+  EXPECT_NEAR(alert->alertBg->color.a, 200 / 255.f, 1e-4);
+  Frames(1);
+  EXPECT_EQ(StackNames(), (Names{"GamePlay", "AlertWindow"}));
+}
+
+// While a game ends (its alert darkening, before the alert is on the stack) the back key and
+// the pause button leave the field alone; a pause screen opened anyway neither writes the
+// finished game on Home nor restarts a timed game's countdown when it closes.
+TEST_F(OverlaysTest, WhileAGameEndsTheBackKeyAndThePauseDoNothing) {
+  realPlayField = true;
+  StartAtMenu();
+  Click("btn-timed", Stack().mainMenu.Get());
+  Seconds(1.5);
+  game::Timer* clock = game::PlayFieldClock();
+  ASSERT_NE(clock, nullptr);
+  clock->timeRemaining = 0.05f;
+  Seconds(0.2);
+  game::GamePlay* gp = game::GamePlay::Instance();
+  ASSERT_TRUE(gp->isEnding);
+  const float left = clock->timeRemaining;
+  Back();
+  EXPECT_FALSE(Shown(&StackManager::pauseSceen)) << "the back key opened the pause screen over the ending";
+  Settle();
+  Click(PauseButton());
+  EXPECT_FALSE(Shown(&StackManager::pauseSceen)) << "the pause button opened it";
+  // Forced open (as a stale tap could): closing it lets no time run, Home writes nothing.
+  Stack().pauseSceen->SetActive(true);
+  Settle();
+  Click("btn-continue", Stack().pauseSceen.Get());
+  Seconds(1);
+  EXPECT_FLOAT_EQ(clock->timeRemaining, left);
+  Stack().pauseSceen->SetActive(true);
+  Settle();
+  Click("btn-home", Stack().pauseSceen.Get());
+  EXPECT_FALSE(Prefs().HasKey("GameProgressTIMED")) << "the ended game was saved";
 }
 
 TEST_F(OverlaysTest, AnAlertReasonOutsideTheTableKeepsTheText) {

@@ -111,13 +111,5 @@ TEST_F(StartupTest, ModeButtonsAreGatedAndClick) {
   EXPECT_EQ(Sounds(), Names{"click"});
 }
 
-TEST_F(StartupTest, ATutorialThatWasNeverStartedIsCheckedWithoutChangingTheMode) {
-  Start();
-  Frames(1);
-  // The tutorial is not part of the game yet: the check only reads the flag.
-  EXPECT_FALSE(Prefs().HasKey("IsTutorCompleted"));
-  EXPECT_EQ(game::GameController::gameMode(), GameMode::CLASSIC);
-}
-
 }  // namespace
 }  // namespace uitest
