@@ -159,13 +159,22 @@ void GamePlay::SetSpritesToAllBlocks() {
   spawner->SetSpitesToShapes();
 }
 
+GameBoardGenerator* GamePlay::Generator() const {
+  GameBoardGenerator* g = generator_.Get();
+  if (!g || g->IsDestroying()) {
+    g = gameObject()->GetComponent<GameBoardGenerator>();
+    generator_ = platform::Ref<GameBoardGenerator>(g);
+  }
+  return g;
+}
+
 int GamePlay::TotalRows() const {
-  if (auto* g = gameObject()->GetComponent<GameBoardGenerator>()) return g->TotalRows;
+  if (auto* g = Generator()) return g->TotalRows;
   return 0;
 }
 
 int GamePlay::TotalColumns() const {
-  if (auto* g = gameObject()->GetComponent<GameBoardGenerator>()) return g->TotalColumns;
+  if (auto* g = Generator()) return g->TotalColumns;
   return 0;
 }
 

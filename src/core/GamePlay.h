@@ -46,6 +46,7 @@ class Text;
 namespace game {
 
 class Block;
+class GameBoardGenerator;
 class IBoardScale;
 class ShapeInfo;
 class Timer;
@@ -195,6 +196,8 @@ class GamePlay : public platform::Singleton<GamePlay>,
   platform::Random& Rng();
   Block* CellUnder(platform::Vec2 world) const;
   void AddUnique(Block* b);
+  // The board generator on this object (its size is the board's), found once and kept.
+  GameBoardGenerator* Generator() const;
 
   // Being shown, oldest first. Each move stays where it is while a step of it runs (a step may
   // start or settle moves through the events it raises).
@@ -203,6 +206,7 @@ class GamePlay : public platform::Singleton<GamePlay>,
   bool fitCheckDeferred_ = false;
   bool bombEndingDue_ = false;
   std::vector<int> rowsScratch_, columnsScratch_;
+  mutable platform::Ref<GameBoardGenerator> generator_;
 };
 
 }  // namespace game

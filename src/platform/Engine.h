@@ -31,6 +31,7 @@
 namespace platform {
 
 class AudioDevice;
+class EventSystem;
 
 struct EngineConfig {
   bool headless = true;
@@ -64,9 +65,20 @@ class Engine : public AppControl {
   // One whole frame.
   void Frame();
   // Runs frames until quit (or `maxFrames` frames when >= 0). Returns the exit code.
+  // In a window the loop sleeps in the backend while nothing moves (see IdleSeconds); with
+  // `maxFrames` >= 0 every frame is drawn and presented and the loop quits after that many
+  // presents (start-up measurements).
   int RunLoop(int maxFrames = -1);
+  // How long the loop may sleep before the next frame: 0 when something moves or waits (a
+  // change since the last frame was drawn, a change drawn by the last frame, a tween, a
+  // routine waiting for a frame, posted input or tasks), otherwise the time until the next
+  // scheduled call or timed routine is due (infinity: nothing is due; only an event wakes).
+  double IdleSeconds();
 
-  void Post(InputEvent e) { pending_.push_back(e); }
+  void Post(InputEvent e) {
+    pending_.push_back(e);
+    if (backend_) backend_->Wake();
+  }
   // Runs `task` on the main thread at the start of the next frame; callable from any thread.
   void PostToMainThread(std::function<void()> task);
 
@@ -88,6 +100,8 @@ class Engine : public AppControl {
   // Forces the next frame to be drawn even if nothing changed.
   void ForceRedraw() { forceRedraw_ = true; }
   std::uint64_t FramesDrawn() const { return framesDrawn_; }
+  // Frames run so far, drawn or not.
+  std::uint64_t FramesRun() const { return framesRun_; }
   const DrawList& LastDrawList() const { return drawList_; }
 
   // Replaces the backend before Init (tests); the engine owns it.
@@ -97,6 +111,8 @@ class Engine : public AppControl {
 
  private:
   void HandleEvent(const InputEvent& e);
+  // The scene's event system, found once and kept while it stays alive and enabled.
+  EventSystem* Dispatcher();
   void ApplicationPause(bool paused);
 
   EngineConfig config_;
@@ -127,11 +143,13 @@ class Engine : public AppControl {
   DrawList drawList_;
   std::uint64_t lastChange_ = ~0ull;
   std::uint64_t framesDrawn_ = 0;
+  std::uint64_t framesRun_ = 0;
+  bool drewLastFrame_ = false;  // the last frame drew a change (an Update-driven animation may go on)
+  Ref<EventSystem> dispatcher_;
   bool forceRedraw_ = true;
   bool quit_ = false;
   bool quitSent_ = false;  // components got their quit notification (sent once)
   int targetFps_ = 60;
-  double lastDrawTime_ = 0;
   std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
   bool paused_ = false;
   bool initialised_ = false;

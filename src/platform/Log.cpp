@@ -1,6 +1,7 @@
 #include "platform/Log.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -17,6 +18,15 @@ LogState& State() {
 
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+bool Log::DebugEnabled() {
+  static const bool enabled = std::getenv("BLOCKPUZZLE_DEBUG") != nullptr;
+  return enabled;
+}
+
+void Log::Debug(std::string_view text) {
+  if (DebugEnabled()) std::fprintf(stderr, "[debug] %.*s\n", static_cast<int>(text.size()), text.data());
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
   LogState& s = State();

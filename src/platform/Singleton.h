@@ -2,7 +2,7 @@
 //  - Lookup<T>::Find() is how every controller and every port (an interface a controller
 //    implements) is reached: the live instance found or registered last; otherwise the first
 //    live component of type T in the current scene (inactive objects included), which is then
-//    kept. When there is none it returns nullptr and logs "Cannot find instance of type T",
+//    kept. A search that found nothing is not repeated until the scene's structure changes. When there is none it returns nullptr and logs "Cannot find instance of type T",
 //    once until one is found again (and not while the scene is being cleared, when
 //    controllers go in any order); the caller skips what it wanted the controller for.
 //  - T::Instance() of a Singleton is Lookup<T>::Find().
@@ -13,6 +13,7 @@
 //  - An instance whose object is being destroyed counts as absent.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <typeinfo>
 
@@ -37,7 +38,7 @@ class Lookup {
   static T* Find() {
     if (T* t = Kept()) return t;
     Scene* scene = Scene::Current();
-    T* found = scene ? scene->FindObjectOfType<T>(true) : nullptr;
+    T* found = Search(scene);
     Keep(found);
     if (!found && !reported_ && !(scene && scene->IsClearing())) {
       reported_ = true;
@@ -57,9 +58,26 @@ class Lookup {
   }
 
  private:
+  // The scene's first T. A search that found nothing is not repeated while the scene and its
+  // structure stay the same (a controller that a scene does not have is asked for every
+  // frame by some callers).
+  static T* Search(Scene* scene) {
+    if (!scene) return nullptr;
+    if (missSerial_ == scene->Serial() && missVersion_ == scene->StructureVersion()) return nullptr;
+    T* found = scene->FindObjectOfType<T>(true);
+    if (found) {
+      missSerial_ = 0;
+    } else {
+      missSerial_ = scene->Serial();
+      missVersion_ = scene->StructureVersion();
+    }
+    return found;
+  }
+
   static inline Ref<Component> component_;
   static inline T* instance_ = nullptr;
   static inline bool reported_ = false;
+  static inline std::uint64_t missSerial_ = 0, missVersion_ = 0;
 };
 
 template <class T>

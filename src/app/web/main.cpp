@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
   config.lang = options.lang;
 
   const auto synthStart = std::chrono::steady_clock::now();
-  game::SoundLibrary::Get();
+  // The music too: a page cannot make it on worker threads, so it is made here, inline.
+  game::SoundLibrary::Get().Music();
   const auto synthMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - synthStart);
   platform::Log::Info("Sounds synthesised in " + std::to_string(synthMs.count()) + " ms");
   auto engine = std::make_unique<platform::Engine>(config);

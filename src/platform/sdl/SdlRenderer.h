@@ -86,6 +86,7 @@ class SdlRenderer final : public Renderer {
     std::uint64_t spriteRasterisations = 0;  // sprite bucket misses
     std::uint64_t frames = 0;                // Submit calls
     std::uint64_t geometryCalls = 0;         // SDL_RenderGeometry calls
+    std::uint64_t hiddenItems = 0;           // items skipped under a full-screen opaque quad
     size_t cachedTexts = 0;
     size_t cachedSprites = 0;
     size_t openFonts = 0;
@@ -102,6 +103,7 @@ class SdlRenderer final : public Renderer {
   struct SpriteTex {
     SDL_Texture* tex = nullptr;  // null: the SVG could not be rasterised (not retried)
     std::uint64_t lastUsed = 0;
+    bool opaque = false;  // every pixel fully opaque: a quad of it hides what lies below
   };
   struct InlineSprite {
     int index = 0;
@@ -142,14 +144,17 @@ class SdlRenderer final : public Renderer {
   };
 
   // Drawing.
-  void Draw(const DrawList& list, int targetH);
+  void Draw(const DrawList& list, int targetW, int targetH);
   void SortItems(const DrawList& list);
+  // Position in the sorted order of the last item that covers the whole target with opaque
+  // pixels (outside any clip), or 0: nothing before it can show, so drawing starts there.
+  size_t FirstVisible(const DrawList& list, int targetW, int targetH);
   void DrawMesh(const DrawList& list, const DrawItem& it, int targetH);
   void DrawText(const TextItem& t, int targetH);
   void DrawQuad(SDL_Texture* tex, const SDL_Vertex quad[4]);
   void FlushBatch();
   void SetClip(const SDL_Rect* r);
-  SDL_Texture* SpriteTexture(Sprite s, float pixels);
+  SDL_Texture* SpriteTexture(Sprite s, float pixels, bool* opaque = nullptr);
   void Evict();
 
   // Text.

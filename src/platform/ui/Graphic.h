@@ -28,6 +28,7 @@ struct DrawContext {
 
 class Graphic : public Component, public Fadeable {
  public:
+  Graphic() { AddRole(kRoleGraphic); }
   Color color = Color::White();
   bool raycastTarget = true;
 
