@@ -54,6 +54,7 @@ constexpr Color kScoreColor = Color::Hex(0xffffff);
 // 11 density-independent pixels, 22 canvas units on a phone) on one line.
 constexpr float kHintWidth = 222;
 constexpr float kLegibleFontSize = 22;
+constexpr std::uint8_t kHintCaptionGroup = 1;
 constexpr Color kCounterShadow{0.08f, 0.02f, 0.12f, 0.9f};
 // The board's neutral rim and wells take the theme's "board" and "cell" colours; these are
 // the classic theme's, for a scene without themes.
@@ -112,6 +113,7 @@ GameObject* HintButton(GameObject* parent, const char* name, const char* icon, c
   ct->shadowOffset = {0, -2};
   ct->wrap = false;
   ct->minFontSize = kLegibleFontSize;
+  ct->fitGroup = kHintCaptionGroup;  // the three captions share one size
   GameObject* coin = k::Rect(b, "coin", k::anchor::BottomLeft, {54, 12}, {28, 28});
   k::AddImage(coin, "icons/coin")->preserveAspect = true;
   GameObject* amount = k::Rect(b, "txt-price", k::anchor::BottomLeft, {88, 8}, {kHintWidth - 96, 34});

@@ -283,6 +283,7 @@ void SdlRenderer::Draw(const DrawList& list, int targetW, int targetH) {
   batchOpen_ = false;
   const size_t first = FirstVisible(list, targetW, targetH);
   stats_.hiddenItems += first;
+  MeasureFitGroups(list);
   for (size_t oi = first; oi < order_.size(); ++oi) {
     const std::uint32_t idx = order_[oi];
     const DrawItem& it = list.items[idx];
@@ -318,6 +319,17 @@ void SdlRenderer::Draw(const DrawList& list, int targetW, int targetH) {
   }
   FlushBatch();
   SetClip(nullptr);
+}
+
+void SdlRenderer::MeasureFitGroups(const DrawList& list) {
+  groupPx_.fill(0);
+  for (const TextItem& t : list.texts) {
+    if (t.fitGroup == 0 || t.fitGroup > kMaxFitGroups || !t.text || t.text->empty() || !t.fontFile) continue;
+    const TextEntry* e = FindOrBuildText(t);
+    if (!e || e->metrics.pixelSize <= 0) continue;
+    int& g = groupPx_[t.fitGroup];
+    g = g == 0 ? e->metrics.pixelSize : std::min(g, e->metrics.pixelSize);
+  }
 }
 
 void SdlRenderer::SetClip(const SDL_Rect* r) {
@@ -461,10 +473,25 @@ void SdlRenderer::FlushBatch() {
   batchTex_ = nullptr;
 }
 
-void SdlRenderer::DrawText(const TextItem& t, int targetH) {
-  if (!t.text || t.text->empty() || !t.fontFile) return;
-  TextEntry* e = FindOrBuildText(t);
+void SdlRenderer::DrawText(const TextItem& item, int targetH) {
+  if (!item.text || item.text->empty() || !item.fontFile) return;
+  TextEntry* e = FindOrBuildText(item);
   if (!e) return;
+  // A member of a fit group that would be drawn larger than the group's size takes that size.
+  TextItem shared;
+  const TextItem* use = &item;
+  if (item.fitGroup > 0 && item.fitGroup <= kMaxFitGroups) {
+    const int g = groupPx_[item.fitGroup];
+    if (g > 0 && g < e->metrics.pixelSize) {
+      shared = item;
+      shared.pixelSize = static_cast<float>(g);
+      shared.minPixelSize = 0;
+      use = &shared;
+      e = FindOrBuildText(shared);
+      if (!e) return;
+    }
+  }
+  const TextItem& t = *use;
   const Affine& m = t.boxToWorld;
   const Rect& b = e->metrics.block;
   const float H = static_cast<float>(targetH);

@@ -16,6 +16,7 @@
 // and font is released before it.
 #pragma once
 
+#include <array>
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -189,6 +190,9 @@ class SdlRenderer final : public Renderer {
 
   // Per-frame work buffers (reused, never shrunk).
   std::vector<std::uint32_t> order_;
+  // This frame's size of each text fit group (0: no member seen), set before drawing.
+  std::array<int, kMaxFitGroups + 1> groupPx_{};
+  void MeasureFitGroups(const DrawList& list);
   std::vector<SDL_Vertex> batchVerts_;
   std::vector<int> batchIdx_;
   SDL_Texture* batchTex_ = nullptr;

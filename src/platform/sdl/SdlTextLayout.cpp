@@ -430,10 +430,19 @@ bool SdlRenderer::BuildText(TextEntry& e) {
     }
     px = best;
   }
+  // A one-line text that does not fit even at its smallest size wraps onto more lines where
+  // its box has the room, rather than shrinking further or running over.
+  bool wrap = e.wrap;
+  if (shrink && !wrap && !fitsAt(px)) {
+    TTF_Font* at = Font(e.font, px);
+    fallbackSize_ = px;
+    if (at && LayoutLines(at, boxW, true, false, sprites, lines_) && blockHeight(at, lines_.size()) <= boxH + 0.5f)
+      wrap = true;
+  }
   TTF_Font* f = Font(e.font, px);
   if (!f) return false;
   fallbackSize_ = px;
-  bool fitsW = LayoutLines(f, boxW, e.wrap, e.wrap, sprites, lines_);
+  bool fitsW = LayoutLines(f, boxW, wrap, wrap, sprites, lines_);
   const int fontH = TTF_FontHeight(f);
   const int skip = RoundTo(TTF_FontLineSkip(f) * e.lineSpacing, 0, kMaxTextTexture);
   const bool fitsH = blockHeight(f, lines_.size()) <= boxH + 0.5f;
