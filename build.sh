@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine.
 #   ./build.sh play    install what is missing, build the release game, start it
-#   ./build.sh test    install what is missing, build debug and sanitizer builds, run every test
+#   ./build.sh test    install what is missing, build debug, sanitizer, thread-sanitizer and browser
+#                      builds, run every test in each, the kill test and short fuzz runs
 # Other verbs: build (release only), bench (build and run the benchmarks), deps (install only),
+# web [--serve] (the browser build in build/web; see tools/web/build.sh),
 # fuzz [SECONDS] (build the fuzz targets with clang and run each for SECONDS, default 60).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config python3
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libpugixml-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -76,18 +78,26 @@ case "$verb" in
     ctest --preset debug -j "$(jobs)"
     build_preset sanitize
     ctest --preset sanitize -j "$(jobs)"
+    build_preset tsan
+    ctest --preset tsan -j "$(jobs)"
     # Short runs of the kill test and of every fuzz target.
     python3 tools/kill_test.py --binary build/debug/blockpuzzle --kills 100
     run_fuzz 20
+    # The browser build and its end-to-end test in headless Chromium (its libraries are
+    # compiled once from Debian's source packages and cached in build/web-deps; cold, about
+    # 6 minutes).
+    tools/web/build.sh
+    tools/web/test.sh
     ;;
   fuzz)
     install_missing
     run_fuzz "${1:-60}"
     ;;
+  web) exec tools/web/build.sh "$@" ;;
   bench)
     install_missing
     build_preset release
     for b in build/release/bench/bench_*; do [ -x "$b" ] && "$b" "$@"; done
     ;;
-  *) echo "usage: $0 play|test|build|bench|deps|fuzz [SECONDS]" >&2; exit 2 ;;
+  *) echo "usage: $0 play|test|build|bench|deps|web|fuzz [SECONDS]" >&2; exit 2 ;;
 esac

@@ -2,8 +2,14 @@
 //   BM_FitTestNearlyFullBoard   the fit test over three shapes on a nearly full 10 x 10 board
 //   BM_BusyFrame/<render>       one frame while a shape is dragged over the board (preview
 //                               rebuilt) and a clear cascade runs; 0 = no rendering, 1 = software
+//                               at 720 x 1280, 2 = software at 1080 x 2400
 //   BM_SteadyDragAllocations    heap allocations during 600 frames of steady dragging (counted
 //                               by the replaced global operator new below; the aim is none)
+//   BM_TimedGameSecond          one second of a running TIMED game (60 frames) drawn in software
+//                               at 720 x 1280, nothing else moving: the time it takes is the
+//                               share of a core the countdown costs; frames_drawn counts redraws
+//   BM_ClearAllocations/<render>  heap allocations per frame while two lines clear over and
+//                               over (tweens, completions, scheduled calls), drawn or not
 //   BM_SaveOnPause              the save written when the app goes to the background: a full
 //                               10 x 10 BLAST board with bombs, into the (in-memory) store
 #include <benchmark/benchmark.h>
@@ -13,13 +19,15 @@
 #include <filesystem>
 #include <new>
 
-#include "app/GameScene.h"
+#include "GameScene.h"
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
 #include "core/GamePlay.h"
+#include "core/Timer.h"
 #include "core/ShapeInfo.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "save/GameMode.h"
 #include "save/GameProgressManager.h"
 
 // The replaced allocation functions pair malloc with free on purpose.
@@ -50,12 +58,12 @@ using platform::Vec2;
 
 struct Game {
   std::unique_ptr<platform::Engine> engine;
-  explicit Game(bool render) {
+  explicit Game(bool render, Vec2 size = {720, 1280}, game::GameMode mode = game::GameMode::CLASSIC) {
     platform::Log::SetEchoToStderr(false);
     platform::EngineConfig cfg;
     cfg.headless = true;
     cfg.virtualTime = true;
-    cfg.backend.size = {720, 1280};
+    cfg.backend.size = size;
     cfg.backend.render = render ? platform::RenderBackend::Software : platform::RenderBackend::None;
     cfg.inMemoryStore = true;
     cfg.seed = 11;
@@ -63,13 +71,14 @@ struct Game {
     engine = std::make_unique<platform::Engine>(cfg);
     engine->Init();
     app::BuildGameScene(*engine);
+    game::SetCurrentMode(mode);  // read by the play field when it starts, on the first frame
     Frames(60);
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) engine->Frame();
   }
-  game::GamePlay* gp() { return game::GamePlay::TryInstance(); }
-  game::BlockShapeSpawner* spawner() { return game::BlockShapeSpawner::TryInstance(); }
+  game::GamePlay* gp() { return game::GamePlay::Instance(); }
+  game::BlockShapeSpawner* spawner() { return game::BlockShapeSpawner::Instance(); }
   void Post(platform::InputEvent::Type t, Vec2 world) {
     engine->Post({t, {world.x, engine->GetScene().ScreenSize().y - world.y}});
   }
@@ -111,7 +120,7 @@ void BM_FitTestNearlyFullBoard(benchmark::State& state) {
 BENCHMARK(BM_FitTestNearlyFullBoard);
 
 void BM_BusyFrame(benchmark::State& state) {
-  Game g(state.range(0) != 0);
+  Game g(state.range(0) != 0, state.range(0) == 2 ? Vec2{1080, 2400} : Vec2{720, 1280});
   auto* gp = g.gp();
   g.Lift();
   int i = 0;
@@ -130,7 +139,44 @@ void BM_BusyFrame(benchmark::State& state) {
   state.counters["preview_cells"] = static_cast<double>(gp->highlightingBlocks.size());
   state.counters["held_blocks"] = gp->currentShape ? static_cast<double>(gp->currentShape->ShapeBlocks.size()) : -1.0;
 }
-BENCHMARK(BM_BusyFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_TimedGameSecond(benchmark::State& state) {
+  Game g(true, {720, 1280}, game::GameMode::TIMED);
+  g.Frames(120);  // the board and the shapes have settled
+  const std::uint64_t before = g.engine->FramesDrawn();
+  for (auto _ : state) g.Frames(60);
+  state.counters["frames_drawn_per_second"] =
+      static_cast<double>(g.engine->FramesDrawn() - before) / static_cast<double>(state.iterations());
+  state.counters["timer_running"] = g.gp()->timeSlider && g.gp()->timeSlider->IsRunning() ? 1 : 0;
+}
+BENCHMARK(BM_TimedGameSecond)->Unit(benchmark::kMillisecond);
+
+void BM_ClearAllocations(benchmark::State& state) {
+  Game g(state.range(0) != 0);
+  auto* gp = g.gp();
+  auto clearTwo = [&] {
+    for (int r = 8; r < 10; ++r)
+      for (int c = 0; c < 10; ++c) gp->CellAt(r, c)->ConvertToFilledBlock(5);
+    gp->BeginMove({}, {gp->GetEntireRow(8), gp->GetEntireRow(9)}, {}, false);
+  };
+  for (int k = 0; k < 4; ++k) {  // warm up: pools, caches and every sprite size drawn once
+    clearTwo();
+    g.Frames(40);
+  }
+  long long allocations = 0, frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    clearTwo();  // the set-up of the move (its record, its settled result and save) is not counted
+    state.ResumeTiming();
+    const long long before = g_allocations.load();
+    g.Frames(40);
+    allocations += g_allocations.load() - before;
+    frames += 40;
+  }
+  state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(std::max(1LL, frames));
+}
+BENCHMARK(BM_ClearAllocations)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_SteadyDragAllocations(benchmark::State& state) {
   Game g(true);

@@ -145,7 +145,7 @@ void BM_IdleFrame(benchmark::State& state) {
   ReportAllocations(state, before);
   state.counters["drawn/frame"] =
       benchmark::Counter(static_cast<double>(engine->FramesDrawn() - drawnBefore) / static_cast<double>(state.iterations()));
-  state.SetLabel(state.range(0) ? "nothing changed; software renderer (redrawn 4 times a second)" : "nothing changed; no renderer");
+  state.SetLabel(state.range(0) ? "nothing changed; software renderer (never redrawn)" : "nothing changed; no renderer");
 }
 BENCHMARK(BM_IdleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

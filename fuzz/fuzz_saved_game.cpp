@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "platform/Log.h"
 #include "save/GameProgressManager.h"
 #include "save/PreviousSessionData.h"

@@ -38,7 +38,7 @@
 #include "app/prefabs/PlayField.h"
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "core/GamePlay.h"
 #include "core/Ports.h"
 #include "core/ScoreManager.h"
@@ -132,12 +132,12 @@ class Simulation {
     for (int i = 0; i < n; ++i) engine_->Frame();
   }
   int Score() {
-    game::ScoreManager* s = game::ScoreManager::TryInstance();
+    game::ScoreManager* s = game::ScoreManager::Instance();
     return s ? s->Score : -1;
   }
   // Runs until the move's clears, refill and slide-ins are over.
   void Settle() {
-    game::GamePlay* gp = game::GamePlay::TryInstance();
+    game::GamePlay* gp = game::GamePlay::Instance();
     Frames(24);
     for (int i = 0; i < 240 && !watch_->ended; ++i) {
       if (!gp->HasPendingBoardWork() && ShapesReady()) break;
@@ -146,7 +146,7 @@ class Simulation {
     Frames(6);
   }
   bool ShapesReady() {
-    game::BlockShapeSpawner* sp = game::BlockShapeSpawner::TryInstance();
+    game::BlockShapeSpawner* sp = game::BlockShapeSpawner::Instance();
     bool any = false;
     for (size_t i = 0; i < 3; ++i) {
       game::ShapeInfo* s = sp->ShapeInContainer(i);
@@ -159,7 +159,7 @@ class Simulation {
 
   // The board as filled flags, row-major.
   std::vector<char> Board(int& rows, int& cols) {
-    game::GamePlay* gp = game::GamePlay::TryInstance();
+    game::GamePlay* gp = game::GamePlay::Instance();
     rows = gp->TotalRows();
     cols = gp->TotalColumns();
     std::vector<char> b(static_cast<size_t>(rows * cols), 0);
@@ -211,7 +211,7 @@ class Simulation {
   Placement Choose() {
     int rows = 0, cols = 0;
     std::vector<char> board = Board(rows, cols);
-    game::BlockShapeSpawner* sp = game::BlockShapeSpawner::TryInstance();
+    game::BlockShapeSpawner* sp = game::BlockShapeSpawner::Instance();
     std::normal_distribution<double> noise(0, player_.noise > 0 ? player_.noise : 1e-9);
     std::vector<Placement> legal;
     Placement best;

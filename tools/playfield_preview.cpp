@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/GameScene.h"
+#include "GameScene.h"
 #include "app/PlayFieldAutomation.h"
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
@@ -31,8 +31,8 @@ struct Move {
 // The best move: lines completed first, then cells touching filled cells or the border.
 Move PickMove() {
   Move best;
-  game::GamePlay* gp = game::GamePlay::TryInstance();
-  game::BlockShapeSpawner* sp = game::BlockShapeSpawner::TryInstance();
+  game::GamePlay* gp = game::GamePlay::Instance();
+  game::BlockShapeSpawner* sp = game::BlockShapeSpawner::Instance();
   if (!gp || !sp) return best;
   const int rows = gp->TotalRows(), cols = gp->TotalColumns();
   for (size_t i = 0; i < sp->ShapeContainers.size(); ++i) {
@@ -96,8 +96,8 @@ void Post(platform::Engine& e, platform::InputEvent::Type t, Vec2 world) {
 
 // A drag stopped on its way to take a picture of the preview, then released.
 void DragWithShot(platform::Engine& e, const Move& m, const fs::path& dir, int& n) {
-  game::GamePlay* gp = game::GamePlay::TryInstance();
-  game::ShapeInfo* s = game::BlockShapeSpawner::TryInstance()->ShapeInContainer(static_cast<size_t>(m.container));
+  game::GamePlay* gp = game::GamePlay::Instance();
+  game::ShapeInfo* s = game::BlockShapeSpawner::Instance()->ShapeInContainer(static_cast<size_t>(m.container));
   Vec2 press = s->gameObject()->WorldPosition();
   Post(e, platform::InputEvent::Type::PointerDown, press);
   e.Frame();

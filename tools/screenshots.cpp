@@ -34,7 +34,7 @@
 #include "app/prefabs/PlayField.h"
 #include "app/prefabs/TutorialPlayField.h"
 #include "app/screens/PlayFieldOverlay.h"
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "localization/LocalizationExtention.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -176,7 +176,7 @@ class Shooter {
 
  private:
   static void HideSplash(Engine& engine) {
-    if (auto* s = game::SplashManager::TryInstance()) {
+    if (auto* s = game::SplashManager::Instance()) {
       s->StopAllRoutines();
       s->isSplashShowed = true;
       if (platform::CanvasGroup* g = s->_splashScreen.Get()) g->gameObject()->SetActive(false);
@@ -290,7 +290,7 @@ std::vector<ScreenShot> AllScreens() {
        }, 40},
       {"themes", [](Engine&) { OpenRef(&StackManager::selectThemeScreen); }, 40},
       {"alert", overPlayField([](Engine&) {
-         if (auto* ui = game::GamePlayUI::TryInstance()) ui->EnableAlert(game::GameOverReason::OUT_OF_MOVES);
+         if (auto* ui = game::GamePlayUI::Instance()) ui->EnableAlert(game::GameOverReason::OUT_OF_MOVES);
        }), 110},
       {"rescue", overPlayField([](Engine& e) {
          GameObject* rescue = Stack().recueScreen.Get();

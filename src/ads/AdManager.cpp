@@ -5,6 +5,7 @@
 
 #include "audio/AudioManager.h"
 #include "core/FXManager.h"
+#include "core/PlayFieldParts.h"
 #include "core/Ports.h"
 #include "economy/AttemptsCounter.h"
 #include "platform/Log.h"
@@ -15,19 +16,15 @@
 namespace game {
 
 namespace {
-platform::PreferenceStore* Store(const platform::Component& c) {
-  return c.GetScene().HasServices() ? c.GetScene().GetServices().prefs : nullptr;
-}
 long long Now() { return AdManager::unixNow ? AdManager::unixNow() : static_cast<long long>(std::time(nullptr)); }
 }  // namespace
 
 void AdManager::Start() {
   _isInterReady = true;
-  if (platform::PreferenceStore* prefs = Store(*this)) {
-    isNoAds = prefs->GetInt(save::keys::NoAds.name, save::keys::NoAds.defaultValue) == 1;
-    isBannerAllowed = prefs->GetInt(bannerPref, save::keys::IsBannerAllowed.defaultValue) == 1;
-    isInterAllowed = prefs->GetInt(interPref, save::keys::IsInterAllowed.defaultValue) == 1;
-  }
+  const platform::PreferenceStore& prefs = *GetScene().GetServices().prefs;
+  isNoAds = save::Read(prefs, save::keys::NoAds) == 1;
+  isBannerAllowed = prefs.GetInt(bannerPref, save::keys::IsBannerAllowed.defaultValue) == 1;
+  isInterAllowed = prefs.GetInt(interPref, save::keys::IsInterAllowed.defaultValue) == 1;
 }
 
 void AdManager::OnEnable() {
@@ -40,13 +37,13 @@ void AdManager::OnDisable() {
 }
 
 void AdManager::AttemptsHandle(int attempts) {
-  platform::PreferenceStore* prefs = Store(*this);
+  platform::PreferenceStore& prefs = *GetScene().GetServices().prefs;
   if (attempts == 1) {
     isBannerAllowed = true;
-    if (prefs) prefs->SetInt(bannerPref, 1);
+    prefs.SetInt(bannerPref, 1);
   } else if (attempts == 2) {
     isInterAllowed = true;
-    if (prefs) prefs->SetInt(interPref, 1);
+    prefs.SetInt(interPref, 1);
   }
 }
 
@@ -88,8 +85,8 @@ void AdManager::TriggerLoadRewardAd(std::function<void()> callback) {
 
 void AdManager::OnRewarded() {
   // The reward effect lives on the play field: skipped when there is none.
-  if (FXManager* fx = FXManager::TryInstance()) fx->PlayRewardFX();
-  if (AudioManager* audio = AudioManager::TryInstance()) audio->PlayGameOverSound();
+  if (FXManager* fx = OpenPlayFieldPart<FXManager>()) fx->PlayRewardFX();
+  if (AudioManager* audio = AudioManager::Instance()) audio->PlayGameOverSound();
   else if (ISoundEffects* sfx = Port<ISoundEffects>()) sfx->PlayGameOverSound();
   if (rewardCallback) {
     std::function<void()> callback = rewardCallback;  // the callback may replace itself
@@ -104,13 +101,12 @@ void AdManager::OnInterFailedLoad(const void*) { _isInterLoading = false; }
 void AdManager::OnRewardedFailedLoad(const void*) { _isRewardLoading = false; }
 
 void AdManager::OnApplicationPause(bool paused) {
-  platform::PreferenceStore* prefs = Store(*this);
-  const auto& key = save::keys::PausedTime;
+  platform::PreferenceStore& prefs = *GetScene().GetServices().prefs;
   if (paused) {
-    if (prefs) prefs->SetString(key.name, std::to_string(Now()));
+    save::Write(prefs, save::keys::PausedTime, std::to_string(Now()));
     return;
   }
-  std::string stored = prefs ? prefs->GetString(key.name, key.defaultValue) : std::string(key.defaultValue);
+  std::string stored = save::Read(prefs, save::keys::PausedTime);
   long long pausedAt = 0;
   auto [end, ec] = std::from_chars(stored.data(), stored.data() + stored.size(), pausedAt);
   if (ec != std::errc() || end != stored.data() + stored.size()) {

@@ -1,7 +1,7 @@
 // The ad network's client as the ad units see it: banner views, interstitial and rewarded
 // loaders, and the full-screen ads those loaders hand out, each with its events. The game's
-// desktop build plugs in the demo network (DemoAdNetwork); tests use ScriptedAdNetwork; a phone
-// build wraps a real network's SDK behind the same calls.
+// desktop build plugs in the demo network (DemoAdNetwork); the unit tests use a scripted one
+// (tests/unit/ads); a phone build wraps a real network's SDK behind the same calls.
 //
 // Ownership: every object lives inside the client and is known to callers only by its id. An
 // id whose object has been destroyed (or never existed) is simply ignored by every call, so a

@@ -88,7 +88,7 @@ platform::Routine AdOverlay::Countdown() {
     SetCount(n);
     co_await platform::WaitSeconds{1.f};
   }
-  YandexAds* ads = YandexAds::TryInstance();
+  YandexAds* ads = YandexAds::Instance();
   if (ads) ads->ShowInterstitial(nullptr);
   ResetGroup();
   if (ads) {

@@ -27,9 +27,7 @@ void DemoAdNetwork::Seed(std::uint64_t seed) {
 platform::Random& DemoAdNetwork::Rng() {
   // Seeded from the engine's generator once, at first use, so runs with --seed repeat.
   if (!seeded_) {
-    platform::Scene& scene = GetScene();
-    platform::Random* parent = scene.HasServices() ? scene.GetServices().random : nullptr;
-    rng_.Seed(parent ? parent->NextSeed() : platform::Random::SystemSeed());
+    rng_.Seed(GetScene().GetServices().random->NextSeed());
     seeded_ = true;
   }
   return rng_;

@@ -8,17 +8,17 @@
 namespace game {
 
 namespace {
+// The store of the current scene; nullptr only before any scene exists.
 platform::PreferenceStore* Store() {
   platform::Scene* scene = platform::Scene::Current();
-  return scene && scene->HasServices() ? scene->GetServices().prefs : nullptr;
+  return scene ? scene->GetServices().prefs : nullptr;
 }
 }  // namespace
 
 bool InterCheck::AllowInters() {
   if (cached_ == Cached::NotRead) {
     platform::PreferenceStore* prefs = Store();
-    const auto& key = save::keys::AllowInters;
-    bool allowed = prefs && prefs->GetInt(key.name, key.defaultValue) == 1;
+    bool allowed = prefs && save::Read(*prefs, save::keys::AllowInters) == 1;
     cached_ = allowed ? Cached::True : Cached::False;
   }
   return cached_ == Cached::True;
@@ -28,7 +28,7 @@ void InterCheck::SetAllowInters(bool allow) {
   const Cached wanted = allow ? Cached::True : Cached::False;
   if (cached_ == wanted) return;
   cached_ = wanted;
-  if (platform::PreferenceStore* prefs = Store()) prefs->SetInt(save::keys::AllowInters.name, allow ? 1 : 0);
+  if (platform::PreferenceStore* prefs = Store()) save::Write(*prefs, save::keys::AllowInters, allow ? 1 : 0);
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "ads/YandexAdObject.h"
 
+#include "ads/YandexAds.h"
 #include "core/Ports.h"
 #include "platform/Log.h"
 
@@ -36,6 +37,8 @@ void YandexAdObject::OnClosing() {
 void YandexAdObject::OnFailed() {
   if (onFailed.HasSubscribers()) onFailed.Raise();
 }
+
+void YandexAdObject::RestartInterstitialInterval() { YandexAds::RestartInterstitialInterval(); }
 
 void YandexAdObject::DisplayMessage(std::string_view message) { platform::Log::Info(message); }
 

@@ -3,44 +3,30 @@
 // action runs when the show is over (dismissed or failed to show) or at once when nothing is
 // loaded (if the caller wants it then).
 //
-// Retry delays: a failed load is retried after 10 s; a Show that finds nothing loaded reloads
-// at the next frame; a dismissed (or failed) ad is replaced by a new load at once.
+// Retry delays as for every full-screen unit (FullScreenAdUnit.h).
 #pragma once
 
 #include "ads/AdNetworkClient.h"
-#include "ads/YandexAdObject.h"
+#include "ads/FullScreenAdUnit.h"
 
 namespace game {
 
-class YandexInterstitial : public YandexAdObject {
+class YandexInterstitial : public FullScreenAdUnit<InterstitialAdLoaderId, InterstitialId> {
  public:
-  static constexpr float kRetryAfterFailure = 10.f;
+  InterstitialAdLoaderId& _interstitialAdLoader = loader;
+  InterstitialId& _interstitial = ad;
 
-  InterstitialAdLoaderId _interstitialAdLoader;
-  InterstitialId _interstitial;
-
-  // Creates the loader, subscribes to it, then Request().
-  void Awake() override;
   void Request() override;
   bool Show(Action action, bool useActionOnFailedLoad) override;
-  void Destroy() override;
-  void Create() override {}
-  // The ad was put on screen and has not closed or failed yet.
-  bool IsOpen() const { return adOpen_; }
-  void SubscribeToLogs() override;
-  void Caching() override;
 
  protected:
-  void ReleaseLoaders() override;
-
- private:
-  void HandleAdLoaded(InterstitialId ad);
-  void HandleAdFailedToLoad(const std::string& message);
-  void HandleAdShown();
-  void HandleAdClicked();
-  void HandleAdDismissed();
-  void HandleAdFailedToShow(const std::string& message);
-  bool adOpen_ = false;  // the current ad was put on screen and has not closed or failed yet
+  InterstitialAdLoaderId NewLoader(AdNetworkClient& client) override { return client.CreateInterstitialAdLoader(); }
+  // On screen: a show is in progress until a click or the close.
+  void AfterShown() override { shown = true; }
+  void AfterClicked() override { shown = false; }
+  // The pending action runs when the ad has closed, or could not be shown.
+  void AfterDismissed() override { OnAfterShow(); }
+  void AfterFailedToShow() override { OnAfterShow(); }
 };
 
 }  // namespace game

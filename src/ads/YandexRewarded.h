@@ -3,46 +3,32 @@
 // early, or a video that fails to show, never runs it; onOpening / onClosing / onFailed let
 // the pacing block interstitials while a video is open.
 //
-// Retry delays as for interstitials: 10 s after a failed load, the next frame after a Show
-// that finds nothing loaded, at once after the video closes (or fails to show).
+// Retry delays as for every full-screen unit (FullScreenAdUnit.h).
 #pragma once
 
 #include "ads/AdNetworkClient.h"
-#include "ads/YandexAdObject.h"
+#include "ads/FullScreenAdUnit.h"
 
 namespace game {
 
-class YandexRewarded : public YandexAdObject {
+class YandexRewarded : public FullScreenAdUnit<RewardedAdLoaderId, RewardedAdId> {
  public:
-  static constexpr float kRetryAfterFailure = 10.f;
+  RewardedAdLoaderId& _rewardedAdLoader = loader;
+  RewardedAdId& _rewardedAd = ad;
 
-  RewardedAdLoaderId _rewardedAdLoader;
-  RewardedAdId _rewardedAd;
-
-  // Creates the loader, subscribes to it, then Request().
-  void Awake() override;
   void Request() override;
   // `useActionOnFailedLoad` has no effect for this unit.
   bool Show(Action action, bool useActionOnFailedLoad) override;
-  void Destroy() override;
-  void Create() override {}
-  // The ad was put on screen and has not closed or failed yet.
-  bool IsOpen() const { return adOpen_; }
-  void SubscribeToLogs() override;
-  void Caching() override;
 
  protected:
-  void ReleaseLoaders() override;
+  RewardedAdLoaderId NewLoader(AdNetworkClient& client) override { return client.CreateRewardedAdLoader(); }
+  void SubscribeMore(RewardedAdEvents& events) override;
+  // A video that did not load or show tells the pacing (onFailed); the reward never runs.
+  void AfterFailedLoad() override { OnFailed(); }
+  void AfterFailedToShow() override { OnFailed(); }
 
  private:
-  void HandleAdLoaded(RewardedAdId ad);
-  void HandleAdFailedToLoad(const std::string& message);
-  void HandleAdShown();
-  void HandleAdClicked();
   void HandleRewarded(const Reward& reward);
-  void HandleAdDismissed();
-  void HandleAdFailedToShow(const std::string& message);
-  bool adOpen_ = false;  // the current ad was put on screen and has not closed or failed yet
 };
 
 }  // namespace game

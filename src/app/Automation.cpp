@@ -548,6 +548,23 @@ int RunAutomation(Engine& engine, const AutomationHooks& hooks) {
   return RunAutomation(engine, hooks, std::cin, std::cout);
 }
 
+struct AutomationSession::Impl {
+  Impl(Engine& engine, AutomationHooks h) : hooks(std::move(h)), session(engine, hooks) {}
+  AutomationHooks hooks;
+  Session session;
+};
+
+AutomationSession::AutomationSession(Engine& engine, AutomationHooks hooks)
+    : impl_(std::make_unique<Impl>(engine, std::move(hooks))) {}
+AutomationSession::~AutomationSession() = default;
+
+std::string AutomationSession::Handle(std::string_view line) {
+  // A line this long is not a command; it is refused before anything parses it.
+  constexpr size_t kMaxLine = 1u << 20;
+  if (line.size() > kMaxLine) return Dump(AutomationError("the line is longer than 1 MiB"));
+  return Dump(impl_->session.Handle(line));
+}
+
 int RunAutomation(Engine& engine) {
   const AutomationHooks none;
   return RunAutomation(engine, none);

@@ -35,6 +35,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,22 @@ int RunAutomation(platform::Engine& engine, const AutomationHooks& hooks, std::i
 // The answer to one protocol line, as the session loop gives it (tests, fuzzing); never
 // throws.
 nlohmann::json AnswerLine(platform::Engine& engine, const AutomationHooks& hooks, std::string_view line);
+// A session served one line at a time by its owner (the web page's automation function),
+// with the same commands and answers as RunAutomation. The engine must be initialised and
+// must outlive the session.
+class AutomationSession {
+ public:
+  AutomationSession(platform::Engine& engine, AutomationHooks hooks);
+  ~AutomationSession();
+  AutomationSession(const AutomationSession&) = delete;
+  AutomationSession& operator=(const AutomationSession&) = delete;
+  // The answer to one line, as one line of JSON without the newline.
+  std::string Handle(std::string_view line);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // ---- helpers for hooks ---------------------------------------------------------------------
 // An error answer: {"ok": false, "error": message}.

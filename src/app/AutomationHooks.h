@@ -15,11 +15,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Scene.h"
+
 namespace platform {
 class Engine;
 }
 
 namespace app {
+
+// What the current scene holds, for the state snapshot: its first live T, or nullptr. Not a
+// controller lookup: a missing screen or play field is an answer here, not an error.
+template <class T>
+T* InScene() {
+  platform::Scene* scene = platform::Scene::Current();
+  return scene ? scene->FindObjectOfType<T>(true) : nullptr;
+}
 
 struct AutomationHooks {
   using Handler = std::function<nlohmann::json(const nlohmann::json& cmd, platform::Engine& engine)>;

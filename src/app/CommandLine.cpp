@@ -119,7 +119,7 @@ std::string HelpText() {
       "  --seed N              seed the random generator so that a run repeats exactly\n"
       "  --size WxH            window (or headless screen) size in pixels, default 540x960\n"
       "  --headless            run without a window, on virtual time (1/60 s per frame)\n"
-      "  --frames N            with --headless: run N frames, then quit\n"
+      "  --frames N            run N frames, then quit (in a window: N presented frames)\n"
       "  --screenshot FILE     with --headless: write the last frame to FILE as PNG\n"
       "  --automation          read JSON commands on standard input, answer on standard output\n"
       "                        (virtual time; see the README for the commands)\n"

@@ -22,7 +22,7 @@ struct Options {
   int width = 540, height = 960;
   bool sizeGiven = false;
   bool headless = false;
-  int frames = -1;              // headless: frames to run (-1: until quit)
+  int frames = -1;              // frames to run (window: presented frames; -1: until quit)
   std::string screenshot;
   bool automation = false;
   RenderMode render = RenderMode::Auto;

@@ -1,3 +1,4 @@
+#include "app/AutomationHooks.h"
 #include "app/GameApp.h"
 
 #include "app/AdsAutomation.h"
@@ -31,12 +32,12 @@ AutomationHooks MakeGameAutomationHooks() {
   AutomationHooks hooks;
   hooks.fillState = [](nlohmann::json& state) {
     FillScreenState(state);
-    if (game::CurrencyManager* coins = game::CurrencyManager::TryInstance()) state["coins"] = coins->GetCoinBalance();
+    if (game::CurrencyManager* coins = InScene<game::CurrencyManager>()) state["coins"] = coins->GetCoinBalance();
     FillThemeState(state);
     state["playfield"] = PlayFieldState();
-    if (game::TimeManager* time = game::TimeManager::TryInstance()) state["time_in_app"] = time->SecondsInApp();
-    if (game::AttemptsCounter* attempts = game::AttemptsCounter::TryInstance()) state["attempts"] = attempts->GetCount();
-    if (game::RateManager* rate = game::RateManager::TryInstance()) state["rate_due"] = rate->isRateScreenReady;
+    if (game::TimeManager* time = InScene<game::TimeManager>()) state["time_in_app"] = time->SecondsInApp();
+    if (game::AttemptsCounter* attempts = InScene<game::AttemptsCounter>()) state["attempts"] = attempts->GetCount();
+    if (game::RateManager* rate = InScene<game::RateManager>()) state["rate_due"] = rate->isRateScreenReady;
   };
   hooks.dragShape = [](const nlohmann::json& cmd, platform::Engine& engine) {
     return DragShape(engine, cmd["container"].get<int>(), cmd["row"].get<int>(), cmd["column"].get<int>());

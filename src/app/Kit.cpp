@@ -17,7 +17,7 @@ namespace app::kit {
 using namespace platform;
 
 Sprite LoadSprite(Scene& scene, std::string_view path) {
-  if (path.empty() || !scene.HasServices() || !scene.GetServices().sprites) return nullptr;
+  if (path.empty()) return nullptr;
   return scene.GetServices().sprites->Load(path);
 }
 

@@ -1,9 +1,12 @@
 #include "app/PlayFieldAutomation.h"
 
+#include "app/AutomationHooks.h"
+
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
 #include "core/GameBoardGenerator.h"
 #include "core/GamePlay.h"
+#include "core/PlayFieldParts.h"
 #include "core/ScoreManager.h"
 #include "core/ShapeInfo.h"
 #include "core/Timer.h"
@@ -21,7 +24,7 @@ namespace {
 json Error(const std::string& message) { return json{{"ok", false}, {"error", message}}; }
 
 game::GamePlay* LivePlayField() {
-  game::GamePlay* gp = game::GamePlay::TryInstance();
+  game::GamePlay* gp = InScene<game::GamePlay>();
   return gp && !gp->IsDestroying() ? gp : nullptr;
 }
 
@@ -34,7 +37,8 @@ void PostPointer(platform::Engine& engine, platform::InputEvent::Type type, Vec2
 }
 
 game::ShapeInfo* ShapeAt(int container) {
-  game::BlockShapeSpawner* spawner = game::BlockShapeSpawner::TryInstance();
+  game::GamePlay* gp = LivePlayField();
+  game::BlockShapeSpawner* spawner = gp ? game::PlayFieldPart<game::BlockShapeSpawner>(*gp) : nullptr;
   if (!spawner || container < 0) return nullptr;
   return spawner->ShapeInContainer(static_cast<size_t>(container));
 }
@@ -57,12 +61,12 @@ json PlayFieldState() {
     cells.push_back(std::move(row));
   }
   json shapes = json::array();
-  if (game::BlockShapeSpawner* spawner = game::BlockShapeSpawner::TryInstance())
+  if (game::BlockShapeSpawner* spawner = game::PlayFieldPart<game::BlockShapeSpawner>(*gp))
     for (size_t i = 0; i < spawner->ShapeContainers.size(); ++i) {
       game::ShapeInfo* s = spawner->ShapeInContainer(i);
       shapes.push_back(s ? s->ShapeID : -1);
     }
-  game::ScoreManager* score = game::ScoreManager::TryInstance();
+  game::ScoreManager* score = game::PlayFieldPart<game::ScoreManager>(*gp);
   const bool timed = game::CurrentMode() == game::GameMode::TIMED && gp->timeSlider;
   json state{{"rows", rows},
              {"columns", cols},

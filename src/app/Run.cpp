@@ -1,12 +1,15 @@
 #include "app/Run.h"
 
+#include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "app/Automation.h"
 #include "app/GameApp.h"
 #include "audio/SoundLibrary.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 
 namespace app {
 
@@ -45,7 +48,12 @@ int Run(const Options& options) {
     return 1;
   }
   sounds.join();
+  const auto built = std::chrono::steady_clock::now();
   BuildGame(engine, options.adFill);
+  if (platform::Log::DebugEnabled())
+    platform::Log::Debug("Start-up: game scene " +
+                         std::to_string(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - built).count()) +
+                         " ms");
 
   if (options.automation) {
     AutomationHooks hooks = MakeGameAutomationHooks();
@@ -60,7 +68,8 @@ int Run(const Options& options) {
     }
     return 0;
   }
-  return engine.RunLoop();
+  // In a window, --frames N quits after N presented frames (start-up can be measured there).
+  return engine.RunLoop(options.frames);
 }
 
 }  // namespace app

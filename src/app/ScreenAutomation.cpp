@@ -1,5 +1,7 @@
 #include "app/ScreenAutomation.h"
 
+#include "app/AutomationHooks.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -7,7 +9,7 @@
 
 #include "audio/AudioManager.h"
 #include "audio/VibrationManager.h"
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "localization/LocalizationManager.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Canvas.h"
@@ -61,7 +63,7 @@ json HelpOnScreen(const platform::GameObject* parent) {
 
 void FillScreenState(json& state) {
   state["mode"] = std::string(game::ModeName(game::CurrentMode()));
-  if (game::StackManager* stack = game::StackManager::TryInstance()) {
+  if (game::StackManager* stack = InScene<game::StackManager>()) {
     state["stack"] = stack->screenStack;
     state["help"] = nullptr;
     if (const platform::GameObject* parent = stack->screenParent.Get()) {
@@ -74,14 +76,14 @@ void FillScreenState(json& state) {
       state["alert"] = {{"text", alert && alert->alertText ? alert->alertText->GetText() : std::string()}};
     }
   }
-  if (const game::SplashManager* splash = game::SplashManager::TryInstance()) state["splash"] = !splash->isSplashShowed;
-  if (const game::LocalizationManager* texts = game::LocalizationManager::TryInstance())
+  if (const game::SplashManager* splash = InScene<game::SplashManager>()) state["splash"] = !splash->isSplashShowed;
+  if (const game::LocalizationManager* texts = InScene<game::LocalizationManager>())
     state["language"] = texts->getCurrentLanguageCode();
-  if (const game::AudioManager* audio = game::AudioManager::TryInstance()) {
+  if (const game::AudioManager* audio = InScene<game::AudioManager>()) {
     state["sound"] = audio->isSoundEnabled;
     state["music"] = audio->isMusicEnabled;
   }
-  if (const game::VibrationManager* v = game::VibrationManager::TryInstance()) state["vibration"] = v->isVibroEnabled;
+  if (const game::VibrationManager* v = InScene<game::VibrationManager>()) state["vibration"] = v->isVibroEnabled;
 }
 
 }  // namespace app

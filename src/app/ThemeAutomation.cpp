@@ -1,5 +1,6 @@
 #include "app/ThemeAutomation.h"
 
+#include "app/AutomationHooks.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
@@ -9,11 +10,11 @@
 namespace app {
 
 void FillThemeState(nlohmann::json& state) {
-  game::ThemeManager* registry = game::ThemeManager::TryInstance();
+  game::ThemeManager* registry = InScene<game::ThemeManager>();
   if (!registry) return;
   state["theme"] = registry->GetCurrentThemeName();
   platform::Scene& scene = registry->GetScene();
-  platform::PreferenceStore* prefs = scene.HasServices() ? scene.GetServices().prefs : nullptr;
+  platform::PreferenceStore& prefs = *scene.GetServices().prefs;
   nlohmann::json themes = nlohmann::json::array();
   // With themes switched off nothing is offered.
   if (!registry->UIThemeEnabled) {
@@ -25,7 +26,7 @@ void FillThemeState(nlohmann::json& state) {
       if (!t.IsUsable()) continue;
       // A free theme is unlocked whether or not the list has written its key yet.
       const bool unlocked =
-          t.IsFree() || (prefs && prefs->GetInt(save::keys::ThemeUnlockStatus.With(t.themeName), 0) == 1);
+          t.IsFree() || prefs.GetInt(save::keys::ThemeUnlockStatus.With(t.themeName), 0) == 1;
       themes.push_back({{"name", t.themeName},
                         {"unlocked", unlocked},
                         {"current", t.themeName == registry->GetCurrentThemeName()},

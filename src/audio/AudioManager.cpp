@@ -7,13 +7,6 @@
 
 namespace game {
 
-namespace {
-platform::PreferenceStore* Prefs(const platform::Component& c) {
-  platform::Scene& scene = c.GetScene();
-  return scene.HasServices() ? scene.GetServices().prefs : nullptr;
-}
-}  // namespace
-
 void AudioManager::Awake() {
   Singleton<AudioManager>::Awake();
   if (!audioSource) {
@@ -28,11 +21,9 @@ void AudioManager::OnEnable() {
 }
 
 void AudioManager::initAudioStatus() {
-  const platform::PreferenceStore* prefs = Prefs(*this);
-  const auto& soundKey = save::keys::IsSoundEnabled;
-  const auto& musicKey = save::keys::IsMusicEnabled;
-  isSoundEnabled = (prefs ? prefs->GetInt(soundKey.name, soundKey.defaultValue) : soundKey.defaultValue) == 0;
-  isMusicEnabled = (prefs ? prefs->GetInt(musicKey.name, musicKey.defaultValue) : musicKey.defaultValue) == 0;
+  const platform::PreferenceStore& prefs = *GetScene().GetServices().prefs;
+  isSoundEnabled = save::Read(prefs, save::keys::IsSoundEnabled) == 0;
+  isMusicEnabled = save::Read(prefs, save::keys::IsMusicEnabled) == 0;
   if (!isSoundEnabled) OnSoundStatusChangedEvent.Raise(false);
   if (!isMusicEnabled) OnMusicStatusChangedEvent.Raise(false);
 }
@@ -47,13 +38,13 @@ void AudioManager::PlaySound(const platform::AudioClip* clip, float volume) {
 }
 
 void AudioManager::ToggleSoundStatus() {
-  if (platform::PreferenceStore* prefs = Prefs(*this)) prefs->SetInt(save::keys::IsSoundEnabled.name, isSoundEnabled ? 1 : 0);
+  save::Write(*GetScene().GetServices().prefs, save::keys::IsSoundEnabled, isSoundEnabled ? 1 : 0);
   isSoundEnabled = !isSoundEnabled;
   OnSoundStatusChangedEvent.Raise(isSoundEnabled);
 }
 
 void AudioManager::ToggleMusicStatus() {
-  if (platform::PreferenceStore* prefs = Prefs(*this)) prefs->SetInt(save::keys::IsMusicEnabled.name, isMusicEnabled ? 1 : 0);
+  save::Write(*GetScene().GetServices().prefs, save::keys::IsMusicEnabled, isMusicEnabled ? 1 : 0);
   isMusicEnabled = !isMusicEnabled;
   OnMusicStatusChangedEvent.Raise(isMusicEnabled);
 }

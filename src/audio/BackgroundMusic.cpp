@@ -1,6 +1,7 @@
 #include "audio/BackgroundMusic.h"
 
 #include "audio/AudioManager.h"
+#include "audio/SoundLibrary.h"
 
 namespace game {
 
@@ -10,7 +11,12 @@ void BackgroundMusic::Awake() {
   CurrentAudioSource = source ? source : gameObject()->AddComponent<platform::AudioSource>();
 }
 
-void BackgroundMusic::Start() { Invoke("StartBGMusic", 1.0f, &BackgroundMusic::StartBGMusic); }
+void BackgroundMusic::Start() {
+  // The library's music loop is made on worker threads from the next frame on (after the first
+  // frame is shown), well before the music starts a second later.
+  if (BGMusicMain == SoundLibrary::Get().MusicClip()) Invoke("PrepareBGMusic", 0.0f, [] { SoundLibrary::Get().PrepareMusic(); });
+  Invoke("StartBGMusic", 1.0f, &BackgroundMusic::StartBGMusic);
+}
 
 void BackgroundMusic::OnEnable() {
   AudioManager::OnMusicStatusChangedEvent.Add([this](bool enabled) { OnMusicStatusChanged(enabled); }, this);

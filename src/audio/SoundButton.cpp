@@ -3,7 +3,7 @@
 #include "audio/AudioManager.h"
 #include "audio/ToggleLook.h"
 #include "platform/ui/Button.h"
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 
 namespace game {
 

@@ -366,21 +366,25 @@ class Job {
   std::thread thread_;
 };
 
-// The parts are rendered side by side into two buffers and then summed.
-AudioClip MakeMusic() {
+// The parts are rendered side by side into two buffers and then summed. `stop` (the library
+// is going away) ends the work between parts with an empty clip.
+AudioClip MakeMusic(const std::atomic<bool>& stop) {
   const Grid g;
   MixBuffer mix = MixBuffer::OfFrames(g.frames, true);
   MixBuffer plucks = MixBuffer::OfFrames(g.frames, true);
   {
     Job struck([&] {
       RenderArpeggio(g, plucks);
+      if (stop) return;
       RenderMelody(g, plucks);
+      if (stop) return;
       // A dotted-eighth ping-pong echo on the plucked and struck parts.
       plucks.Echo(0.75f * g.beat, 0.33f, 0.45f);
     });
     RenderPads(g, mix);
-    RenderRhythm(g, mix);
+    if (!stop) RenderRhythm(g, mix);
   }
+  if (stop) return {};
   mix.Mix(plucks);
   mix.Master(kMusicPeakDb);
   return mix.ToClip("music");
@@ -389,10 +393,10 @@ AudioClip MakeMusic() {
 }  // namespace
 
 SoundLibrary::SoundLibrary() {
+  music_.name = "music";
+  music_.ready = musicDone_.get_future().share();
   const auto start = std::chrono::steady_clock::now();
   {
-    // The music takes longest; it is made on other threads while the effects are made here.
-    Job music([this] { music_ = MakeMusic(); });
     click_ = MakeClick();
     blockSelect_ = MakeBlockSelect();
     blockPlace_ = MakeBlockPlace();
@@ -400,6 +404,43 @@ SoundLibrary::SoundLibrary() {
     gameOver_ = MakeGameOver();
   }
   synthesisMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+SoundLibrary::~SoundLibrary() {
+  stopMusic_ = true;
+  std::lock_guard<std::mutex> lock(musicMutex_);
+  if (musicThread_.joinable()) musicThread_.join();
+}
+
+void SoundLibrary::PrepareMusic() const {
+  std::lock_guard<std::mutex> lock(musicMutex_);
+  if (musicThread_.joinable() || music_.ready.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return;
+  auto work = [this] {
+    const auto start = std::chrono::steady_clock::now();
+    AudioClip made = MakeMusic(stopMusic_);
+    // Only the samples and format are written here; `ready` and the device slot stay.
+    music_.sampleRate = made.sampleRate;
+    music_.channels = made.channels;
+    music_.samples = std::move(made.samples);
+    musicMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    musicDone_.set_value();
+  };
+  try {
+    musicThread_ = std::thread(work);
+  } catch (const std::system_error&) {
+    work();
+  }
+}
+
+const AudioClip& SoundLibrary::Music() const {
+  PrepareMusic();
+  music_.WaitReady();
+  return music_;
+}
+
+double SoundLibrary::SynthesisMilliseconds() const {
+  Music();
+  return synthesisMs_ + musicMs_;
 }
 
 const SoundLibrary& SoundLibrary::Get() {
@@ -415,7 +456,7 @@ const AudioClip& SoundLibrary::LineClear(int lines) const {
 
 std::vector<const AudioClip*> SoundLibrary::All() const {
   return {&click_, &blockSelect_, &blockPlace_, &lineClear_[0], &lineClear_[1],
-          &lineClear_[2], &lineClear_[3], &gameOver_, &music_};
+          &lineClear_[2], &lineClear_[3], &gameOver_, &Music()};
 }
 
 void AssignDefaultSounds(AudioManager& audio) {
@@ -425,7 +466,9 @@ void AssignDefaultSounds(AudioManager& audio) {
 }
 
 void AssignDefaultSounds(BackgroundMusic& music) {
-  if (!music.BGMusicMain) music.BGMusicMain = &SoundLibrary::Get().Music();
+  // Wired without waiting: the music is made after the first frame (BackgroundMusic asks) and
+  // playing it waits for it.
+  if (!music.BGMusicMain) music.BGMusicMain = SoundLibrary::Get().MusicClip();
 }
 
 }  // namespace game

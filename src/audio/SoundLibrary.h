@@ -1,6 +1,8 @@
-// The game's sounds, synthesised in code when the library is first used and kept for the
-// process (about 6 MB of PCM, most of it the music loop). Synthesis takes about 70-130 ms in
-// a release build: the music is made on worker threads while the effects are made.
+// The game's sounds, synthesised in code and kept for the process (about 6 MB of PCM, most of
+// it the music loop). The effects are made when the library is first used (a few
+// milliseconds); the music loop, which takes about 70-130 ms in a release build and 18 MB of
+// work buffers, is made on worker threads once PrepareMusic asks (the game asks after its first
+// frame, so start-up neither waits for it nor holds its buffers) or when it is first needed.
 // Every effect peaks near -3 dBFS and the music near -12 dBFS, so the music sits under the
 // effects. All in C major, so an effect played over the music never clashes with it.
 //
@@ -8,6 +10,11 @@
 // "gameOver", "blockSelect", "blockPlace", "lineClear1" .. "lineClear4", "music".
 #pragma once
 
+#include <atomic>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -23,6 +30,9 @@ class SoundLibrary {
   static const SoundLibrary& Get();
   // Synthesises a library of its own (tests, tools).
   SoundLibrary();
+  ~SoundLibrary();
+  SoundLibrary(const SoundLibrary&) = delete;
+  SoundLibrary& operator=(const SoundLibrary&) = delete;
 
   const platform::AudioClip& Click() const { return click_; }          // soft UI tick
   const platform::AudioClip& GameOver() const { return gameOver_; }    // also the reward sound
@@ -30,17 +40,30 @@ class SoundLibrary {
   const platform::AudioClip& BlockPlace() const { return blockPlace_; }
   // 1, 2, 3 lines; 4 for four or more (values below 1 give the one-line clip).
   const platform::AudioClip& LineClear(int lines) const;
-  const platform::AudioClip& Music() const { return music_; }           // seamless loop
+  // The seamless music loop, complete (made now, or waited for, if it is not ready yet).
+  const platform::AudioClip& Music() const;
+  // The music clip without waiting: where it will be, for wiring; playing it through an
+  // AudioSource waits for its samples.
+  const platform::AudioClip* MusicClip() const { return &music_; }
+  // Starts making the music on worker threads if that has not started; returns at once.
+  void PrepareMusic() const;
 
   // Every clip, effects first, music last.
   std::vector<const platform::AudioClip*> All() const;
-  // Wall-clock time the constructor took.
-  double SynthesisMilliseconds() const { return synthesisMs_; }
+  // Wall-clock time the effects took, and the music (waits for it).
+  double SynthesisMilliseconds() const;
 
  private:
-  platform::AudioClip click_, gameOver_, blockSelect_, blockPlace_, music_;
+  platform::AudioClip click_, gameOver_, blockSelect_, blockPlace_;
   platform::AudioClip lineClear_[4];
   double synthesisMs_ = 0;
+  // The music and its worker: music_'s samples are written by the worker until ready.
+  mutable platform::AudioClip music_;
+  mutable std::mutex musicMutex_;
+  mutable std::thread musicThread_;
+  mutable std::promise<void> musicDone_;
+  mutable std::atomic<bool> stopMusic_{false};
+  mutable double musicMs_ = 0;
 };
 
 // The music loop: 8 bars at 75 beats a minute (25.6 s).

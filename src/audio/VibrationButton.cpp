@@ -3,7 +3,7 @@
 #include "audio/ToggleLook.h"
 #include "audio/VibrationManager.h"
 #include "platform/ui/Button.h"
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 
 namespace game {
 

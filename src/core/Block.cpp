@@ -4,8 +4,9 @@
 
 #include "core/BlockShapeSpawner.h"
 #include "core/GamePlay.h"
-#include "core/GameMode.h"
+#include "core/PlayFieldParts.h"
 #include "platform/GameObject.h"
+#include "save/GameMode.h"
 #include "platform/Scene.h"
 #include "platform/ui/Particles.h"
 #include "platform/ui/Graphic.h"
@@ -49,7 +50,7 @@ void Block::StopHighlighting() {
   if (isBomb) {
     // A bomb keeps its own picture under a preview (it is set without an originalSprite).
     StopClearAnimation();
-    GamePlay* gp = GamePlay::TryInstance();
+    GamePlay* gp = PlayFieldPart<GamePlay>(*this);
     ShowImage(gp ? gp->BombSprite : nullptr, 1.f);
   } else if (originalSprite) {
     StopClearAnimation();
@@ -69,7 +70,7 @@ void Block::SetBlockImage(platform::Sprite sprite, int id) {
 
 void Block::ConvertToFilledBlock(int id) {
   if (id == -1) return;
-  BlockShapeSpawner* spawner = BlockShapeSpawner::TryInstance();
+  BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this);
   const ShapeBlockList* list = spawner ? spawner->ActiveShapeBlockModule.get() : nullptr;
   const ShapeBlockSpawn* entry = list ? list->Find(id) : nullptr;
   platform::Sprite sprite = entry && !entry->shapeBlock.blocks.empty() ? entry->shapeBlock.blocks[0].sprite : nullptr;
@@ -85,7 +86,7 @@ void Block::ConvertToFilledBlock(int id) {
 
 void Block::ConvertToBomb(int counterValue) {
   StopClearAnimation();
-  GamePlay* gp = GamePlay::TryInstance();
+  GamePlay* gp = PlayFieldPart<GamePlay>(*this);
   ShowImage(gp ? gp->BombSprite : nullptr, 1.f);
   isFilled = true;
   isBomb = true;
@@ -151,7 +152,7 @@ void Block::ShowClearing() {
   if (blockImage && !clearing_ && !isHighlighted) {
     // The cell bursts into a few particles of its block's colour as the clear reaches it.
     if (platform::Sprite shown = blockImage->sprite)
-      if (GamePlay* gp = GamePlay::TryInstance(); gp && gp->clearFX) {
+      if (GamePlay* gp = PlayFieldPart<GamePlay>(*this); gp && gp->clearFX) {
         const platform::Color c = shown == gp->BombSprite ? platform::Color::Hex(0xffb020) : shown->keyColour;
         gp->clearFX->Emit(blockImage->gameObject()->WorldPosition(), kClearParticles, c);
       }
@@ -183,7 +184,7 @@ void Block::ShowState() {
   if (isHighlighted) return;  // under a preview: it shows its resting picture when that ends
   StopClearAnimation();
   if (isBomb) {
-    GamePlay* gp = GamePlay::TryInstance();
+    GamePlay* gp = PlayFieldPart<GamePlay>(*this);
     ShowImage(gp ? gp->BombSprite : nullptr, 1.f);
     SetCounter(bombCounter);
     return;

@@ -5,7 +5,8 @@
 
 #include "core/Extentions.h"
 #include "core/GameBoardGenerator.h"
-#include "core/GameMode.h"
+#include "core/PlayFieldParts.h"
+#include "save/GameMode.h"
 #include "core/GamePlay.h"
 #include "core/Ports.h"
 #include "core/ShapeBlockID.h"
@@ -72,8 +73,8 @@ void BlockShapeSpawner::Start() {
     FillShapeContainer();
     // A restored game whose stored shape list left containers empty has just been dealt new
     // shapes: they are part of the game now, so they are stored (a kill must not deal again).
-    if (GameBoardGenerator* gen = GameBoardGenerator::TryInstance(); gen && gen->previousSessionData)
-      if (GamePlay* gp = GamePlay::TryInstance()) gp->SaveAfterMove();
+    if (GameBoardGenerator* gen = PlayFieldPart<GameBoardGenerator>(*this); gen && gen->previousSessionData)
+      if (GamePlay* gp = PlayFieldPart<GamePlay>(*this)) gp->SaveAfterMove();
   });
 }
 
@@ -160,7 +161,7 @@ void BlockShapeSpawner::ReorderShapes() {
     platform::GameObject* so = s->gameObject();
     so->SetParent(target, true);
     // A shape under the finger stays there; its release slides it home.
-    GamePlay* gp = GamePlay::TryInstance();
+    GamePlay* gp = PlayFieldPart<GamePlay>(*this);
     if (!gp || gp->currentShape.Get() != s) SlideTo(so, {0, 0}, kSlideIn);
     empty.push_back(c);
   }
@@ -234,7 +235,7 @@ void BlockShapeSpawner::RespawnShape(int shapeID) {
 }
 
 void BlockShapeSpawner::CheckOnBoardShapeStatus() {
-  GamePlay* gp = GamePlay::Instance();
+  GamePlay* gp = PlayFieldPart<GamePlay>(*this);
   if (!gp) return;
   // The board is judged only in play (shown, not paused, no ad over it, not ending) and after
   // every move so far has been shown; until then the play field holds the check.
@@ -273,7 +274,7 @@ std::string BlockShapeSpawner::GetAllOnBoardShapeNames() const {
   // In the first moments of a restored game its shapes are not in their containers yet; a
   // save then (the app sent to the background at once) keeps the restored ones.
   if (IsInvoking("SetupPreviousSessionShapes"))
-    if (GameBoardGenerator* gen = GameBoardGenerator::TryInstance(); gen && gen->previousSessionData)
+    if (GameBoardGenerator* gen = PlayFieldPart<GameBoardGenerator>(*this); gen && gen->previousSessionData)
       if (!gen->previousSessionData->shapeInfo.empty()) return gen->previousSessionData->shapeInfo;
   std::string out;
   for (auto& ref : ShapeContainers) {
@@ -286,7 +287,7 @@ std::string BlockShapeSpawner::GetAllOnBoardShapeNames() const {
 }
 
 void BlockShapeSpawner::SetupPreviousSessionShapes() {
-  GameBoardGenerator* gen = GameBoardGenerator::TryInstance();
+  GameBoardGenerator* gen = PlayFieldPart<GameBoardGenerator>(*this);
   if (!gen || !gen->previousSessionData) return;
   const std::string& text = gen->previousSessionData->shapeInfo;
   if (text.empty()) return;

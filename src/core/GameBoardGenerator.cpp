@@ -6,7 +6,8 @@
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
 #include "core/Extentions.h"
-#include "core/GameMode.h"
+#include "core/PlayFieldParts.h"
+#include "save/GameMode.h"
 #include "core/GamePlay.h"
 #include "core/Ports.h"
 #include "core/ScoreManager.h"
@@ -38,8 +39,7 @@ size_t CountFields(const std::string& row) {
 }  // namespace
 
 void GameBoardGenerator::Start() {
-  GameProgressManager* progress = gameObject()->GetComponent<GameProgressManager>();
-  if (!progress) progress = GameProgressManager::TryInstance();
+  GameProgressManager* progress = PlayFieldPart<GameProgressManager>(*this);
   previousSessionData = progress ? progress->GetPreviousSessionData() : nullptr;
 }
 
@@ -48,8 +48,7 @@ void GameBoardGenerator::GenerateBoard() {
     TotalRows = static_cast<int>(previousSessionData->blockGridInfo.size());
     TotalColumns = static_cast<int>(CountFields(previousSessionData->blockGridInfo.front()));
   }
-  GamePlay* gp = gameObject()->GetComponent<GamePlay>();
-  if (!gp) gp = GamePlay::Instance();
+  GamePlay* gp = PlayFieldPart<GamePlay>(*this);
   if (BoardContent)
     if (auto* grid = BoardContent->GetComponent<platform::GridLayoutGroup>()) grid->columnCount = TotalColumns;
   if (gp) gp->blockGrid.reserve(gp->blockGrid.size() + static_cast<size_t>(TotalRows * TotalColumns));
@@ -85,16 +84,14 @@ platform::GameObject* GameBoardGenerator::GenerateNewBlock(int rowIndex, int col
 }
 
 void GameBoardGenerator::SetupPreviousSessionBoard() {
-  GameProgressManager* progress = gameObject()->GetComponent<GameProgressManager>();
-  if (!progress) progress = GameProgressManager::TryInstance();
+  GameProgressManager* progress = PlayFieldPart<GameProgressManager>(*this);
   if (!previousSessionData) {
     if (progress) progress->ClearProgress();
     return;
   }
   const PreviousSessionData& d = *previousSessionData;
-  GamePlay* gp = gameObject()->GetComponent<GamePlay>();
-  if (!gp) gp = GamePlay::Instance();
-  BlockShapeSpawner* spawner = BlockShapeSpawner::TryInstance();
+  GamePlay* gp = PlayFieldPart<GamePlay>(*this);
+  BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this);
   ShapeBlockList* list = spawner ? spawner->ActiveShapeBlockModule.get() : nullptr;
 
   // Restored cells copy their pictures from the templates: bring those to the theme first.
@@ -143,7 +140,7 @@ void GameBoardGenerator::SetupPreviousSessionBoard() {
     }
   }
 
-  if (ScoreManager* score = ScoreManager::TryInstance()) score->AddScore(d.score, false);
+  if (ScoreManager* score = PlayFieldPart<ScoreManager>(*this)) score->AddScore(d.score, false);
   if (gp) {
     gp->MoveCount = d.movesCount;
     gp->TotalRescueDone = d.totalRescueDone;

@@ -7,6 +7,7 @@
 #include "core/BlockShapeSpawner.h"
 #include "core/GameBoardGenerator.h"
 #include "core/GameStateSaver.h"
+#include "core/PlayFieldParts.h"
 #include "core/Ports.h"
 #include "core/ScoreManager.h"
 #include "core/ShapeInfo.h"
@@ -26,18 +27,12 @@ using platform::GameObject;
 
 namespace {
 constexpr float kOfferScale = 0.6f;
-
-GameProgressManager* ProgressOf(GameObject* o) {
-  if (auto* p = o->GetComponent<GameProgressManager>()) return p;
-  return GameProgressManager::TryInstance();
-}
 }  // namespace
 
 // ==== start and re-skin =====================================================================
 
 void GamePlay::Start() {
-  GameBoardGenerator* gen = gameObject()->GetComponent<GameBoardGenerator>();
-  if (!gen) gen = GameBoardGenerator::Instance();
+  GameBoardGenerator* gen = PlayFieldPart<GameBoardGenerator>(*this);
   if (gen) gen->GenerateBoard();
   const size_t cells = blockGrid.size();
   highlightingBlocks.clear();
@@ -45,9 +40,7 @@ void GamePlay::Start() {
   rowsScratch_.reserve(64);
   columnsScratch_.reserve(64);
   if (CurrentMode() == GameMode::TIMED && timeSlider) timeSlider->gameObject()->SetActive(true);
-  if (GetScene().HasServices() && GetScene().GetServices().prefs)
-    countFilledShapes = GetScene().GetServices().prefs->GetInt(save::keys::CountFilledShapes.name,
-                                                               save::keys::CountFilledShapes.defaultValue);
+  countFilledShapes = save::Read(*GetScene().GetServices().prefs, save::keys::CountFilledShapes);
   CheckForHelp();
   if (CurrentMode() == GameMode::TUTORIAL) {
     StartTutorial();
@@ -78,7 +71,7 @@ void GamePlay::Update() {
       OnBombCounterOver();
     } else if (!HasPendingBoardWork()) {
       fitCheckDeferred_ = false;
-      if (BlockShapeSpawner* spawner = BlockShapeSpawner::TryInstance()) spawner->CheckOnBoardShapeStatus();
+      if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this)) spawner->CheckOnBoardShapeStatus();
     }
   }
 }
@@ -141,7 +134,7 @@ bool GamePlay::IsInPlay() {
 }
 
 void GamePlay::RefillAfterMove() {
-  if (BlockShapeSpawner* spawner = BlockShapeSpawner::Instance()) spawner->FillShapeContainer();
+  if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this)) spawner->FillShapeContainer();
   SaveAfterMove();  // the refilled shapes
 }
 
@@ -157,7 +150,7 @@ void GamePlay::OnLinesBreak(bool withEffects) {
 void GamePlay::OnBombReachedZero() { bombEndingDue_ = true; }
 
 void GamePlay::SetSpritesToAllBlocks() {
-  BlockShapeSpawner* spawner = BlockShapeSpawner::TryInstance();
+  BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this);
   if (!spawner || !spawner->ActiveShapeBlockModule) return;
   if (IBlockSprites* theme = Port<IBlockSprites>())
     for (ShapeBlockSpawn& e : spawner->ActiveShapeBlockModule->ShapeBlocks)
@@ -166,13 +159,22 @@ void GamePlay::SetSpritesToAllBlocks() {
   spawner->SetSpitesToShapes();
 }
 
+GameBoardGenerator* GamePlay::Generator() const {
+  GameBoardGenerator* g = generator_.Get();
+  if (!g || g->IsDestroying()) {
+    g = gameObject()->GetComponent<GameBoardGenerator>();
+    generator_ = platform::Ref<GameBoardGenerator>(g);
+  }
+  return g;
+}
+
 int GamePlay::TotalRows() const {
-  if (auto* g = gameObject()->GetComponent<GameBoardGenerator>()) return g->TotalRows;
+  if (auto* g = Generator()) return g->TotalRows;
   return 0;
 }
 
 int GamePlay::TotalColumns() const {
-  if (auto* g = gameObject()->GetComponent<GameBoardGenerator>()) return g->TotalColumns;
+  if (auto* g = Generator()) return g->TotalColumns;
   return 0;
 }
 
@@ -193,7 +195,7 @@ void GamePlay::OnPointerDown(platform::PointerEventData& e) {
   if (!shape) {
     // A press on a container's empty margin takes the shape it offers: small shapes at
     // offer size would otherwise be hard to hit with a finger.
-    if (BlockShapeSpawner* spawner = BlockShapeSpawner::TryInstance())
+    if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this))
       for (auto& c : spawner->ShapeContainers)
         if (c.Get() == hit) shape = BlockShapeSpawner::ShapeIn(hit);
   }
@@ -337,7 +339,7 @@ void GamePlay::OnPointerUp(platform::PointerEventData& e) {
     return;
   }
   if (CurrentMode() == GameMode::ROTATE && !e.dragging)
-    if (BlockShapeSpawner* spawner = BlockShapeSpawner::Instance()) {
+    if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this)) {
       spawner->RotateShape(s);
       SaveAfterMove();  // the turned shape is part of the running game
     }
@@ -359,8 +361,7 @@ void GamePlay::OnPointerUp(platform::PointerEventData& e) {
 
 void GamePlay::PlaceHeldShape() {
   ShapeInfo* s = currentShape.Get();
-  GameStateSaver* saver = gameObject()->GetComponent<GameStateSaver>();
-  if (!saver) saver = GameStateSaver::TryInstance();
+  GameStateSaver* saver = PlayFieldPart<GameStateSaver>(*this);
   if (saver) {
     saver->SaveLastShape(s);
     saver->SaveLastPlacedBlocks(highlightingBlocks);
@@ -374,8 +375,7 @@ void GamePlay::PlaceHeldShape() {
     if (help && CurrentMode() == GameMode::TIMED && timeSlider) timeSlider->PauseTimer();
     countFilledShapes += 1;
   }
-  if (GetScene().HasServices() && GetScene().GetServices().prefs)
-    GetScene().GetServices().prefs->SetInt(save::keys::CountFilledShapes.name, countFilledShapes);
+  save::Write(*GetScene().GetServices().prefs, save::keys::CountFilledShapes, countFilledShapes);
   SetImageToPlacingBlocks();
   // The drop's cells go to its move; the preview set is free for the next shape.
   std::vector<int> drop;
@@ -465,7 +465,7 @@ void GamePlay::BeginMove(std::vector<int> dropCells, std::vector<Line> rows, std
     if (saver) saver->SaveClearedBlocks(cleared);
   }
   for (Block* b : cleared) b->ClearState();
-  if (ScoreManager* score = ScoreManager::TryInstance()) {
+  if (ScoreManager* score = PlayFieldPart<ScoreManager>(*this)) {
     r.scoreBefore = score->Score;
     if (isDrop) r.points = 10 * static_cast<int>(dropCells.size()) + LineBonus(L);
     score->Score += r.points;
@@ -520,7 +520,7 @@ bool GamePlay::CheckShapeCanPlace(Block* placingBlock, ShapeInfo* shape) {
 
 void GamePlay::SaveAfterMove() {
   if (gameObject()->IsDestroying()) return;  // a thrown-away game (a restart) is not written again
-  if (GameProgressManager* p = ProgressOf(gameObject()); p && p->isSavingEnabled) p->SaveGame();
+  if (GameProgressManager* p = PlayFieldPart<GameProgressManager>(*this); p && p->isSavingEnabled) p->SaveGame();
 }
 
 // ==== endings and rescue ====================================================================
@@ -551,7 +551,7 @@ void GamePlay::OnRescueDone(bool isFreeRescue) {
   isEnding = false;
   if (isFreeRescue) TotalFreeRescueDone += 1;
   else TotalRescueDone += 1;
-  if (GameProgressManager* p = ProgressOf(gameObject())) p->isSavingEnabled = true;
+  if (GameProgressManager* p = PlayFieldPart<GameProgressManager>(*this)) p->isSavingEnabled = true;
   ExecuteRescue();
 }
 
@@ -619,12 +619,12 @@ void GamePlay::OnGameOver() {
     ads->StopLevelAdCoroutine();
   }
   if (IGameOverScreen* over = Port<IGameOverScreen>()) {
-    ScoreManager* score = ScoreManager::TryInstance();
+    ScoreManager* score = PlayFieldPart<ScoreManager>(*this);
     over->SetLevelScore(score ? score->Score : 0, 0);
   }
   // The finished game is gone for good: its document is deleted and nothing writes it again
   // (the app may still go to the background while this board shows).
-  if (GameProgressManager* p = ProgressOf(gameObject())) {
+  if (GameProgressManager* p = PlayFieldPart<GameProgressManager>(*this)) {
     p->isSavingEnabled = false;
     p->ClearProgress();
   }
@@ -689,10 +689,7 @@ void GamePlay::PlaceBombAtRow(int rowIndex) {
 
 // ==== helpers ===============================================================================
 
-platform::Random& GamePlay::Rng() {
-  if (GetScene().HasServices() && GetScene().GetServices().random) return *GetScene().GetServices().random;
-  return fallbackRandom_;
-}
+platform::Random& GamePlay::Rng() { return *GetScene().GetServices().random; }
 
 void GamePlay::Vibrate() {
   if (IVibration* v = Port<IVibration>()) v->Vibrate();

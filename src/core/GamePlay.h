@@ -25,8 +25,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/GameMode.h"
 #include "core/Move.h"
+#include "save/GameMode.h"
+#include "save/SavedGameSnapshot.h"
 #include "platform/Event.h"
 #include "platform/Random.h"
 #include "platform/Ref.h"
@@ -45,6 +46,7 @@ class Text;
 namespace game {
 
 class Block;
+class GameBoardGenerator;
 class IBoardScale;
 class ShapeInfo;
 class Timer;
@@ -53,7 +55,8 @@ class GamePlay : public platform::Singleton<GamePlay>,
                  public platform::IPointerDownHandler,
                  public platform::IBeginDragHandler,
                  public platform::IDragHandler,
-                 public platform::IPointerUpHandler {
+                 public platform::IPointerUpHandler,
+                 public ISavedGameSource {
  public:
   using Line = std::vector<Block*>;
 
@@ -109,6 +112,10 @@ class GamePlay : public platform::Singleton<GamePlay>,
   // The fit check found the field out of play or a move still showing: it runs again as soon
   // as the field is in play and every move has been shown.
   void DeferFitCheck() { fitCheckDeferred_ = true; }
+
+  // The running game for the saved-game document (board, shapes on offer, counters).
+  void FillSnapshot(SavedGameSnapshot& out) override;
+  int MaxRemainingTime() const override;
 
   // ---- board ---------------------------------------------------------------------------
   int TotalRows() const;
@@ -190,6 +197,8 @@ class GamePlay : public platform::Singleton<GamePlay>,
   platform::Random& Rng();
   Block* CellUnder(platform::Vec2 world) const;
   void AddUnique(Block* b);
+  // The board generator on this object (its size is the board's), found once and kept.
+  GameBoardGenerator* Generator() const;
 
   // Being shown, oldest first. Each move stays where it is while a step of it runs (a step may
   // start or settle moves through the events it raises).
@@ -198,7 +207,7 @@ class GamePlay : public platform::Singleton<GamePlay>,
   bool fitCheckDeferred_ = false;
   bool bombEndingDue_ = false;
   std::vector<int> rowsScratch_, columnsScratch_;
-  platform::Random fallbackRandom_{0x5eed};
+  mutable platform::Ref<GameBoardGenerator> generator_;
 };
 
 }  // namespace game

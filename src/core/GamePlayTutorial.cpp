@@ -20,8 +20,7 @@ constexpr char kTutorTextOwner = 0;
 constexpr char kTutorOfferOwner = 0;
 
 int ReadInt(platform::Scene& scene, std::string_view key, int fallback) {
-  platform::PreferenceStore* prefs = scene.HasServices() ? scene.GetServices().prefs : nullptr;
-  return prefs ? prefs->GetInt(key, fallback) : fallback;
+  return scene.GetServices().prefs->GetInt(key, fallback);
 }
 }  // namespace
 
@@ -43,7 +42,7 @@ void GamePlay::CheckForHelp() {
 }
 
 void GamePlay::ShowBasicHelp() {
-  if (ReadInt(GetScene(), save::keys::IsBasicHelpShown.name, save::keys::IsBasicHelpShown.defaultValue) != 0) return;
+  if (save::Read(*GetScene().GetServices().prefs, save::keys::IsBasicHelpShown) != 0) return;
   InGameHelp* help = gameObject()->GetComponent<InGameHelp>();
   if (!help) help = gameObject()->AddComponent<InGameHelp>();
   if (help->helpObject) return;  // the hand is already on screen

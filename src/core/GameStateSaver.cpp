@@ -4,6 +4,7 @@
 
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
+#include "core/PlayFieldParts.h"
 #include "core/ShapeInfo.h"
 #include "platform/ui/Graphic.h"
 
@@ -54,7 +55,7 @@ void GameStateSaver::UndoState() {
     if (b->isFilled && b->blockImage) b->originalSprite = b->blockImage->sprite;
   }
   if (lastShapeID >= 0)
-    if (BlockShapeSpawner* spawner = BlockShapeSpawner::Instance()) spawner->RespawnShape(lastShapeID);
+    if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this)) spawner->RespawnShape(lastShapeID);
   for (Block* b : lastPlacedBlocks)
     if (!b->isBomb) b->ClearBlock();
 }

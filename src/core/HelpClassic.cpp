@@ -1,6 +1,7 @@
 #include "core/HelpClassic.h"
 
 #include "core/BlockShapeSpawner.h"
+#include "core/PlayFieldParts.h"
 #include "core/Ports.h"
 #include "core/ShapeInfo.h"
 #include "platform/Scene.h"
@@ -24,7 +25,7 @@ void HelpClassic::OnDestroy() {
 
 void HelpClassic::StartHelp() {
   platform::GameObject* hand = handRectTransform;
-  BlockShapeSpawner* spawner = BlockShapeSpawner::TryInstance();
+  BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this);
   platform::GameObject* container = spawner ? spawner->gameObject()->Child(0) : nullptr;
   if (!hand || !container) return;
   platform::Vec2 corners[4];

@@ -1,6 +1,7 @@
 #include "core/HelpPopup.h"
 
 #include "core/GamePlay.h"
+#include "core/PlayFieldParts.h"
 #include "core/Ports.h"
 #include "platform/Scene.h"
 
@@ -19,7 +20,7 @@ void HelpPopup::OnDisable() {
   if (!shown_ || IsDestroying()) return;
   shown_ = false;
   // A pop-up closed while no play field is left (it was replaced or removed) does nothing.
-  if (GamePlay* gp = GamePlay::TryInstance(); gp && !gp->IsDestroying()) gp->OnHelpPopupClosed();
+  if (GamePlay* gp = OpenPlayFieldPart<GamePlay>(); gp && !gp->IsDestroying()) gp->OnHelpPopupClosed();
   GetScene().Destroy(gameObject());
 }
 

@@ -12,12 +12,6 @@
 
 namespace game {
 
-namespace {
-platform::PreferenceStore* PrefsOf(platform::Scene& scene) {
-  return scene.HasServices() ? scene.GetServices().prefs : nullptr;
-}
-}  // namespace
-
 const char* InGameHelp::ModeHelpScreen(GameMode mode) {
   switch (mode) {
     case GameMode::TIMED: return "Help-TimeMode";
@@ -46,8 +40,7 @@ void InGameHelp::StartHelp() {
     if (popup) Invoke("HoldCountdown", 0.f, &InGameHelp::HoldCountdown);
     else if (wasRunning) timer->ResumeTimer();
   }
-  if (platform::PreferenceStore* prefs = PrefsOf(GetScene()))
-    prefs->SetInt(save::keys::IsHelpShown.With(ModeName(mode)), 1);
+  GetScene().GetServices().prefs->SetInt(save::keys::IsHelpShown.With(ModeName(mode)), 1);
   if (gp) gp->isHelpOnScreen = true;
 }
 
@@ -76,8 +69,7 @@ void InGameHelp::StopHelp() {
       help && !help->IsDestroying() && help->Name().find("Help-Classic") != std::string::npos) {
     GetScene().Destroy(help);
     helpObject.Reset();
-    if (platform::PreferenceStore* prefs = PrefsOf(GetScene()))
-      prefs->SetInt(save::keys::IsBasicHelpShown.name, 1);
+    save::Write(*GetScene().GetServices().prefs, save::keys::IsBasicHelpShown, 1);
   }
   if (GamePlay* gp = gameObject()->GetComponent<GamePlay>()) gp->isHelpOnScreen = false;
   GetScene().Destroy(this);

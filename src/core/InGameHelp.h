@@ -3,7 +3,7 @@
 // first press on a shape. It lives from the first help of a game until StopHelp removes it.
 #pragma once
 
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
 

@@ -6,6 +6,7 @@
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
 #include "core/GamePlay.h"
+#include "core/PlayFieldParts.h"
 #include "core/ScoreManager.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Graphic.h"
@@ -65,7 +66,7 @@ void Move::Check(GamePlay& field, bool animate) {
   if (isDrop_) field.OnMoveScored.Raise(Lines());  // praise and other looks; the score is already counted
   for (int i : result_.dropCells)
     if (Block* b = CellOf(field, i); b && b->isFilled && !b->isHighlighted) b->StopHighlighting();
-  if (ScoreManager* score = ScoreManager::TryInstance()) {
+  if (ScoreManager* score = PlayFieldPart<ScoreManager>(field)) {
     const int to = result_.scoreBefore + result_.points;
     if (animate && score->gameObject()->ActiveInHierarchy() && result_.points > 0)
       score->StartRoutine(score->SetScore(result_.scoreBefore, to));

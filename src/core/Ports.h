@@ -1,8 +1,7 @@
 // What the puzzle core asks of the rest of the game. The core sits below the screens, sound,
 // themes, coins, texts and ads, so it reaches them only through these interfaces; each is
-// implemented by the controller named beside it and found in the current scene like any
-// controller (Port<I>() returns nullptr when no such controller exists, e.g. in core tests,
-// which may add fakes instead).
+// implemented by the controller named beside it and found like any controller (Port<I>()
+// returns nullptr, logged once, when no such controller exists; core tests add fakes).
 #pragma once
 
 #include <functional>
@@ -10,10 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/Scene.h"
+#include "platform/Singleton.h"
 #include "platform/render/Sprite.h"
 
 namespace platform {
@@ -45,11 +45,12 @@ class IBlockSprites {
   virtual platform::Sprite GetBlockSpriteWithTag(std::string_view tag) = 0;
 };
 
-// CurrencyManager: takes coins only when the balance covers them.
+// CurrencyManager: takes coins only when the balance covers them, and gives coins.
 class ICoins {
  public:
   virtual ~ICoins() = default;
   virtual bool deductBalance(int amount) = 0;
+  virtual void AddCoinBalance(int amount) = 0;
   virtual int GetCoinBalance() const = 0;
 };
 
@@ -58,6 +59,8 @@ class IInputGate {
  public:
   virtual ~IInputGate() = default;
   virtual bool canInput(float delay, bool disableOnAvailable) = 0;
+  // Closes the gate for `delay` seconds.
+  virtual void DisableTouchForDelay(float delay) = 0;
 };
 
 // StackManager: the screens the core opens and closes, and the play field's life.
@@ -144,16 +147,10 @@ class IRoutineHost {
   virtual platform::Component* Host() = 0;
 };
 
-// The first live component implementing I in the current scene (cached while it lives).
+// The controller implementing I (the one controller lookup, platform/Singleton.h).
 template <class I>
 I* Port() {
-  static platform::Ref<platform::Component> cache;
-  static I* iface = nullptr;
-  if (platform::Component* c = cache.Get(); c && !c->IsDestroying()) return iface;
-  platform::Scene* scene = platform::Scene::Current();
-  iface = scene ? scene->FindObjectOfType<I>(true) : nullptr;
-  cache = platform::Ref<platform::Component>(iface ? dynamic_cast<platform::Component*>(iface) : nullptr);
-  return iface;
+  return platform::Lookup<I>::Find();
 }
 
 // Text of a tag with "\n" pairs turned into line breaks ("" when absent or no table).
@@ -162,6 +159,13 @@ std::string LocalizedTextOf(std::string_view tag);
 }  // namespace game
 
 namespace game {
+// Alert: a short message over the current screen, opened for 2.5 s (the appearance).
+class IAlertMessage {
+ public:
+  virtual ~IAlertMessage() = default;
+  virtual void ShowMessage(std::string text) = 0;
+};
+
 // BoardAutoScaler: the board's cell size divided by the size shapes are drawn at (56).
 class IBoardScale {
  public:

@@ -1,5 +1,6 @@
 #include "core/Rescue.h"
 
+#include "core/ButtonPress.h"
 #include "core/GamePlay.h"
 #include "core/Ports.h"
 #include "platform/Log.h"
@@ -8,13 +9,6 @@
 #include "platform/ui/Graphic.h"
 
 namespace game {
-
-namespace {
-bool Gate() {
-  IInputGate* gate = Port<IInputGate>();
-  return !gate || gate->canInput(0.25f, true);
-}
-}  // namespace
 
 void Rescue::OnEnable() {
   IPlayFieldOverlay* overlay = Port<IPlayFieldOverlay>();
@@ -34,7 +28,7 @@ void Rescue::HideAndClose() {
 }
 
 void Rescue::OnRescueUsingWatchVideo() {
-  if (!Gate()) return;
+  if (!press::Gate()) return;
   if (IAds* ads = Port<IAds>()) {
     platform::Ref<Rescue> self(this);
     ads->ShowRewarded([self] {
@@ -50,7 +44,7 @@ void Rescue::OnRewardedFinished() {
 }
 
 void Rescue::OnRescueUsingCoins() {
-  if (!Gate()) return;
+  if (!press::Gate()) return;
   ICoins* coins = Port<ICoins>();
   if (coins && coins->deductBalance(kCoinPrice)) {
     if (GamePlay* gp = GamePlay::Instance()) gp->OnRescueDone(false);
@@ -62,7 +56,7 @@ void Rescue::OnRescueUsingCoins() {
 }
 
 void Rescue::OnCloseButtonPressed() {
-  if (!Gate()) return;
+  if (!press::Gate()) return;
   if (ISoundEffects* sound = Port<ISoundEffects>()) sound->PlayButtonClickSound();
   if (GamePlay* gp = GamePlay::Instance()) gp->OnGameOver();
   HideAndClose();

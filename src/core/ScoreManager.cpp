@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "core/Ports.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
@@ -30,9 +30,7 @@ std::string ScoreManager::FormatScore(int value) {
 void ScoreManager::Start() {
   if (txtScore) txtScore->SetText(std::to_string(Score));
   if (txtBestScore) {
-    int best = Score;
-    if (GetScene().HasServices() && GetScene().GetServices().prefs)
-      best = GetScene().GetServices().prefs->GetInt(save::keys::BestScore.With(ModeName(CurrentMode())), Score);
+    const int best = GetScene().GetServices().prefs->GetInt(save::keys::BestScore.With(ModeName(CurrentMode())), Score);
     txtBestScore->SetText(std::to_string(best));
   }
 }

@@ -1,7 +1,7 @@
 #include "core/TurnMarks.h"
 
 #include "core/BlockShapeSpawner.h"
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "core/ShapeInfo.h"
 #include "platform/GameObject.h"
 

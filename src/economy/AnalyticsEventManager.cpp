@@ -42,8 +42,7 @@ void AnalyticsEventManager::TimeHandle(int secs) { Report(TimeEventName(secs)); 
 
 void AnalyticsEventManager::Report(std::string_view eventName) {
   if (eventName.empty()) return;
-  platform::Scene& scene = GetScene();
-  if (scene.HasServices() && scene.GetServices().analytics) scene.GetServices().analytics->Report(eventName);
+  GetScene().GetServices().analytics->Report(eventName);
 }
 
 }  // namespace game

@@ -21,9 +21,7 @@ void AttemptsCounter::Start() {
 }
 
 int AttemptsCounter::StoredCount() const {
-  platform::Scene& scene = GetScene();
-  if (!scene.HasServices() || !scene.GetServices().prefs) return save::keys::Attempts.defaultValue;
-  return scene.GetServices().prefs->GetInt(attemptsPref, save::keys::Attempts.defaultValue);
+  return GetScene().GetServices().prefs->GetInt(attemptsPref, save::keys::Attempts.defaultValue);
 }
 
 void AttemptsCounter::EnsureLoaded() {
@@ -37,8 +35,7 @@ void AttemptsCounter::AddAttempt() {
   added_ = true;
   ++attempts;
   if (OnAttemptsChanged.HasSubscribers()) OnAttemptsChanged.Raise(attempts);
-  platform::Scene& scene = GetScene();
-  if (scene.HasServices() && scene.GetServices().prefs) scene.GetServices().prefs->SetInt(attemptsPref, attempts);
+  GetScene().GetServices().prefs->SetInt(attemptsPref, attempts);
 }
 
 int AttemptsCounter::GetCount() const { return loaded_ ? attempts : StoredCount(); }

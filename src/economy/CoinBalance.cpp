@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/ButtonPress.h"
 #include "core/Extentions.h"
 #include "core/Ports.h"
 #include "economy/CurrencyManager.h"
@@ -45,8 +46,7 @@ platform::Routine CoinBalance::Count(int target) {
 }
 
 void CoinBalance::OnBalanceClicked() {
-  IInputGate* gate = Port<IInputGate>();
-  if (gate && !gate->canInput(0.25f, true)) return;
+  if (!press::Gate()) return;
   if (IScreens* screens = Port<IScreens>()) screens->Open(screens->GetScreen(IScreens::Screen::Shop));
 }
 

@@ -8,12 +8,11 @@ namespace game {
 
 void CurrencyManager::Awake() {
   Singleton<CurrencyManager>::Awake();
-  platform::PreferenceStore* prefs = GetScene().GetServices().prefs;
-  coinBalance = prefs ? prefs->GetInt(save::keys::CoinBalance.name, InitialCoinBalance) : InitialCoinBalance;
+  coinBalance = GetScene().GetServices().prefs->GetInt(save::keys::CoinBalance.name, InitialCoinBalance);
 }
 
 void CurrencyManager::Store() {
-  if (platform::PreferenceStore* prefs = GetScene().GetServices().prefs) prefs->SetInt(save::keys::CoinBalance.name, coinBalance);
+  save::Write(*GetScene().GetServices().prefs, save::keys::CoinBalance, coinBalance);
 }
 
 void CurrencyManager::AddCoinBalance(int coinBalanceToIncrease) {

@@ -18,7 +18,7 @@ class CurrencyManager : public platform::Singleton<CurrencyManager>, public ICoi
   void Awake() override;
   int GetCoinBalance() const override { return coinBalance; }
   // Adds any amount (0 and negative included), stores it, raises the update.
-  void AddCoinBalance(int coinBalanceToIncrease);
+  void AddCoinBalance(int coinBalanceToIncrease) override;
   // True (and the amount taken) exactly when the balance is at least the amount.
   bool deductBalance(int coinBalanceToDeduct) override;
 

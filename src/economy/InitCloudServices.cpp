@@ -11,9 +11,7 @@
 namespace game {
 
 void InitCloudServices::Start() {
-  platform::Scene& scene = GetScene();
-  platform::CloudServices* cloud = scene.HasServices() ? scene.GetServices().cloud : nullptr;
-  if (!cloud) return;
+  platform::CloudServices* cloud = GetScene().GetServices().cloud;
   // The answer may come after this component is gone: it is reached through a weak handle.
   platform::Ref<InitCloudServices> self(this);
   try {

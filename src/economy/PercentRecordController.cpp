@@ -5,15 +5,14 @@
 #include <cmath>
 #include <optional>
 
+#include "core/ButtonPress.h"
+#include "core/Ports.h"
 #include "localization/LocalizationExtention.h"
 #include "localization/LocalizationManager.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
-#include "ui/Alert.h"
-#include "ui/ButtonPress.h"
-#include "ui/StackManager.h"
 
 namespace game {
 
@@ -57,9 +56,7 @@ std::string PercentRecordController::FormatFloat(float value) {
 }
 
 void PercentRecordController::Start() {
-  platform::Scene& scene = GetScene();
-  platform::Resources* res = scene.HasServices() ? scene.GetServices().resources : nullptr;
-  std::optional<std::string> text = res ? res->LoadText(file) : std::nullopt;
+  std::optional<std::string> text = GetScene().GetServices().resources->LoadText(file);
   if (!text) {
     platform::Log::Error("The percentile table '" + file + "' is missing; the game-over screen shows 100%");
     return;
@@ -121,13 +118,9 @@ void PercentRecordController::HandleScore(int score) {
     message = texts->GetLocalizedTextForTag("txt-percent").value_or(std::string());
   message = LocalizationExtention::ReplaceAll(std::move(message), "x", FormatFloat(milestone));
 
-  StackManager* stack = StackManager::Instance();
-  platform::GameObject* window = stack ? stack->alertWindow.Get() : nullptr;
-  if (Alert* alert = window ? window->GetComponent<Alert>() : nullptr) {
-    alert->SetAlertText(std::move(message));
-    window->SetActive(true);
-    alert->Appear();
-  }
+  IScreens* screens = Port<IScreens>();
+  platform::GameObject* window = screens ? screens->GetScreen(IScreens::Screen::Alert) : nullptr;
+  if (IAlertMessage* alert = window ? window->GetComponent<IAlertMessage>() : nullptr) alert->ShowMessage(std::move(message));
   press::GameOverSound();
 }
 

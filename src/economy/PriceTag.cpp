@@ -7,7 +7,7 @@ namespace game {
 
 void PriceTag::OnEnable() {
   sub_ = CurrencyManager::OnCoinBalanceUpdated.Add([this](int b) { Show(b); }, this);
-  CurrencyManager* m = CurrencyManager::TryInstance();
+  CurrencyManager* m = CurrencyManager::Instance();
   Show(m ? m->GetCoinBalance() : 0);
 }
 

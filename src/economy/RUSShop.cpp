@@ -1,5 +1,6 @@
 #include "economy/RUSShop.h"
 
+#include "core/ButtonPress.h"
 #include "core/Ports.h"
 #include "economy/CurrencyManager.h"
 #include "platform/Ref.h"
@@ -7,8 +8,7 @@
 namespace game {
 
 void RUSShop::OnWatchAdForCoins() {
-  IInputGate* gate = Port<IInputGate>();
-  if (gate && !gate->canInput(0.25f, true)) return;
+  if (!press::Gate()) return;
   IAds* ads = Port<IAds>();
   if (!ads) return;
   // The reward may arrive after this screen has gone; a weak handle keeps the callback safe.
@@ -24,9 +24,7 @@ void RUSShop::OnReward() {
 }
 
 void RUSShop::OnCloseButtonPressed() {
-  IInputGate* gate = Port<IInputGate>();
-  if (gate && !gate->canInput(0.25f, true)) return;
-  if (ISoundEffects* sfx = Port<ISoundEffects>()) sfx->PlayButtonClickSound();
+  if (!press::GateAndClick()) return;
   if (IScreens* screens = Port<IScreens>()) screens->Close(gameObject());
 }
 

@@ -13,17 +13,9 @@
 
 namespace game {
 
-namespace {
-platform::PreferenceStore* Prefs(const platform::Component& c) {
-  platform::Scene& scene = c.GetScene();
-  return scene.HasServices() ? scene.GetServices().prefs : nullptr;
-}
-}  // namespace
-
 double TimeManager::StoredSeconds() const {
-  platform::PreferenceStore* prefs = Prefs(*this);
-  if (!prefs) return save::keys::TimeInApp.defaultValue;
-  const double stored = prefs->GetInt(timePrefName, save::keys::TimeInApp.defaultValue);
+  const platform::PreferenceStore& prefs = *GetScene().GetServices().prefs;
+  const double stored = prefs.GetInt(timePrefName, save::keys::TimeInApp.defaultValue);
   if (stored < 0 || stored > kMaxPlausibleSeconds) {
     platform::Log::Error("Stored time in app " + std::to_string(static_cast<long long>(stored)) +
                          " s is not plausible; counting from 0");
@@ -52,11 +44,10 @@ void TimeManager::AddTime(double seconds) {
 }
 
 void TimeManager::Store() {
-  platform::PreferenceStore* prefs = Prefs(*this);
-  if (!prefs) return;
+  platform::PreferenceStore& prefs = *GetScene().GetServices().prefs;
   EnsureLoaded();
   const double whole = std::clamp(std::trunc(secInApp), 0.0, static_cast<double>(std::numeric_limits<std::int32_t>::max()));
-  prefs->SetInt(timePrefName, static_cast<std::int32_t>(whole));
+  prefs.SetInt(timePrefName, static_cast<std::int32_t>(whole));
 }
 
 void TimeManager::OnApplicationQuit() { Store(); }

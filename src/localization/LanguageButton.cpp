@@ -3,7 +3,7 @@
 #include "localization/LocalizationManager.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Button.h"
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 
 namespace game {
 

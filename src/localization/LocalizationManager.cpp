@@ -41,13 +41,13 @@ std::string LocalizationManager::CodeForLanguageName(std::string_view name) {
 
 std::string LocalizationManager::GetSystemLanguageCode() const {
   const platform::Services& s = GetScene().GetServices();
-  return CodeForLanguageName(s.language ? s.language->EnglishName() : "English");
+  return CodeForLanguageName(s.language->EnglishName());
 }
 
 std::string LocalizationManager::InitLanguageXML(const std::string& langCode, pugi::xml_document& doc) const {
   platform::Resources* res = GetScene().GetServices().resources;
   auto tryLoad = [&](const std::string& code) -> bool {
-    if (!res || !IsSafeCode(code)) return false;
+    if (!IsSafeCode(code)) return false;
     std::optional<std::string> text = res->LoadText("strings-" + Lower(code) + ".xml");
     if (!text) return false;
     pugi::xml_parse_result r = doc.load_buffer(text->data(), text->size());
@@ -72,7 +72,7 @@ std::string LocalizationManager::InitLanguageXML(const std::string& langCode, pu
 void LocalizationManager::LoadLanguageList() {
   LanguageList.clear();
   platform::Services& s = GetScene().GetServices();
-  std::optional<std::string> text = s.resources ? s.resources->LoadText("languages.xml") : std::nullopt;
+  std::optional<std::string> text = s.resources->LoadText("languages.xml");
   pugi::xml_document doc;
   if (!text || !doc.load_buffer(text->data(), text->size())) {
     platform::Log::Error("languages.xml is missing or not well-formed; the language list is empty");
@@ -83,7 +83,7 @@ void LocalizationManager::LoadLanguageList() {
     l.LanguageName = n.attribute("name").as_string();
     l.LangaugeCode = n.attribute("code").as_string();
     l.isAvailable = n.attribute("available").as_bool(true);
-    if (s.sprites && n.attribute("flag")) l.imgFlag = s.sprites->Load(n.attribute("flag").as_string());
+    if (n.attribute("flag")) l.imgFlag = s.sprites->Load(n.attribute("flag").as_string());
     if (!l.LangaugeCode.empty()) LanguageList.push_back(std::move(l));
   }
 }
@@ -92,7 +92,7 @@ void LocalizationManager::Awake() {
   Singleton<LocalizationManager>::Awake();
   platform::Services& s = GetScene().GetServices();
   auto* fixed = dynamic_cast<platform::FixedLanguage*>(s.language);
-  std::string picked = s.prefs ? s.prefs->GetString(save::keys::CurrentLangCode.name, "") : std::string();
+  std::string picked = save::Read(*s.prefs, save::keys::CurrentLangCode);
   if (fixed && fixed->explicitChoice) currentLangCode = GetSystemLanguageCode();
   else if (!picked.empty() && IsSafeCode(picked)) currentLangCode = picked;
   else currentLangCode = GetSystemLanguageCode();
@@ -110,7 +110,7 @@ void LocalizationManager::SetLanguage(const std::string& langCode) {
   }
   InitLanguageXML(langCode, xDocLocalizedText);
   xEleRoot = xDocLocalizedText.child("Resources");
-  if (auto* prefs = GetScene().GetServices().prefs) prefs->SetString(save::keys::CurrentLangCode.name, langCode);
+  save::Write(*GetScene().GetServices().prefs, save::keys::CurrentLangCode, langCode);
   currentLangCode = langCode;
   OnLanguageChangedEvent.Raise(langCode);
 }
@@ -142,7 +142,7 @@ std::optional<std::string> LocalizationManager::FindText(pugi::xml_node xEleRoot
 
 platform::Sprite LocalizationManager::GetLocalizedImageForTag(std::string_view tag) const {
   platform::SpriteLibrary* lib = GetScene().GetServices().sprites;
-  if (!lib || !IsSafeCode(currentLangCode)) return nullptr;
+  if (!IsSafeCode(currentLangCode)) return nullptr;
   return lib->Load("LocalizedImages/" + Upper(currentLangCode) + "/" + std::string(tag));
 }
 

@@ -1,12 +1,12 @@
 #include "localization/SelectLanguage.h"
 
+#include "core/ButtonPress.h"
+#include "core/Ports.h"
 #include "localization/LanguageButton.h"
 #include "localization/LocalizationManager.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/ui/Graphic.h"
-#include "ui/ButtonPress.h"
-#include "ui/ExtentionMethods.h"
 
 namespace game {
 
@@ -34,7 +34,7 @@ void SelectLanguage::Start() {
 
 void SelectLanguage::OnCloseButtonPressed() {
   if (!press::GateAndClick()) return;
-  ExtentionMethods::Deactivate(gameObject());
+  if (IScreens* screens = Port<IScreens>()) screens->Close(gameObject());
 }
 
 }  // namespace game

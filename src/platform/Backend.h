@@ -33,8 +33,11 @@ class Backend {
   virtual Renderer* GetRenderer() = 0;
   // Appends pending platform events (pointer positions in viewport pixels, top-left origin).
   virtual void PollEvents(std::vector<InputEvent>& out) = 0;
-  // Idle: sleep until an event arrives or `seconds` pass (windowed backends).
-  virtual void WaitForEvents(double /*seconds*/) {}
+  // Idle: sleep until an event arrives or `seconds` pass (windowed backends; infinity: until
+  // an event). Returns the seconds actually slept.
+  virtual double WaitForEvents(double /*seconds*/) { return 0; }
+  // Ends a WaitForEvents early; callable from any thread (work posted to the main thread).
+  virtual void Wake() {}
   virtual bool IsWindowed() const = 0;
 };
 

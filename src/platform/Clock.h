@@ -14,6 +14,9 @@ class TimeSource {
   // Seconds of the next frame's duration; called once per frame.
   virtual double NextFrameDelta() = 0;
   virtual bool IsVirtual() const = 0;
+  // The loop slept on purpose for `seconds` (nothing was due): that time is part of the next
+  // frame's duration instead of being cut off like a stall.
+  virtual void AllowGap(double /*seconds*/) {}
 };
 
 // Exactly 1/60 s per frame.
@@ -24,7 +27,8 @@ class VirtualTimeSource final : public TimeSource {
 };
 
 // Wall clock, with the frame delta capped so a stall (a breakpoint, a suspended window)
-// does not fast-forward the game.
+// does not fast-forward the game. Time the loop chose to sleep (AllowGap) is not a stall: a
+// scheduled call the loop slept for comes due when it wakes.
 class RealTimeSource final : public TimeSource {
  public:
   RealTimeSource() : last_(std::chrono::steady_clock::now()) {}
@@ -32,14 +36,18 @@ class RealTimeSource final : public TimeSource {
     auto now = std::chrono::steady_clock::now();
     double d = std::chrono::duration<double>(now - last_).count();
     last_ = now;
+    const double cap = 0.1 + gap_;
+    gap_ = 0;
     if (d < 0) d = 0;
-    if (d > 0.1) d = 0.1;
+    if (d > cap) d = cap;
     return d;
   }
   bool IsVirtual() const override { return false; }
+  void AllowGap(double seconds) override { gap_ += seconds > 0 ? seconds : 0; }
 
  private:
   std::chrono::steady_clock::time_point last_;
+  double gap_ = 0;
 };
 
 class Clock {

@@ -7,6 +7,7 @@ namespace platform {
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  GetScene().StructureChanged();
   GetScene().MarkDirty();
   GetScene().RefreshComponent(this);
 }
@@ -17,11 +18,11 @@ bool Component::IsActiveAndEnabled() const {
 
 bool Component::IsDestroying() const { return destroying_ || (owner_ && owner_->IsDestroying()); }
 
-void Component::Invoke(std::string_view name, float delay, std::function<void()> fn) {
+void Component::Invoke(std::string_view name, float delay, Callback fn) {
   GetScene().Schedule(this, name, delay, -1.0, std::move(fn));
 }
 
-void Component::InvokeRepeating(std::string_view name, float delay, float period, std::function<void()> fn) {
+void Component::InvokeRepeating(std::string_view name, float delay, float period, Callback fn) {
   GetScene().Schedule(this, name, delay, period > 0 ? period : 1.0 / 60.0, std::move(fn));
 }
 

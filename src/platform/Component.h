@@ -9,10 +9,12 @@
 // with the component (routines also stop when the object is deactivated).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "platform/Callback.h"
 #include "platform/GameObject.h"
 #include "platform/Ref.h"
 #include "platform/Routine.h"
@@ -20,6 +22,16 @@
 namespace platform {
 
 class Scene;
+
+// What the engine's layout and drawing walks look for on an object, fixed when a component is
+// made, so the walks test a bit instead of asking each component for its type every frame.
+enum ComponentRole : std::uint8_t {
+  kRoleCanvasScaler = 1 << 0,
+  kRoleLayoutGroup = 1 << 1,
+  kRoleCanvasGroup = 1 << 2,
+  kRoleCanvas = 1 << 3,
+  kRoleGraphic = 1 << 4,
+};
 
 class Component : public Trackable {
  public:
@@ -36,13 +48,16 @@ class Component : public Trackable {
   // Destroy has been called on the component or its object.
   bool IsDestroying() const;
 
+  // The engine roles this component plays (ComponentRole bits; 0 for most components).
+  std::uint8_t Roles() const { return roles_; }
+
   // Lower values start first among components starting on the same frame.
   virtual int StartOrder() const { return 0; }
 
   // ---- scheduled calls -------------------------------------------------------------------
   // `name` identifies the call for Cancel/IsInvoking. A delay of 0 runs on the next frame.
-  void Invoke(std::string_view name, float delay, std::function<void()> fn);
-  void InvokeRepeating(std::string_view name, float delay, float period, std::function<void()> fn);
+  void Invoke(std::string_view name, float delay, Callback fn);
+  void InvokeRepeating(std::string_view name, float delay, float period, Callback fn);
   template <class C>
   void Invoke(std::string_view name, float delay, void (C::*method)()) {
     C* self = static_cast<C*>(this);
@@ -75,6 +90,10 @@ class Component : public Trackable {
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
 
+ protected:
+  // For the engine's own component types, in their constructors.
+  void AddRole(ComponentRole role) { roles_ = static_cast<std::uint8_t>(roles_ | role); }
+
  private:
   friend class GameObject;
   friend class Scene;
@@ -84,6 +103,7 @@ class Component : public Trackable {
   bool started_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroying_ = false;
+  std::uint8_t roles_ = 0;
 };
 
 }  // namespace platform

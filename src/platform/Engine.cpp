@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <limits>
 #include <thread>
 
 #include "platform/Log.h"
@@ -56,7 +57,8 @@ void Engine::InstallQuitSignalHandlers() {
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed ? *config_.seed : Random::SystemSeed()) {}
 
 Engine::~Engine() {
-  // A background start still running posts to this engine: it ends before anything goes.
+  // A background start still running posts to this engine (and wakes the backend): it ends
+  // before anything goes.
   cloud_.reset();
   // The scene goes first: its components may still reach the services while being destroyed.
   scene_.reset();
@@ -68,8 +70,22 @@ Engine::~Engine() {
 
 Renderer* Engine::GetRenderer() { return backend_ ? backend_->GetRenderer() : nullptr; }
 
+namespace {
+// Milliseconds since `t`, then restarts `t` (start-up stage timings for the debug log).
+long long Lap(std::chrono::steady_clock::time_point& t) {
+  const auto now = std::chrono::steady_clock::now();
+  const long long us = std::chrono::duration_cast<std::chrono::microseconds>(now - t).count();
+  t = now;
+  return us;
+}
+void LogStage(const char* stage, long long us) {
+  if (Log::DebugEnabled()) Log::Debug(std::string("Start-up: ") + stage + " " + std::to_string(us / 1000.0) + " ms");
+}
+}  // namespace
+
 bool Engine::Init() {
   if (initialised_) return true;
+  auto lap = std::chrono::steady_clock::now();
   // Data folder and preference store.
   if (!config_.dataDir.empty()) {
     dataDir_ = config_.dataDir;
@@ -84,17 +100,23 @@ bool Engine::Init() {
   if (config_.inMemoryStore) prefs_.Open(":memory:");
   else prefs_.Open((fs::path(dataDir_) / "prefs.db").string());
 
+  LogStage("data folder and preference store", Lap(lap));
+
   resources_ = std::make_unique<Resources>(config_.assetDir.empty() ? Resources::DefaultAssetDir() : config_.assetDir);
   sprites_ = std::make_unique<SpriteLibrary>((fs::path(resources_->AssetDir()) / "sprites").string());
   if (auto xml = resources_->LoadText("fonts.xml")) fonts_.LoadFromXml(*xml);
   else Log::Error("fonts.xml is missing; using DejaVu Sans only");
+
+  LogStage("resources, sprite library and font list", Lap(lap));
 
   if (!backend_) backend_ = MakeBackend(config_.headless, config_.backend.render);
   if (!backend_ || !backend_->Init(config_.backend)) {
     Log::Error("The display backend could not start");
     return false;
   }
+  LogStage(config_.headless ? "headless backend" : "window and renderer", Lap(lap));
   if (!audio_) audio_ = MakeAudioDevice(config_.recordDevices);
+  LogStage("audio device", Lap(lap));
   if (config_.recordDevices) {
     vibration_ = std::make_unique<RecordingVibration>();
     links_ = std::make_unique<RecordingLinks>();
@@ -116,7 +138,7 @@ bool Engine::Init() {
   services_.audio = audio_.get();
   services_.sprites = sprites_.get();
   services_.input = &input_;
-  services_.engine = this;
+  services_.app = this;
   services_.vibration = vibration_.get();
   services_.links = links_.get();
   services_.network = network_.get();
@@ -127,13 +149,26 @@ bool Engine::Init() {
   scene_ = std::make_unique<Scene>(&services_);
   scene_->MakeCurrent();
   scene_->SetScreenSize(backend_->ScreenSize());
+  LogStage("services and scene", Lap(lap));
   initialised_ = true;
   return true;
 }
 
 void Engine::PostToMainThread(std::function<void()> task) {
-  std::lock_guard<std::mutex> lock(tasksMutex_);
-  tasks_.push_back(std::move(task));
+  {
+    std::lock_guard<std::mutex> lock(tasksMutex_);
+    tasks_.push_back(std::move(task));
+  }
+  if (backend_) backend_->Wake();
+}
+
+EventSystem* Engine::Dispatcher() {
+  EventSystem* es = dispatcher_.Get();
+  if (!es || !es->IsActiveAndEnabled()) {
+    es = scene_->FindObjectOfType<EventSystem>(false);
+    dispatcher_ = Ref<EventSystem>(es);
+  }
+  return es;
 }
 
 void Engine::ApplicationPause(bool paused) {
@@ -148,14 +183,14 @@ void Engine::HandleEvent(const InputEvent& e) {
   switch (e.type) {
     case InputEvent::Type::PointerDown:
       input_.SetHeld(true);
-      if (auto* es = scene_->FindObjectOfType<EventSystem>(false)) es->PointerDown(world);
+      if (EventSystem* es = Dispatcher()) es->PointerDown(world);
       break;
     case InputEvent::Type::PointerMove:
-      if (auto* es = scene_->FindObjectOfType<EventSystem>(false)) es->PointerMove(world);
+      if (EventSystem* es = Dispatcher()) es->PointerMove(world);
       break;
     case InputEvent::Type::PointerUp:
       input_.SetHeld(false);
-      if (auto* es = scene_->FindObjectOfType<EventSystem>(false)) es->PointerUp(world);
+      if (EventSystem* es = Dispatcher()) es->PointerUp(world);
       break;
     case InputEvent::Type::Back:
       input_.SetBack();
@@ -215,18 +250,34 @@ void Engine::Frame() {
   scene_->RunTweens();
   scene_->RunLateUpdates();
 
-  // 8. layout, then drawing when something changed (an idle screen is not redrawn, but is
-  // refreshed once a second in case a change went unnoticed).
+  // 8. layout, then drawing when something changed: a change marks the scene (widgets,
+  // tweens, objects, the window's size), and an unchanged screen is neither drawn nor
+  // presented.
   scene_->SetScreenSize(backend_->ScreenSize());
   RunLayout(*scene_);
+  drewLastFrame_ = false;
+  ++framesRun_;
   if (Renderer* r = backend_->GetRenderer()) {
-    const double now = scene_->GetClock().RealTime();
     bool changed = scene_->ChangeCounter() != lastChange_ || scene_->IsAnimating();
-    if (forceRedraw_ || changed || now - lastDrawTime_ > 1.0) {
+    if (forceRedraw_ || changed) {
+      const auto drawStart = std::chrono::steady_clock::now();
       BuildDrawList(*scene_, fonts_, drawList_);
       r->Submit(drawList_);
+      if (framesDrawn_ > 0 && Log::DebugEnabled())
+        Log::Debug("Presented a frame at monotonic " +
+                   std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                                      .count()) +
+                   " ns");
+      if (framesDrawn_ == 0 && Log::DebugEnabled()) {
+        auto t = drawStart;
+        LogStage("first frame drawn and presented", Lap(t));
+        // On the steady (monotonic) clock, for measurements against another process's start.
+        Log::Debug("First frame presented at monotonic " +
+                   std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count()) + " ns");
+      }
+      drewLastFrame_ = changed;
       lastChange_ = scene_->ChangeCounter();
-      lastDrawTime_ = now;
       forceRedraw_ = false;
       if (++framesDrawn_ == 1) {
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - created_);
@@ -240,20 +291,52 @@ void Engine::Frame() {
   scene_->FlushDestroyed();
 }
 
+double Engine::IdleSeconds() {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  if (quit_ || forceRedraw_ || drewLastFrame_ || !pending_.empty()) return 0;
+  if (scene_->ChangeCounter() != lastChange_) return 0;
+  {
+    std::lock_guard<std::mutex> lock(tasksMutex_);
+    if (!tasks_.empty()) return 0;
+  }
+  const Scene::NextWake w = scene_->NextDue();
+  if (w.now) return 0;
+  const Clock& clk = scene_->GetClock();
+  double wait = kInfinity;
+  // Game time runs at real speed (the game never changes the time scale).
+  if (w.gameTime < kInfinity) wait = std::min(wait, (w.gameTime - clk.Time()) / std::max(1e-6f, clk.TimeScale()));
+  if (w.realTime < kInfinity) wait = std::min(wait, w.realTime - clk.RealTime());
+  return std::max(0.0, wait);
+}
+
 int Engine::RunLoop(int maxFrames) {
   using clock = std::chrono::steady_clock;
+  const bool window = !config_.virtualTime && backend_->IsWindowed();
+  // A measured run in a window counts presented frames, each frame drawn.
+  const bool countPresents = window && maxFrames >= 0;
+  const std::uint64_t drawnBefore = framesDrawn_;
   int frames = 0;
   while (!quit_ && (maxFrames < 0 || frames < maxFrames)) {
     auto start = clock::now();
-    if (maxFrames >= 0 && frames == maxFrames - 1) forceRedraw_ = true;
+    if (countPresents || (maxFrames >= 0 && frames == maxFrames - 1)) forceRedraw_ = true;
     Frame();
-    ++frames;
-    if (!config_.virtualTime && backend_->IsWindowed()) {
-      const double budget = 1.0 / targetFps_;
-      double spent = std::chrono::duration<double>(clock::now() - start).count();
-      if (spent < budget) backend_->WaitForEvents(budget - spent);
+    if (countPresents) {
+      frames = static_cast<int>(framesDrawn_ - drawnBefore);
+      continue;
     }
+    ++frames;
+    if (!window) continue;
+    // Frame pacing while something moves; a sleep until the next due time while nothing does.
+    const double budget = 1.0 / targetFps_;
+    const double spent = std::chrono::duration<double>(clock::now() - start).count();
+    const double idle = IdleSeconds();
+    const double wait = std::max(idle, budget - spent);
+    if (wait <= 0) continue;
+    const double slept = backend_->WaitForEvents(wait);
+    if (idle > 0) timeSource_->AllowGap(slept);
   }
+  if (Log::DebugEnabled())
+    Log::Debug("Loop: " + std::to_string(framesRun_) + " frames run, " + std::to_string(framesDrawn_) + " drawn and presented");
   return 0;
 }
 

@@ -31,6 +31,7 @@
 namespace platform {
 
 class AudioDevice;
+class EventSystem;
 
 struct EngineConfig {
   bool headless = true;
@@ -44,7 +45,7 @@ struct EngineConfig {
   bool inMemoryStore = false; // tests: a store that is never written to disk
 };
 
-class Engine {
+class Engine : public AppControl {
  public:
   explicit Engine(EngineConfig config);
   ~Engine();
@@ -58,19 +59,30 @@ class Engine {
   Scene& GetScene() { return *scene_; }
   Services& GetServices() { return services_; }
   const EngineConfig& Config() const { return config_; }
-  const std::string& DataDir() const { return dataDir_; }
+  const std::string& DataDir() const override { return dataDir_; }
   Renderer* GetRenderer();
 
   // One whole frame.
   void Frame();
   // Runs frames until quit (or `maxFrames` frames when >= 0). Returns the exit code.
+  // In a window the loop sleeps in the backend while nothing moves (see IdleSeconds); with
+  // `maxFrames` >= 0 every frame is drawn and presented and the loop quits after that many
+  // presents (start-up measurements).
   int RunLoop(int maxFrames = -1);
+  // How long the loop may sleep before the next frame: 0 when something moves or waits (a
+  // change since the last frame was drawn, a change drawn by the last frame, a tween, a
+  // routine waiting for a frame, posted input or tasks), otherwise the time until the next
+  // scheduled call or timed routine is due (infinity: nothing is due; only an event wakes).
+  double IdleSeconds();
 
-  void Post(InputEvent e) { pending_.push_back(e); }
+  void Post(InputEvent e) {
+    pending_.push_back(e);
+    if (backend_) backend_->Wake();
+  }
   // Runs `task` on the main thread at the start of the next frame; callable from any thread.
   void PostToMainThread(std::function<void()> task);
 
-  void SetTargetFrameRate(int fps) { targetFps_ = fps > 0 ? fps : 60; }
+  void SetTargetFrameRate(int fps) override { targetFps_ = fps > 0 ? fps : 60; }
   int TargetFrameRate() const { return targetFps_; }
 
   void RequestQuit() { quit_ = true; }
@@ -80,7 +92,7 @@ class Engine {
   static void InstallQuitSignalHandlers();
   // Quits now as the platform would: the app goes to the background (so the running game is
   // saved), components get their quit notification, and the run loop ends.
-  void QuitApplication() { HandleEvent({InputEvent::Type::Quit, {}}); }
+  void QuitApplication() override { HandleEvent({InputEvent::Type::Quit, {}}); }
   bool QuitRequested() const { return quit_; }
 
   // Writes the last drawn frame as PNG; false without a renderer.
@@ -88,6 +100,8 @@ class Engine {
   // Forces the next frame to be drawn even if nothing changed.
   void ForceRedraw() { forceRedraw_ = true; }
   std::uint64_t FramesDrawn() const { return framesDrawn_; }
+  // Frames run so far, drawn or not.
+  std::uint64_t FramesRun() const { return framesRun_; }
   const DrawList& LastDrawList() const { return drawList_; }
 
   // Replaces the backend before Init (tests); the engine owns it.
@@ -97,6 +111,8 @@ class Engine {
 
  private:
   void HandleEvent(const InputEvent& e);
+  // The scene's event system, found once and kept while it stays alive and enabled.
+  EventSystem* Dispatcher();
   void ApplicationPause(bool paused);
 
   EngineConfig config_;
@@ -127,11 +143,13 @@ class Engine {
   DrawList drawList_;
   std::uint64_t lastChange_ = ~0ull;
   std::uint64_t framesDrawn_ = 0;
+  std::uint64_t framesRun_ = 0;
+  bool drewLastFrame_ = false;  // the last frame drew a change (an Update-driven animation may go on)
+  Ref<EventSystem> dispatcher_;
   bool forceRedraw_ = true;
   bool quit_ = false;
   bool quitSent_ = false;  // components got their quit notification (sent once)
   int targetFps_ = 60;
-  double lastDrawTime_ = 0;
   std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
   bool paused_ = false;
   bool initialised_ = false;

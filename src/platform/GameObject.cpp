@@ -43,6 +43,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
   parent_ = parent;
   if (parent_) {
     parent_->children_.push_back(this);
+    scene_->StructureChanged();
   } else {
     scene_->AdoptRoot(this);
   }
@@ -69,6 +70,7 @@ void GameObject::SetSiblingIndex(int index) {
   sib.erase(it);
   index = std::clamp(index, 0, static_cast<int>(sib.size()));
   sib.insert(sib.begin() + index, this);
+  scene_->StructureChanged();
   scene_->MarkDirty();
 }
 
@@ -121,6 +123,7 @@ void GameObject::RecomputeActive(std::vector<GameObject*>& changed) {
   bool now = activeSelf_ && parentActive;
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
+    scene_->StructureChanged();
     changed.push_back(this);
   }
   for (GameObject* c : children_) c->RecomputeActive(changed);
@@ -131,7 +134,9 @@ void GameObject::RecomputeActive(std::vector<GameObject*>& changed) {
 void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
+  componentRoles_ = static_cast<std::uint8_t>(componentRoles_ | raw->roles_);
   components_.push_back(std::move(c));
+  scene_->StructureChanged();
   scene_->MarkDirty();
   scene_->RefreshComponent(raw);
 }

@@ -100,6 +100,8 @@ class GameObject final : public Trackable {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  // The union of the components' roles (ComponentRole bits), kept as they come and go.
+  std::uint8_t ComponentRoles() const { return componentRoles_; }
 
   // ---- layout rectangle ------------------------------------------------------------------
   Vec2 anchorMin{0.5f, 0.5f};
@@ -154,6 +156,7 @@ class GameObject final : public Trackable {
   bool activeInHierarchy_ = true;
   bool destroying_ = false;
   bool constructing_ = false;  // created inside Scene::Construct; hooks held back
+  std::uint8_t componentRoles_ = 0;
   size_t tableIndex_ = 0;      // position in the Scene's object table
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -61,6 +62,15 @@ std::string Log::Excerpt(std::string_view text, std::size_t maxBytes) {
   out += "'";
   if (i < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
   return out;
+}
+
+bool Log::DebugEnabled() {
+  static const bool enabled = std::getenv("BLOCKPUZZLE_DEBUG") != nullptr;
+  return enabled;
+}
+
+void Log::Debug(std::string_view text) {
+  if (DebugEnabled()) std::fprintf(stderr, "[debug] %.*s\n", static_cast<int>(text.size()), text.data());
 }
 
 void Log::Write(LogLevel level, std::string_view text) {

@@ -21,6 +21,10 @@ class Log {
   static void Info(std::string_view text);
   static void Error(std::string_view text);
   static void Write(LogLevel level, std::string_view text);
+  // Developer detail (start-up stages, loop counters): written to standard error only when
+  // the environment variable BLOCKPUZZLE_DEBUG is set, and never passed to the hook.
+  static void Debug(std::string_view text);
+  static bool DebugEnabled();
 
   static constexpr std::size_t kMaxLineBytes = 2000;
   // Outside text for a message: control characters escaped, quotes and backslashes escaped,

@@ -17,7 +17,7 @@ std::string Resources::DefaultAssetDir() {
   if (!ec) {
     for (fs::path p : {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets",
                        exe.parent_path() / ".." / "share" / "blockpuzzle" / "assets"}) {
-      if (fs::is_directory(p / "sprites", ec) || fs::exists(p / "BoardTemplate.xml", ec)) return p.lexically_normal().string();
+      if (fs::is_directory(p / "sprites", ec) || fs::exists(p / "fonts.xml", ec)) return p.lexically_normal().string();
     }
   }
 #ifdef BP_ASSET_DIR

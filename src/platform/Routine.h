@@ -10,6 +10,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -33,6 +34,11 @@ class Routine {
  public:
   struct promise_type {
     RoutineState* state = nullptr;  // set by the scheduler before the first resume
+
+    // Coroutine frames come from per-size free lists (made once, reused by later routines), so
+    // starting a routine in steady play allocates nothing once they have grown.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

@@ -5,46 +5,20 @@
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/SceneRecords.h"
 #include "platform/Services.h"
+#include "platform/services/StandaloneServices.h"
 
 namespace platform {
 
 namespace {
 Scene* g_current = nullptr;
-constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
-
-// ==== scheduled calls and tweens: internal records =========================================
-
-struct Scene::Scheduled {
-  Ref<Component> comp;
-  const Component* key = nullptr;
-  std::string name;
-  double due = 0;
-  double period = -1;  // < 0: runs once
-  std::uint64_t seq = 0;
-  std::uint64_t frame = 0;  // frame in which it was (re)scheduled; never runs in that frame
-  bool cancelled = false;
-  std::function<void()> fn;
-};
-
-struct Scene::TweenState {
-  TweenId id = 0;
-  Ref<GameObject> object;
-  Ref<Component> component;
-  Fadeable* fade = nullptr;
-  TweenSpec spec;
-  Vec2 from{};
-  float fromValue = 0;
-  float elapsed = 0;
-  std::uint64_t createdFrame = 0;
-  bool started = false;
-  bool finished = false;
-};
 
 // ==== construction =========================================================================
 
 Scene::Scene(Services* services) : services_(services) {
+  assert((!services || services->Complete()) && "a scene's services must all be set");
   g_current = this;
   scratch_.reserve(256);
   startScratch_.reserve(64);
@@ -59,13 +33,13 @@ Scene::~Scene() {
   if (g_current == this) g_current = nullptr;
 }
 
+Services& Scene::OwnServices() const {
+  if (!ownServices_) ownServices_ = std::make_unique<StandaloneServices>();
+  return ownServices_->Get();
+}
+
 Scene* Scene::Current() { return g_current; }
 void Scene::MakeCurrent() { g_current = this; }
-
-Services& Scene::GetServices() const {
-  assert(services_ && "this scene was created without platform services");
-  return *services_;
-}
 
 // ==== objects ==============================================================================
 
@@ -75,6 +49,7 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
   raw->tableIndex_ = objects_.size();
   objects_.push_back(std::move(obj));
   raw->parent_ = parent;
+  StructureChanged();
   if (parent) {
     parent->children_.push_back(raw);
     raw->activeInHierarchy_ = parent->activeInHierarchy_;
@@ -108,7 +83,7 @@ GameObject* Scene::Construct(const std::function<GameObject*()>& build) {
 }
 
 GameObject* Scene::Instantiate(std::string_view path, GameObject* parent, bool worldPositionStays) {
-  const PrefabBuilder* builder = services_ && services_->resources ? services_->resources->FindPrefab(path) : nullptr;
+  const PrefabBuilder* builder = GetServices().resources->FindPrefab(path);
   if (!builder) {
     Log::Error(FormatIndexed("Cannot load resource {0}", {path}));
     return nullptr;
@@ -141,11 +116,15 @@ void Scene::CallAwakeAndEnable(GameObject* root) {
   }
 }
 
-void Scene::AdoptRoot(GameObject* o) { roots_.push_back(o); }
+void Scene::AdoptRoot(GameObject* o) {
+  roots_.push_back(o);
+  StructureChanged();
+}
 
 void Scene::RemoveRoot(GameObject* o) {
   auto it = std::find(roots_.begin(), roots_.end(), o);
   if (it != roots_.end()) roots_.erase(it);
+  StructureChanged();
 }
 
 void Scene::OnActivationChanged(GameObject* root) {
@@ -193,12 +172,14 @@ void Scene::Destroy(GameObject* object) {
     for (GameObject* ch : o->children_) stack.push_back(ch);
   }
   pendingDestroy_.push_back(object);
+  StructureChanged();
   MarkDirty();
 }
 
 void Scene::Destroy(Component* component) {
   if (!component || component->destroying_) return;
   component->destroying_ = true;
+  StructureChanged();
   pendingComponentDestroy_.push_back(component);
   MarkDirty();
 }
@@ -231,11 +212,15 @@ void Scene::DestroyComponentNow(Component* c) {
   auto& list = o->components_;
   auto it = std::find_if(list.begin(), list.end(), [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
   if (it != list.end()) list.erase(it);
+  StructureChanged();
+  o->componentRoles_ = 0;
+  for (auto& p : list) o->componentRoles_ = static_cast<std::uint8_t>(o->componentRoles_ | p->roles_);
   MarkDirty();
 }
 
 void Scene::DestroyNow(GameObject* o) {
   o->destroying_ = true;
+  StructureChanged();
   // Children first, then this object's components.
   std::vector<Ref<GameObject>> kids(o->children_.begin(), o->children_.end());
   for (auto& rk : kids)
@@ -273,13 +258,16 @@ void Scene::DestroyNow(GameObject* o) {
   }
   objects_.pop_back();
   doomed.reset();
+  StructureChanged();
   MarkDirty();
 }
 
 void Scene::Clear() {
+  clearing_ = true;
   std::vector<GameObject*> roots = roots_;
   for (GameObject* r : roots) Destroy(r);
   FlushDestroyed();
+  clearing_ = false;
 }
 
 GameObject* Scene::FindObject(std::string_view path, bool activeOnly) const {
@@ -321,10 +309,16 @@ void Scene::CollectComponents(GameObject* o, std::vector<Component*>& out) const
   for (GameObject* ch : o->children_) CollectComponents(ch, out);
 }
 
-void Scene::RunStarts() {
-  startScratch_.clear();
+void Scene::CollectTicking() {
+  if (collectedAt_ == structure_) return;
   scratch_.clear();
   for (GameObject* r : roots_) CollectComponents(r, scratch_);
+  collectedAt_ = structure_;
+}
+
+void Scene::RunStarts() {
+  startScratch_.clear();
+  CollectTicking();
   for (Component* c : scratch_)
     if (c->awoken_ && c->enableCalled_ && !c->started_) startScratch_.push_back(c);
   std::stable_sort(startScratch_.begin(), startScratch_.end(),
@@ -337,15 +331,13 @@ void Scene::RunStarts() {
 }
 
 void Scene::RunUpdates() {
-  scratch_.clear();
-  for (GameObject* r : roots_) CollectComponents(r, scratch_);
+  CollectTicking();
   for (Component* c : scratch_)
     if (c->started_ && c->IsActiveAndEnabled()) c->Update();
 }
 
 void Scene::RunLateUpdates() {
-  scratch_.clear();
-  for (GameObject* r : roots_) CollectComponents(r, scratch_);
+  CollectTicking();
   for (Component* c : scratch_)
     if (c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
 }
@@ -360,6 +352,29 @@ void Scene::Tick(double realDelta) {
   RunLateUpdates();
   RunEndOfFrame();
   FlushDestroyed();
+}
+
+Scene::NextWake Scene::NextDue() const {
+  NextWake w;
+  if (IsAnimating()) {
+    w.now = true;
+    return w;
+  }
+  for (const auto& e : scheduled_)
+    if (!e->cancelled && e->comp) w.gameTime = std::min(w.gameTime, e->due);
+  for (const auto& r : routines_) {
+    if (r->done || !r->host) continue;
+    switch (r->wait) {
+      case WaitKind::Frame:
+      case WaitKind::EndOfFrame:
+      case WaitKind::None:
+        w.now = true;
+        return w;
+      case WaitKind::Seconds: w.gameTime = std::min(w.gameTime, r->wakeAt); break;
+      case WaitKind::RealSeconds: w.realTime = std::min(w.realTime, r->wakeAt); break;
+    }
+  }
+  return w;
 }
 
 void Scene::SendApplicationPause(bool paused) {
@@ -380,11 +395,25 @@ void Scene::SendApplicationQuit() {
 
 // ==== scheduled calls ======================================================================
 
-void Scene::Schedule(Component* c, std::string_view name, double delay, double period, std::function<void()> fn) {
-  auto e = std::make_unique<Scheduled>();
+void Scene::RecycleScheduled(std::unique_ptr<Scheduled> e) {
+  e->comp.Reset();
+  e->key = nullptr;
+  e->cancelled = false;
+  e->fn = nullptr;
+  freeScheduled_.push_back(std::move(e));
+}
+
+void Scene::Schedule(Component* c, std::string_view name, double delay, double period, Callback fn) {
+  std::unique_ptr<Scheduled> e;
+  if (freeScheduled_.empty()) {
+    e = std::make_unique<Scheduled>();
+  } else {
+    e = std::move(freeScheduled_.back());
+    freeScheduled_.pop_back();
+  }
   e->comp = Ref<Component>(c);
   e->key = c;
-  e->name = std::string(name);
+  e->name.assign(name);
   e->due = clock_.Time() + std::max(0.0, delay);
   e->period = period;
   e->seq = scheduleSeq_++;
@@ -393,46 +422,84 @@ void Scene::Schedule(Component* c, std::string_view name, double delay, double p
   InsertScheduled(std::move(e));
 }
 
+// Takes the records matching `pred` out of the schedule (into the pool), keeping the order.
+template <class Pred>
+void Scene::RemoveScheduledIf(Pred pred) {
+  size_t keep = 0;
+  for (size_t i = 0; i < scheduled_.size(); ++i) {
+    if (pred(*scheduled_[i])) {
+      RecycleScheduled(std::move(scheduled_[i]));
+      continue;
+    }
+    if (keep != i) scheduled_[keep] = std::move(scheduled_[i]);
+    ++keep;
+  }
+  if (keep != scheduled_.size()) {
+    scheduled_.resize(keep);
+    std::make_heap(scheduled_.begin(), scheduled_.end(), ScheduledAfter);
+  }
+  // Calls of this frame that the scheduled-call step is holding back (while it runs).
+  keep = 0;
+  for (size_t i = 0; i < heldBack_.size(); ++i) {
+    if (pred(*heldBack_[i])) {
+      RecycleScheduled(std::move(heldBack_[i]));
+      continue;
+    }
+    if (keep != i) heldBack_[keep] = std::move(heldBack_[i]);
+    ++keep;
+  }
+  heldBack_.resize(keep);
+}
+
 void Scene::CancelScheduled(const Component* c, std::string_view name, bool all) {
   auto match = [&](const Scheduled& e) { return e.key == c && (all || e.name == name); };
   // The call that is running stays in place (its function is executing); it is marked and
   // removed when it returns.
   if (executingCall_ && match(*executingCall_)) executingCall_->cancelled = true;
-  std::erase_if(scheduled_, [&](const std::unique_ptr<Scheduled>& e) { return e.get() != executingCall_ && match(*e); });
+  RemoveScheduledIf([&](const Scheduled& e) { return &e != executingCall_ && match(e); });
 }
 
 bool Scene::IsScheduled(const Component* c, std::string_view name) const {
   for (auto& e : scheduled_)
     if (e->key == c && e->name == name && !e->cancelled) return true;
+  for (auto& e : heldBack_)
+    if (e->key == c && e->name == name && !e->cancelled) return true;
   return false;
 }
 
+bool Scene::ScheduledAfter(const std::unique_ptr<Scheduled>& a, const std::unique_ptr<Scheduled>& b) {
+  return a->due > b->due || (a->due == b->due && a->seq > b->seq);
+}
+
 void Scene::InsertScheduled(std::unique_ptr<Scheduled> e) {
-  auto pos = std::upper_bound(scheduled_.begin(), scheduled_.end(), e,
-                              [](const std::unique_ptr<Scheduled>& a, const std::unique_ptr<Scheduled>& b) {
-                                return a->due < b->due || (a->due == b->due && a->seq < b->seq);
-                              });
-  scheduled_.insert(pos, std::move(e));
+  scheduled_.push_back(std::move(e));
+  std::push_heap(scheduled_.begin(), scheduled_.end(), ScheduledAfter);
 }
 
 void Scene::RunScheduled() {
   const double now = clock_.Time() + kTimeEpsilon;
   const std::uint64_t frame = clock_.FrameCount();
+  // A heap on (due time, sequence): calls come off it in due-time order. Calls scheduled in
+  // this frame (never run in it) are set aside and go back afterwards.
+  heldBack_.clear();
   for (;;) {
-    size_t pick = scheduled_.size();
-    for (size_t i = 0; i < scheduled_.size(); ++i) {
-      const Scheduled& e = *scheduled_[i];
-      if (e.due > now) break;  // sorted by due time: nothing later is due either
-      if (e.frame < frame && !e.cancelled) {
-        pick = i;
-        break;
-      }
+    if (scheduled_.empty() || scheduled_.front()->due > now) break;
+    std::pop_heap(scheduled_.begin(), scheduled_.end(), ScheduledAfter);
+    std::unique_ptr<Scheduled> e = std::move(scheduled_.back());
+    scheduled_.pop_back();
+    if (e->frame >= frame) {
+      heldBack_.push_back(std::move(e));
+      continue;
     }
-    if (pick == scheduled_.size()) break;
-    std::unique_ptr<Scheduled> e = std::move(scheduled_[pick]);
-    scheduled_.erase(scheduled_.begin() + static_cast<std::ptrdiff_t>(pick));
+    if (e->cancelled) {
+      RecycleScheduled(std::move(e));
+      continue;
+    }
     Component* c = e->comp.Get();
-    if (!c || c->IsDestroying()) continue;
+    if (!c || c->IsDestroying()) {
+      RecycleScheduled(std::move(e));
+      continue;
+    }
     if (e->period >= 0) {
       // A repeating call goes back in before it runs (so it can cancel itself by name); the
       // record does not move, so its function stays valid while it runs.
@@ -444,322 +511,14 @@ void Scene::RunScheduled() {
       executingCall_ = rec;
       rec->fn();
       executingCall_ = nullptr;
-      if (rec->cancelled)
-        std::erase_if(scheduled_, [rec](const std::unique_ptr<Scheduled>& x) { return x.get() == rec; });
+      if (rec->cancelled) RemoveScheduledIf([rec](const Scheduled& x) { return &x == rec; });
     } else {
       e->fn();
+      RecycleScheduled(std::move(e));
     }
   }
-}
-
-// ==== routines =============================================================================
-
-void Routine::promise_type::unhandled_exception() {
-  try {
-    throw;
-  } catch (const std::exception& ex) {
-    Log::Error(std::string("Routine failed: ") + ex.what());
-  } catch (...) {
-    Log::Error("Routine failed with an unknown exception");
-  }
-}
-
-void Routine::promise_type::Awaiter::await_suspend(std::coroutine_handle<>) noexcept {
-  RoutineState* s = p->state;
-  if (!s) return;
-  Scene* scene = s->scene;
-  const Clock& clk = scene->GetClock();
-  s->wait = kind;
-  switch (kind) {
-    case WaitKind::Frame:
-      s->readyFrame = clk.FrameCount() + 1;
-      break;
-    case WaitKind::EndOfFrame:
-      s->readyFrame = scene->InEndOfFrame() ? clk.FrameCount() + 1 : clk.FrameCount();
-      break;
-    case WaitKind::Seconds:
-      s->readyFrame = clk.FrameCount() + 1;
-      s->wakeAt = clk.Time() + amount;
-      break;
-    case WaitKind::RealSeconds:
-      s->readyFrame = clk.FrameCount() + 1;
-      s->wakeAt = clk.RealTime() + amount;
-      break;
-    case WaitKind::None:
-      break;
-  }
-}
-
-RoutineId Scene::StartRoutine(Component* host, Routine routine) {
-  if (!routine.Valid()) return 0;
-  GameObject* o = host->gameObject();
-  if (!o || !o->activeInHierarchy_ || host->IsDestroying()) {
-    Log::Error(FormatIndexed("Coroutine couldn't be started because the game object '{0}' is inactive!",
-                             {o ? std::string_view(o->Name()) : std::string_view("?")}));
-    return 0;
-  }
-  auto st = std::make_unique<RoutineState>();
-  st->handle = routine.Release();
-  st->handle.promise().state = st.get();
-  st->host = Ref<Component>(host);
-  st->hostRaw = host;
-  st->id = nextRoutineId_++;
-  st->scene = this;
-  RoutineState* raw = st.get();
-  routines_.push_back(std::move(st));
-  ResumeRoutine(*raw);
-  return raw->done ? 0 : raw->id;
-}
-
-void Scene::ResumeRoutine(RoutineState& s) {
-  if (s.done || s.cancelled || !s.handle) return;
-  s.running = true;
-  s.wait = WaitKind::None;
-  ++routineStepDepth_;
-  s.handle.resume();
-  --routineStepDepth_;
-  s.running = false;
-  if (s.handle.done() || s.cancelled) {
-    s.handle.destroy();
-    s.handle = {};
-    s.done = true;
-  }
-}
-
-static void StopState(RoutineState& s) {
-  if (s.done) return;
-  if (s.running) {
-    s.cancelled = true;  // destroyed when it next suspends
-    return;
-  }
-  if (s.handle) {
-    auto h = s.handle;
-    s.handle = {};
-    s.done = true;
-    h.destroy();
-  }
-  s.done = true;
-}
-
-void Scene::StopRoutine(const Component* host, RoutineId id) {
-  if (id == 0) return;
-  for (size_t i = 0; i < routines_.size(); ++i) {
-    RoutineState& s = *routines_[i];
-    if (s.id == id && s.hostRaw == host) {
-      StopState(s);
-      return;
-    }
-  }
-}
-
-void Scene::StopRoutinesOf(const Component* host) {
-  for (size_t i = 0; i < routines_.size(); ++i) {
-    RoutineState& s = *routines_[i];
-    if (s.hostRaw == host && !s.done) StopState(s);
-  }
-}
-
-void Scene::StopRoutinesOfObject(const GameObject* o) {
-  for (size_t i = 0; i < routines_.size(); ++i) {
-    RoutineState& s = *routines_[i];
-    if (s.done) continue;
-    Component* h = s.host.Get();
-    if (!h || h->gameObject() == o) StopState(s);
-  }
-}
-
-void Scene::RunRoutines() {
-  const std::uint64_t frame = clock_.FrameCount();
-  const double now = clock_.Time() + kTimeEpsilon;
-  const double real = clock_.RealTime() + kTimeEpsilon;
-  for (size_t i = 0; i < routines_.size(); ++i) {
-    RoutineState& s = *routines_[i];
-    if (s.done || s.running) continue;
-    if (!s.host) {
-      StopState(s);
-      continue;
-    }
-    bool ready = false;
-    switch (s.wait) {
-      case WaitKind::Frame: ready = frame >= s.readyFrame; break;
-      case WaitKind::Seconds: ready = frame >= s.readyFrame && now >= s.wakeAt; break;
-      case WaitKind::RealSeconds: ready = frame >= s.readyFrame && real >= s.wakeAt; break;
-      default: break;
-    }
-    if (ready) ResumeRoutine(s);
-  }
-  CompactRoutines();
-}
-
-void Scene::RunEndOfFrame() {
-  const std::uint64_t frame = clock_.FrameCount();
-  inEndOfFrame_ = true;
-  for (size_t i = 0; i < routines_.size(); ++i) {
-    RoutineState& s = *routines_[i];
-    if (s.done || s.running || s.wait != WaitKind::EndOfFrame) continue;
-    if (!s.host) {
-      StopState(s);
-      continue;
-    }
-    if (frame >= s.readyFrame) ResumeRoutine(s);
-  }
-  inEndOfFrame_ = false;
-  CompactRoutines();
-}
-
-void Scene::CompactRoutines() {
-  if (routineStepDepth_ > 0) return;
-  std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& s) { return s->done && !s->running; });
-}
-
-size_t Scene::RoutineCount() const {
-  size_t n = 0;
-  for (auto& s : routines_)
-    if (!s->done) ++n;
-  return n;
-}
-
-// ==== tweens ===============================================================================
-
-float Evaluate(Ease ease, float t) {
-  t = std::clamp(t, 0.f, 1.f);
-  switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return t * (2 - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
-    case Ease::OutCubic: { float u = t - 1; return u * u * u + 1; }
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutBack: {
-      const float c1 = 1.70158f, c3 = c1 + 1;
-      float u = t - 1;
-      return 1 + c3 * u * u * u + c1 * u * u;
-    }
-    case Ease::InBack: {
-      const float c1 = 1.70158f, c3 = c1 + 1;
-      return c3 * t * t * t - c1 * t * t;
-    }
-    case Ease::OutElastic: {
-      if (t == 0 || t == 1) return t;
-      const float c4 = 2 * 3.14159265f / 3;
-      return std::pow(2.f, -10 * t) * std::sin((t * 10 - 0.75f) * c4) + 1;
-    }
-  }
-  return t;
-}
-
-TweenId Scene::StartTween(GameObject* target, TweenSpec spec) {
-  if (!target) return 0;
-  auto t = std::make_unique<TweenState>();
-  t->id = nextTweenId_++;
-  t->object = Ref<GameObject>(target);
-  t->spec = std::move(spec);
-  t->createdFrame = clock_.FrameCount();
-  TweenId id = t->id;
-  tweens_.push_back(std::move(t));
-  MarkDirty();
-  return id;
-}
-
-TweenId Scene::StartFade(Component* target, TweenSpec spec) {
-  auto* fade = dynamic_cast<Fadeable*>(target);
-  if (!target || !fade) return 0;
-  auto t = std::make_unique<TweenState>();
-  t->id = nextTweenId_++;
-  t->object = Ref<GameObject>(target->gameObject());
-  t->component = Ref<Component>(target);
-  t->fade = fade;
-  spec.property = TweenProperty::Alpha;
-  t->spec = std::move(spec);
-  t->createdFrame = clock_.FrameCount();
-  TweenId id = t->id;
-  tweens_.push_back(std::move(t));
-  MarkDirty();
-  return id;
-}
-
-void Scene::KillTween(TweenId id) {
-  for (auto& t : tweens_)
-    if (t->id == id) t->finished = true;
-}
-
-void Scene::KillTweens(const GameObject* target) {
-  for (auto& t : tweens_)
-    if (t->object.Raw() == target) t->finished = true;
-}
-
-void Scene::KillTweens(const Component* target) {
-  for (auto& t : tweens_)
-    if (t->component.Raw() == target) t->finished = true;
-}
-
-bool Scene::IsTweening(const GameObject* target) const {
-  for (auto& t : tweens_)
-    if (!t->finished && t->object.Raw() == target && t->object) return true;
-  return false;
-}
-
-size_t Scene::ActiveTweenCount() const {
-  size_t n = 0;
-  for (auto& t : tweens_)
-    if (!t->finished) ++n;
-  return n;
-}
-
-bool Scene::IsAnimating() const { return ActiveTweenCount() > 0; }
-
-void Scene::Advance(TweenState& t, float dt) {
-  GameObject* o = t.object.Get();
-  if (!o || (t.component.Raw() && !t.component)) {
-    t.finished = true;  // target gone: ends silently
-    return;
-  }
-  if (t.createdFrame == clock_.FrameCount()) dt = 0;
-  t.elapsed += dt;
-  if (t.elapsed + kTimeEpsilon < t.spec.delay) return;
-  const TweenSpec& s = t.spec;
-  if (!t.started) {
-    t.started = true;
-    switch (s.property) {
-      case TweenProperty::WorldPosition: t.from = o->WorldPosition(); break;
-      case TweenProperty::LocalPosition: t.from = o->LocalPosition(); break;
-      case TweenProperty::AnchoredPosition: t.from = o->anchoredPosition; break;
-      case TweenProperty::Scale: t.from = o->localScale; break;
-      case TweenProperty::Rotation: t.fromValue = o->localRotation; break;
-      case TweenProperty::Alpha: t.fromValue = t.fade->GetAlpha(); break;
-    }
-  }
-  float local = t.elapsed - s.delay;
-  float p = s.duration > 0 ? std::min(1.f, local / s.duration) : 1.f;
-  if (s.duration > 0 && local + kTimeEpsilon >= s.duration) p = 1.f;
-  float v = p >= 1.f ? 1.f : Evaluate(s.ease, p);
-  switch (s.property) {
-    case TweenProperty::WorldPosition: o->SetWorldPosition(Vec2::Lerp(t.from, s.to, v)); break;
-    case TweenProperty::LocalPosition: o->SetLocalPosition(Vec2::Lerp(t.from, s.to, v)); break;
-    case TweenProperty::AnchoredPosition: o->anchoredPosition = Vec2::Lerp(t.from, s.to, v); break;
-    case TweenProperty::Scale: o->localScale = Vec2::Lerp(t.from, s.to, v); break;
-    case TweenProperty::Rotation: o->localRotation = t.fromValue + (s.toValue - t.fromValue) * v; break;
-    case TweenProperty::Alpha: t.fade->SetAlpha(t.fromValue + (s.toValue - t.fromValue) * v); break;
-  }
-  MarkDirty();
-  if (p >= 1.f) {
-    t.finished = true;
-    if (s.onComplete) {
-      auto cb = s.onComplete;  // the callback may start tweens (the list may grow)
-      cb();
-    }
-  }
-}
-
-void Scene::RunTweens() {
-  const float dt = clock_.DeltaTime();
-  ++tweenStepDepth_;
-  for (size_t i = 0; i < tweens_.size(); ++i) {
-    TweenState& t = *tweens_[i];
-    if (!t.finished) Advance(t, dt);
-  }
-  --tweenStepDepth_;
-  if (tweenStepDepth_ == 0) std::erase_if(tweens_, [](const std::unique_ptr<TweenState>& t) { return t->finished; });
+  for (auto& e : heldBack_) InsertScheduled(std::move(e));
+  heldBack_.clear();
 }
 
 }  // namespace platform

@@ -13,7 +13,9 @@
 // One scene is current at a time (Scene::Current); controller lookups search it.
 #pragma once
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,9 +31,12 @@
 namespace platform {
 
 struct Services;
+class StandaloneServices;
 
 class Scene {
  public:
+  // Without services (nullptr) the scene owns a StandaloneServices, made when first asked
+  // for; a given set must be complete and outlive the scene.
   explicit Scene(Services* services = nullptr);
   ~Scene();
   Scene(const Scene&) = delete;
@@ -41,8 +46,8 @@ class Scene {
   static Scene* Current();
   void MakeCurrent();
 
-  Services& GetServices() const;
-  bool HasServices() const { return services_ != nullptr; }
+  // Always complete: every service pointer is set.
+  Services& GetServices() const { return services_ ? *services_ : OwnServices(); }
   Clock& GetClock() { return clock_; }
   const Clock& GetClock() const { return clock_; }
 
@@ -73,6 +78,8 @@ class Scene {
   void Destroy(Component* component);
   // Destroys every object now, with hooks (used when a scene shuts down).
   void Clear();
+  // Clear() is destroying every object (the scene ends): controllers go in any order.
+  bool IsClearing() const { return clearing_; }
 
   const std::vector<GameObject*>& Roots() const { return roots_; }
   // The first component of type T in hierarchy order (inactive objects included unless
@@ -115,6 +122,17 @@ class Scene {
 
   // Anything scheduled, tweening or routine-driven that needs the next frame drawn.
   bool IsAnimating() const;
+
+  // When the scene next needs a frame, for a loop that sleeps while nothing moves: at once
+  // (`now`: a tween runs, a routine waits for a frame, a component has yet to start), or at
+  // the earliest game time a scheduled call or a timed routine is due, or at a real time a
+  // routine waits for (infinity: nothing is due).
+  struct NextWake {
+    bool now = false;
+    double gameTime = std::numeric_limits<double>::infinity();
+    double realTime = std::numeric_limits<double>::infinity();
+  };
+  NextWake NextDue() const;
   // Incremented by any structural or visual change a renderer should notice.
   void MarkDirty() { ++changeCounter_; }
   std::uint64_t ChangeCounter() const { return changeCounter_; }
@@ -122,9 +140,16 @@ class Scene {
   // True while the end-of-frame routine step runs.
   bool InEndOfFrame() const { return inEndOfFrame_; }
 
+  // Changes whenever the tree, an active or enabled flag or a component list changes: a type
+  // search that found nothing stays valid while it is the same (the controller lookup keeps
+  // its misses).
+  std::uint64_t StructureVersion() const { return structure_; }
+  // Distinct for every scene made in the process (an address can be reused, this cannot).
+  std::uint64_t Serial() const { return serial_; }
+
   // Counters for tests and benchmarks.
   size_t ObjectCount() const { return objects_.size(); }
-  size_t ScheduledCount() const { return scheduled_.size(); }
+  size_t ScheduledCount() const { return scheduled_.size() + heldBack_.size(); }
   size_t RoutineCount() const;
 
  private:
@@ -150,9 +175,14 @@ class Scene {
   void AdoptRoot(GameObject* o);
   void RemoveRoot(GameObject* o);
   void CollectComponents(GameObject* o, std::vector<Component*>& out) const;
+  // The enabled components of active objects in hierarchy order (scratch_), collected again
+  // only when the tree, an active flag, an enabled flag or a component list has changed.
+  void CollectTicking();
+  // Called wherever what CollectComponents sees can change.
+  void StructureChanged() { ++structure_; }
   void DestroyNow(GameObject* o);
   void DestroyComponentNow(Component* c);
-  void Schedule(Component* c, std::string_view name, double delay, double period, std::function<void()> fn);
+  void Schedule(Component* c, std::string_view name, double delay, double period, Callback fn);
   void CancelScheduled(const Component* c, std::string_view name, bool all);
   void InsertScheduled(std::unique_ptr<Scheduled> e);
   bool IsScheduled(const Component* c, std::string_view name) const;
@@ -164,7 +194,11 @@ class Scene {
   void CompactRoutines();
   void Advance(TweenState& t, float dt);
 
-  Services* services_;
+  Services& OwnServices() const;
+
+  mutable std::unique_ptr<StandaloneServices> ownServices_;
+  bool clearing_ = false;
+  Services* services_;  // nullptr: the own services
   Clock clock_;
   Vec2 screen_{720, 1280};
   std::vector<std::unique_ptr<GameObject>> objects_;
@@ -172,24 +206,46 @@ class Scene {
   std::vector<GameObject*> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
   std::vector<Component*> scratch_;       // reused by the tick steps; never shrinks
+  std::uint64_t structure_ = 0;           // bumped by StructureChanged
+  std::uint64_t collectedAt_ = ~0ull;     // structure_ when scratch_ was collected
   std::vector<Component*> startScratch_;
   int constructing_ = 0;
   std::vector<GameObject*> constructedRoots_;
 
-  std::vector<std::unique_ptr<Scheduled>> scheduled_;
+  std::vector<std::unique_ptr<Scheduled>> scheduled_;  // a heap (ScheduledAfter)
+  // Records of calls that ran or were cancelled, reused (with their name's storage) by the
+  // next ones, so scheduling in steady play allocates nothing.
+  std::vector<std::unique_ptr<Scheduled>> freeScheduled_;
+  void RecycleScheduled(std::unique_ptr<Scheduled> e);
+  // Heap order of scheduled_: true when `a` comes due after `b`.
+  static bool ScheduledAfter(const std::unique_ptr<Scheduled>& a, const std::unique_ptr<Scheduled>& b);
+  std::vector<std::unique_ptr<Scheduled>> heldBack_;  // RunScheduled's calls of this frame
+  // Takes the records matching `pred` out of the schedule (into the pool), keeping the order.
+  template <class Pred>
+  void RemoveScheduledIf(Pred pred);  // defined where Scheduled is complete (Scene.cpp)
   std::uint64_t scheduleSeq_ = 0;
   Scheduled* executingCall_ = nullptr;
 
   std::vector<std::unique_ptr<RoutineState>> routines_;
+  std::vector<std::unique_ptr<RoutineState>> freeRoutines_;  // records of ended routines, reused
   RoutineId nextRoutineId_ = 1;
   bool inEndOfFrame_ = false;
   int routineStepDepth_ = 0;
 
   std::vector<std::unique_ptr<TweenState>> tweens_;
+  // Records of ended tweens, reused by the next ones: starting tweens in steady play (a
+  // clear animation) allocates nothing once the pool has grown.
+  std::vector<std::unique_ptr<TweenState>> freeTweens_;
+  std::unique_ptr<TweenState> NewTween();
   TweenId nextTweenId_ = 1;
   int tweenStepDepth_ = 0;
 
   std::uint64_t changeCounter_ = 0;
+  std::uint64_t serial_ = NextSerial();
+  static std::uint64_t NextSerial() {
+    static std::uint64_t next = 0;
+    return ++next;
+  }
 };
 
 // State of one started routine (owned by the Scene).

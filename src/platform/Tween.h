@@ -6,8 +6,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
+#include "platform/Callback.h"
 #include "platform/Math.h"
 #include "platform/Ref.h"
 
@@ -38,7 +38,7 @@ struct TweenSpec {
   float duration = 0;
   float delay = 0;
   Ease ease = Ease::OutQuad;
-  std::function<void()> onComplete;
+  Callback onComplete;  // small callables are kept inline (no heap allocation)
 };
 
 }  // namespace platform

@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <vector>
 
-#include "core/BlockShapeSpawner.h"
-#include "core/Block.h"
-#include "core/Extentions.h"
-#include "core/GameMode.h"
-#include "core/GamePlay.h"
-#include "core/GameBoardGenerator.h"
-#include "core/ScoreManager.h"
-#include "core/Timer.h"
+#include "save/GameMode.h"
+#include "save/IntText.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
@@ -23,6 +19,7 @@
 #include "platform/Services.h"
 #include "save/PrefKeys.h"
 #include "save/PreviousSessionData.h"
+#include "save/SavedGameSnapshot.h"
 
 namespace game {
 
@@ -40,8 +37,7 @@ const std::string& TemplateText(platform::Scene& scene) {
   static bool loaded = false;
   if (!loaded) {
     loaded = true;
-    std::optional<std::string> t;
-    if (scene.HasServices() && scene.GetServices().resources) t = scene.GetServices().resources->LoadText("BoardTemplate");
+    std::optional<std::string> t = scene.GetServices().resources->LoadText("BoardTemplate");
     if (t) {
       text = std::move(*t);
     } else {
@@ -76,7 +72,7 @@ int ReadInt(pugi::xml_node root, const char* name, int def, std::int64_t lo, std
     return def;
   }
   std::string_view t = n.text().get();
-  int a = Extentions::TryParseInt(t, 0), b = Extentions::TryParseInt(t, 1);
+  int a = save::TryParseInt(t, 0), b = save::TryParseInt(t, 1);
   if (a != b) {
     platform::Log::Error(std::string("Saved game ") + name + " " + platform::Log::Excerpt(t, 100) +
                          " is not a number; using " + std::to_string(def));
@@ -128,7 +124,7 @@ pugi::xml_node GameProgressManager::CreateBombElement(pugi::xml_node parent, int
 PlacedBomb GameProgressManager::ConverToPlacedBombInfo(const pugi::xml_node& element) {
   auto attr = [&](const char* name) {
     std::string_view t = element.attribute(name).as_string();
-    int a = Extentions::TryParseInt(t, 0), b = Extentions::TryParseInt(t, 1);
+    int a = save::TryParseInt(t, 0), b = save::TryParseInt(t, 1);
     if (a != b) {
       platform::Log::Error(std::string("Saved bomb attribute ") + name + " '" + std::string(t) + "' is not a number; using 0");
       return 0;
@@ -139,24 +135,32 @@ PlacedBomb GameProgressManager::ConverToPlacedBombInfo(const pugi::xml_node& ele
   return PlacedBomb(row, column, counter);
 }
 
-std::string GameProgressManager::WriteDocument(const PreviousSessionData& d, GameMode mode, std::string_view templateText) {
+namespace {
+
+// Fills the skeleton `templateText` (the built-in one when that is not usable) with one saved
+// game named as `named`; `mode` decides whether bombs and the remaining time are written;
+// `writeRows` appends the board's Row elements. Shared by the writer of a running game's
+// snapshot and the writer of a read record.
+template <class WriteRows>
+std::string Compose(std::string_view templateText, GameMode named, GameMode mode, WriteRows&& writeRows, std::string_view shapeInfo,
+                    std::int32_t score, std::int32_t totalRescueDone, std::int32_t totalFreeRescueDone,
+                    const std::vector<PlacedBomb>& bombs, std::int32_t remainingTime, std::int32_t movesCount) {
   pugi::xml_document doc;
   if (!doc.load_buffer(templateText.data(), templateText.size()) || !doc.document_element())
     doc.load_buffer(kFallbackTemplate.data(), kFallbackTemplate.size());
   pugi::xml_node root = doc.document_element();
-  SetText(root, "ModeName", ModeName(d.currentMode));
-  pugi::xml_node blockData = Child(root, "BlockData");
-  for (const std::string& row : d.blockGridInfo) CreateXElement(blockData, "Row", row);
-  SetText(root, "ShapeInfo", d.shapeInfo);
-  SetText(root, "Score", std::to_string(d.score));
-  SetText(root, "TotalRescueDone", std::to_string(d.totalRescueDone));
-  SetText(root, "TotalFreeRescueDone", std::to_string(d.totalFreeRescueDone));
+  SetText(root, "ModeName", ModeName(named));
+  writeRows(Child(root, "BlockData"));
+  SetText(root, "ShapeInfo", shapeInfo);
+  SetText(root, "Score", std::to_string(score));
+  SetText(root, "TotalRescueDone", std::to_string(totalRescueDone));
+  SetText(root, "TotalFreeRescueDone", std::to_string(totalFreeRescueDone));
   if (mode == GameMode::BLAST) {
-    pugi::xml_node bombs = Child(root, "PlacedBombs");
-    for (const PlacedBomb& b : d.placedBombInfo) CreateBombElement(bombs, b.rowID, b.columnID, b.bombCounter);
+    pugi::xml_node placed = Child(root, "PlacedBombs");
+    for (const PlacedBomb& b : bombs) GameProgressManager::CreateBombElement(placed, b.rowID, b.columnID, b.bombCounter);
   }
-  if (mode == GameMode::TIMED) SetText(root, "RemainingTime", std::to_string(d.remainingTime));
-  SetText(root, "MovesCount", std::to_string(d.movesCount));
+  if (mode == GameMode::TIMED) SetText(root, "RemainingTime", std::to_string(remainingTime));
+  SetText(root, "MovesCount", std::to_string(movesCount));
 
   StringWriter w;
   w.out.reserve(2048);
@@ -164,48 +168,51 @@ std::string GameProgressManager::WriteDocument(const PreviousSessionData& d, Gam
   return std::move(w.out);
 }
 
+}  // namespace
+
 std::string GameProgressManager::BuildDocument() {
-  const GameMode mode = CurrentMode();
-  PreviousSessionData d;
-  d.currentMode = mode;
-  GamePlay* gp = gameObject()->GetComponent<GamePlay>();
-  if (!gp) gp = GamePlay::TryInstance();
-  GameBoardGenerator* gen = gameObject()->GetComponent<GameBoardGenerator>();
-  if (!gen) gen = GameBoardGenerator::TryInstance();
-  if (gp && gen) {
-    d.blockGridInfo.reserve(static_cast<size_t>(std::max(gen->TotalRows, 0)));
-    for (int r = 0; r < gen->TotalRows; ++r) {
-      std::string row;
-      row.reserve(static_cast<size_t>(gen->TotalColumns) * 4);
-      for (int c = 0; c < gen->TotalColumns; ++c) {
-        size_t i = static_cast<size_t>(r * gen->TotalColumns + c);
-        if (c > 0) row.push_back(',');
-        row += std::to_string(i < gp->blockGrid.size() ? gp->blockGrid[i]->blockID : -1);
-      }
-      d.blockGridInfo.push_back(std::move(row));
-    }
+  ISavedGameSource* source = gameObject()->GetComponent<ISavedGameSource>();
+  if (!source) source = GetScene().FindObjectOfType<ISavedGameSource>(true);
+  snapshot_.mode = CurrentMode();
+  if (source) {
+    source->FillSnapshot(snapshot_);
+  } else {
+    snapshot_ = SavedGameSnapshot{};
+    snapshot_.mode = CurrentMode();
   }
-  BlockShapeSpawner* spawner = BlockShapeSpawner::TryInstance();
-  d.shapeInfo = spawner ? spawner->GetAllOnBoardShapeNames() : std::string();
-  ScoreManager* score = ScoreManager::TryInstance();
-  d.score = score ? score->Score : 0;
-  d.totalRescueDone = gp ? gp->TotalRescueDone : 0;
-  d.totalFreeRescueDone = gp ? gp->TotalFreeRescueDone : 0;
-  if (mode == GameMode::BLAST && gp)
-    for (Block* b : gp->blockGrid)
-      if (b->isBomb) d.placedBombInfo.emplace_back(b->rowID, b->columnID, b->bombCounter);
-  d.remainingTime = gp && gp->timeSlider ? gp->timeSlider->GetRemainingTime() : 0;
-  d.movesCount = gp ? gp->MoveCount : 0;
-  return WriteDocument(d, mode, TemplateText(GetScene()));
+  return BuildDocument(snapshot_, TemplateText(GetScene()));
 }
 
-bool GameProgressManager::SaveGame() {
-  if (!GetScene().HasServices() || !GetScene().GetServices().prefs) return false;
-  return GetScene().GetServices().prefs->SetString(CurrentKey(), BuildDocument());
+std::string GameProgressManager::BuildDocument(const SavedGameSnapshot& snap, std::string_view templateText) {
+  auto rows = [&snap](pugi::xml_node blockData) {
+    if (!snap.hasBoard) return;
+    std::string row;
+    row.reserve(static_cast<size_t>(std::max(snap.columns, 0)) * 4);
+    for (int r = 0; r < snap.rows; ++r) {
+      row.clear();
+      for (int c = 0; c < snap.columns; ++c) {
+        size_t i = static_cast<size_t>(r * snap.columns + c);
+        if (c > 0) row.push_back(',');
+        row += std::to_string(i < snap.blockIds.size() ? snap.blockIds[i] : -1);
+      }
+      CreateXElement(blockData, "Row", row);
+    }
+  };
+  return Compose(templateText, snap.mode, snap.mode, rows, snap.shapeInfo, snap.score, snap.totalRescueDone, snap.totalFreeRescueDone,
+                 snap.placedBombs, snap.remainingTime, snap.movesCount);
 }
+
+std::string GameProgressManager::WriteDocument(const PreviousSessionData& d, GameMode mode, std::string_view templateText) {
+  auto rows = [&d](pugi::xml_node blockData) {
+    for (const std::string& row : d.blockGridInfo) CreateXElement(blockData, "Row", row);
+  };
+  return Compose(templateText, d.currentMode, mode, rows, d.shapeInfo, d.score, d.totalRescueDone, d.totalFreeRescueDone,
+                 d.placedBombInfo, d.remainingTime, d.movesCount);
+}
+
+bool GameProgressManager::SaveGame() { return GetScene().GetServices().prefs->SetString(CurrentKey(), BuildDocument()); }
 
 void GameProgressManager::ClearProgress() {
-  if (!GetScene().HasServices() || !GetScene().GetServices().prefs) return;
   GetScene().GetServices().prefs->DeleteKey(CurrentKey());
   RestoreFinished();
 }
@@ -213,7 +220,6 @@ void GameProgressManager::ClearProgress() {
 std::string GameProgressManager::RestoreMarkKey() { return save::keys::RestoreInProgress.With(ModeName(CurrentMode())); }
 
 void GameProgressManager::RestoreFinished() {
-  if (!GetScene().HasServices() || !GetScene().GetServices().prefs) return;
   platform::PreferenceStore& prefs = *GetScene().GetServices().prefs;
   if (prefs.HasKey(RestoreMarkKey())) prefs.DeleteKey(RestoreMarkKey());
 }
@@ -221,9 +227,9 @@ void GameProgressManager::RestoreFinished() {
 void GameProgressManager::Quarantine(const std::string& key, const std::string& text, const std::string& why) {
   platform::Services& sv = GetScene().GetServices();
   std::string where;
-  if (sv.engine && !sv.engine->DataDir().empty()) {
+  if (!sv.app->DataDir().empty()) {
     std::error_code ec;
-    fs::path dir = fs::path(sv.engine->DataDir()) / "corrupt-saves";
+    fs::path dir = fs::path(sv.app->DataDir()) / "corrupt-saves";
     fs::create_directories(dir, ec);
     fs::path file = dir / (key + "-" + Timestamp() + ".xml");
     for (int n = 1; fs::exists(file, ec); ++n) file = dir / (key + "-" + Timestamp() + "-" + std::to_string(n) + ".xml");
@@ -313,7 +319,6 @@ GameProgressManager::ReadResult GameProgressManager::ReadDocument(std::string_vi
 }
 
 std::shared_ptr<PreviousSessionData> GameProgressManager::GetPreviousSessionData() {
-  if (!GetScene().HasServices() || !GetScene().GetServices().prefs) return nullptr;
   platform::PreferenceStore& prefs = *GetScene().GetServices().prefs;
   const std::string key = CurrentKey();
   std::string text = prefs.GetString(key, "");
@@ -327,9 +332,9 @@ std::shared_ptr<PreviousSessionData> GameProgressManager::GetPreviousSessionData
     return nullptr;
   }
   prefs.SetInt(RestoreMarkKey(), std::max(unfinished, 0) + 1);
-  GamePlay* gp = gameObject()->GetComponent<GamePlay>();
-  if (!gp) gp = GamePlay::TryInstance();
-  const int maxTime = gp && gp->timeSlider ? gp->timeSlider->MaxTimeCounter : 60;
+  ISavedGameSource* source = gameObject()->GetComponent<ISavedGameSource>();
+  if (!source) source = GetScene().FindObjectOfType<ISavedGameSource>(true);
+  const int maxTime = source ? source->MaxRemainingTime() : kDefaultMaxRemainingTime;
   ReadResult r = ReadDocument(text, CurrentMode(), maxTime);
   if (!r.record) {
     Quarantine(key, text, r.error);

@@ -25,9 +25,10 @@
 
 #include <pugixml.hpp>
 
-#include "core/GameMode.h"
 #include "platform/Singleton.h"
+#include "save/GameMode.h"
 #include "save/PlacedBomb.h"
+#include "save/SavedGameSnapshot.h"
 
 namespace game {
 
@@ -54,12 +55,17 @@ class GameProgressManager : public platform::Singleton<GameProgressManager> {
   static constexpr std::int32_t kMaxBombCounter = 9;
   // Restores begun and not finished after which the document is set aside.
   static constexpr int kMaxUnfinishedRestores = 2;
+  // The countdown's maximum when no play field answers it.
+  static constexpr int kDefaultMaxRemainingTime = 60;
 
   // Writes the document of the current mode (whatever isSavingEnabled says). False when the
   // store could not commit it (the store keeps it and writes it at the next save).
   bool SaveGame();
   // The document text SaveGame would store now.
   std::string BuildDocument();
+  // The document of a snapshot, filled into the skeleton `templateText` (the built-in one
+  // when that is not usable).
+  static std::string BuildDocument(const SavedGameSnapshot& snapshot, std::string_view templateText);
   std::shared_ptr<PreviousSessionData> GetPreviousSessionData();
   void ClearProgress();
   // The board of a restored game is rebuilt: the restore-in-progress mark goes.
@@ -86,6 +92,7 @@ class GameProgressManager : public platform::Singleton<GameProgressManager> {
   static std::string CurrentKey();
 
  private:
+  SavedGameSnapshot snapshot_;  // reused by every save
   void Quarantine(const std::string& key, const std::string& text, const std::string& why);
 };
 

@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+class PreferenceStore;
+}
+
 namespace save {
 
 struct IntKey {
@@ -77,5 +81,11 @@ inline constexpr IntKey NoAds{"noAds", 0};
 // Unix time in whole seconds, decimal, written when the app is paused.
 inline constexpr StringKey PausedTime{"pausedTime", "0"};
 }  // namespace keys
+
+// Typed access: a key is read with its own default and written with its own type.
+std::int32_t Read(const platform::PreferenceStore& store, IntKey key);
+std::string Read(const platform::PreferenceStore& store, StringKey key);
+void Write(platform::PreferenceStore& store, IntKey key, std::int32_t value);
+void Write(platform::PreferenceStore& store, StringKey key, std::string_view value);
 
 }  // namespace save

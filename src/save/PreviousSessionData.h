@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "save/PlacedBomb.h"
 
 namespace game {

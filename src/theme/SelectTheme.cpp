@@ -1,14 +1,15 @@
 #include "theme/SelectTheme.h"
 
+#include "core/ButtonPress.h"
+#include "core/Ports.h"
 #include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
+#include "platform/Services.h"
 #include "platform/ui/Particles.h"
 #include "save/PrefKeys.h"
 #include "theme/ThemeButton.h"
 #include "theme/ThemeManager.h"
-#include "ui/ButtonPress.h"
-#include "ui/ExtentionMethods.h"
 
 namespace game {
 
@@ -18,7 +19,7 @@ void SelectTheme::Awake() {
 }
 
 void SelectTheme::PrepareThemeSelectionScreen() {
-  ThemeManager* registry = ThemeManager::TryInstance();
+  ThemeManager* registry = ThemeManager::Instance();
   if (!registry || registry->GetCurrentThemeName().empty() || !themeListContent) return;
   // The registry has released its copy of the settings: read them afresh.
   std::optional<UIThemeSettings> settings = ThemeManager::LoadSettings(GetScene(), false);
@@ -40,10 +41,10 @@ ThemeButton* SelectTheme::GetThemeButton(const ThemeConfig& setting, bool isActi
   });
   if (!entry) return nullptr;
   entry->SetActive(true);
-  platform::PreferenceStore* prefs = press::Prefs();
+  platform::PreferenceStore& prefs = *scene.GetServices().prefs;
   const std::string key = save::keys::ThemeUnlockStatus.With(setting.themeName);
-  if (prefs && setting.IsFree()) prefs->SetInt(key, 1);
-  const bool unlocked = prefs ? prefs->GetInt(key, 0) == 1 : setting.IsFree();
+  if (setting.IsFree()) prefs.SetInt(key, 1);
+  const bool unlocked = prefs.GetInt(key, 0) == 1;
   button = entry->GetComponent<ThemeButton>();
   if (button) button->SetTheme(setting, unlocked, isActive);
   return button;
@@ -51,7 +52,7 @@ ThemeButton* SelectTheme::GetThemeButton(const ThemeConfig& setting, bool isActi
 
 void SelectTheme::OnCloseButtonPressed() {
   if (!press::Gate()) return;
-  ExtentionMethods::Deactivate(gameObject());
+  if (IScreens* screens = Port<IScreens>()) screens->Close(gameObject());
 }
 
 void SelectTheme::PlayUnlockFX(platform::GameObject* entry) {

@@ -1,17 +1,17 @@
 #include "theme/ThemeButton.h"
 
+#include "core/ButtonPress.h"
 #include "core/FXManager.h"
 #include "core/Ports.h"
-#include "economy/CurrencyManager.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
 #include "platform/ui/Graphic.h"
 #include "save/PrefKeys.h"
 #include "theme/SelectTheme.h"
 #include "theme/ThemeManager.h"
-#include "ui/ButtonPress.h"
-#include "ui/InputManager.h"
 
 namespace game {
 
@@ -47,7 +47,7 @@ void ThemeButton::OnEnable() {
   sub_ = ThemeManager::OnThemeChangedEvent.Add([this](const std::string& name) { OnThemeChanged(name); }, this);
   // Hidden entries hear nothing: catch up with the language and the current theme.
   RefreshTexts();
-  if (ThemeManager* m = ThemeManager::TryInstance(); m && !currentSelectedTheme.themeName.empty())
+  if (ThemeManager* m = ThemeManager::Instance(); m && !currentSelectedTheme.themeName.empty())
     OnThemeChanged(m->GetCurrentThemeName());
 }
 
@@ -93,9 +93,8 @@ void ThemeButton::SetTheme(const ThemeConfig& settings, bool unlockStatus, bool 
 
 void ThemeButton::OnThemeButtonPressed() {
   if (!press::Gate()) return;
-  if (InputManager* gate = InputManager::TryInstance()) gate->DisableTouchForDelay(0.25f);
-  platform::PreferenceStore* prefs = press::Prefs();
-  if (prefs && !prefs->HasKey(UnlockKey(currentSelectedTheme.themeName))) {
+  if (IInputGate* gate = Port<IInputGate>()) gate->DisableTouchForDelay(0.25f);
+  if (!GetScene().GetServices().prefs->HasKey(UnlockKey(currentSelectedTheme.themeName))) {
     UnlockTheme();
     return;
   }
@@ -103,9 +102,9 @@ void ThemeButton::OnThemeButtonPressed() {
 }
 
 void ThemeButton::UnlockTheme() {
-  CurrencyManager* coins = CurrencyManager::Instance();
-  platform::PreferenceStore* prefs = press::Prefs();
-  if (!coins || !prefs) return;
+  ICoins* coins = Port<ICoins>();
+  if (!coins) return;
+  platform::PreferenceStore* prefs = GetScene().GetServices().prefs;
   // The coins and the unlock are written together: a kill between the two writes must leave
   // neither done, never one without the other.
   prefs->BeginBatch();
@@ -121,8 +120,8 @@ void ThemeButton::UnlockTheme() {
     if (IScreens* screens = Port<IScreens>()) screens->Open(screens->GetScreen(IScreens::Screen::Shop));
     return;
   }
-  if (FXManager* fx = FXManager::TryInstance()) fx->PlayRewardFX();
-  if (SelectTheme* screen = SelectTheme::TryInstance()) screen->PlayUnlockFX(gameObject());
+  if (FXManager* fx = FXManager::Instance()) fx->PlayRewardFX();
+  if (SelectTheme* screen = SelectTheme::Instance()) screen->PlayUnlockFX(gameObject());
   press::GameOverSound();
   isUnlockedTheme = true;
   if (ThemeManager* m = ThemeManager::Instance()) m->SetTheme(currentSelectedTheme);

@@ -6,7 +6,6 @@
 #include "platform/Scene.h"
 #include "platform/Services.h"
 #include "platform/ui/Graphic.h"
-#include "ui/ButtonPress.h"
 
 namespace game {
 
@@ -22,8 +21,7 @@ void ThemeButtonAnimator::OnEnable() {
 }
 
 void ThemeButtonAnimator::Update() {
-  const platform::InputState* input = GetScene().HasServices() ? GetScene().GetServices().input : nullptr;
-  if (!input || !input->PointerHeld()) return;
+  if (!GetScene().GetServices().input->PointerHeld()) return;
   StopRoutine(pulse_);
   StopRoutine(nudge_);
   SetEnabled(false);
@@ -38,7 +36,7 @@ void ThemeButtonAnimator::OnDisable() {
     GetScene().KillTweens(h);
     h->SetActive(false);
   }
-  if (platform::PreferenceStore* prefs = press::Prefs()) prefs->SetInt(prefName, 1);
+  GetScene().GetServices().prefs->SetInt(prefName, 1);
 }
 
 platform::Routine ThemeButtonAnimator::Pulse() {

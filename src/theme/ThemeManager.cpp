@@ -13,31 +13,22 @@ namespace game {
 
 namespace {
 
-platform::PreferenceStore* PrefsOf(platform::Scene& scene) {
-  return scene.HasServices() ? scene.GetServices().prefs : nullptr;
-}
-
-platform::SpriteLibrary* SpritesOf(platform::Scene& scene) {
-  return scene.HasServices() ? scene.GetServices().sprites : nullptr;
-}
-
 // The classic blocks, for a game whose theme data is gone altogether.
-std::shared_ptr<const UITheme> BuiltInTheme(platform::SpriteLibrary* sprites) {
+std::shared_ptr<const UITheme> BuiltInTheme(platform::SpriteLibrary& sprites) {
   auto theme = std::make_shared<UITheme>();
   theme->path = "(built in)";
   for (std::string_view tag : kBlockTags)
-    theme->Sprites.push_back({std::string(tag), sprites ? sprites->Load("blocks/Theme1_Classic/" + std::string(tag)) : nullptr});
+    theme->Sprites.push_back({std::string(tag), sprites.Load("blocks/Theme1_Classic/" + std::string(tag))});
   return theme;
 }
 
 }  // namespace
 
 std::optional<UIThemeSettings> ThemeManager::LoadSettings(platform::Scene& scene, bool logFaults) {
-  if (!scene.HasServices() || !scene.GetServices().resources) return std::nullopt;
   std::string fault;
   std::vector<std::string> themeFaults;
   std::optional<UIThemeSettings> settings =
-      LoadUIThemeSettings(*scene.GetServices().resources, SpritesOf(scene), kSettingsPath, &fault, &themeFaults);
+      LoadUIThemeSettings(*scene.GetServices().resources, scene.GetServices().sprites, kSettingsPath, &fault, &themeFaults);
   if (logFaults) {
     if (!settings) platform::Log::Error("Theme settings " + kSettingsPath + " " + fault + "; using the fallback theme");
     for (const std::string& f : themeFaults) platform::Log::Error("Theme settings: " + f + "; it is not offered");
@@ -60,12 +51,11 @@ void ThemeManager::Awake() {
 void ThemeManager::UseFallback() {
   currentThemeName.clear();
   std::string fault;
-  currentUITheme = GetScene().HasServices() && GetScene().GetServices().resources
-                       ? LoadUITheme(*GetScene().GetServices().resources, SpritesOf(GetScene()), kFallbackThemePath, &fault)
-                       : nullptr;
+  const platform::Services& services = GetScene().GetServices();
+  currentUITheme = LoadUITheme(*services.resources, services.sprites, kFallbackThemePath, &fault);
   if (!currentUITheme) {
     if (!fault.empty()) platform::Log::Error("Fallback theme " + kFallbackThemePath + " " + fault + "; using the classic blocks");
-    currentUITheme = BuiltInTheme(SpritesOf(GetScene()));
+    currentUITheme = BuiltInTheme(*services.sprites);
   }
 }
 
@@ -78,13 +68,13 @@ const ThemeConfig* ThemeManager::FirstFree(const UIThemeSettings& settings) {
 void ThemeManager::Initialise() {
   if (hasInitialised) return;
   if (!uiThemeSettings) uiThemeSettings = LoadSettings(GetScene(), true);
-  platform::PreferenceStore* prefs = PrefsOf(GetScene());
+  platform::PreferenceStore& prefs = *GetScene().GetServices().prefs;
   const auto& key = save::keys::CurrentThemeName;
   const ThemeConfig* chosen = nullptr;
   if (uiThemeSettings) {
     const UIThemeSettings& s = *uiThemeSettings;
-    if (prefs && prefs->HasKey(key.name)) {
-      const std::string stored = prefs->GetString(key.name);
+    if (prefs.HasKey(key.name)) {
+      const std::string stored = save::Read(prefs, key);
       // A stored theme is applied even when it has since been disabled; one that is gone or
       // whose tables are broken cannot be.
       const ThemeConfig* t = s.Find(stored);
@@ -110,7 +100,7 @@ void ThemeManager::Initialise() {
                              " names no usable free theme; using " +
                              (chosen ? chosen->themeName : std::string("the fallback theme")));
       }
-      if (chosen && prefs) prefs->SetString(key.name, chosen->themeName);
+      if (chosen) save::Write(prefs, key, chosen->themeName);
     }
   }
   if (chosen) {
@@ -133,8 +123,7 @@ void ThemeManager::SetTheme(const ThemeConfig& themeSetting) {
   currentUITheme = themeSetting.uiTheme;
   currentThemeName = themeSetting.themeName;
   reported_.clear();
-  if (platform::PreferenceStore* prefs = PrefsOf(GetScene()))
-    prefs->SetString(save::keys::CurrentThemeName.name, currentThemeName);
+  save::Write(*GetScene().GetServices().prefs, save::keys::CurrentThemeName, currentThemeName);
   if (OnThemeChangedEvent.HasSubscribers()) OnThemeChangedEvent.Raise(currentThemeName);
 }
 

@@ -18,7 +18,7 @@ void UIColorListener::OnDisable() {
 }
 
 void UIColorListener::UpdateColor() {
-  ThemeManager* m = ThemeManager::TryInstance();
+  ThemeManager* m = ThemeManager::Instance();
   if (!m) return;
   if (std::optional<platform::Color> c = m->GetThemeColorWithTag(UIColorTag)) Apply(*c);
 }

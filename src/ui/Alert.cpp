@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/PlayFieldParts.h"
 #include "core/Ports.h"
 #include "localization/LocalizationExtention.h"
 #include "platform/GameObject.h"
@@ -29,6 +30,12 @@ void Alert::SetAlertText(GameOverReason reason) {
 void Alert::SetAlertTextByTag(std::string_view tag) { LocalizationExtention::SetLocalizedTextForTag(alertText, tag); }
 
 void Alert::SetAlertText(std::string text) { LocalizationExtention::SetText(alertText, std::move(text)); }
+
+void Alert::ShowMessage(std::string text) {
+  SetAlertText(std::move(text));
+  gameObject()->SetActive(true);
+  Appear();
+}
 
 void Alert::Fade() { StartRoutine(FadeSequence()); }
 
@@ -62,7 +69,7 @@ platform::Routine Alert::FadeSequence() {
     scene.StartFade(alertText, {platform::TweenProperty::Alpha, {}, 0.f, 0.5f, 0, platform::Ease::Linear, nullptr});
   }
   co_await platform::WaitSeconds{0.5f};
-  if (GamePlayUI* ui = GamePlayUI::TryInstance())
+  if (GamePlayUI* ui = OpenPlayFieldPart<GamePlayUI>())
     if (ui->OnAlertEnded.HasSubscribers()) ui->OnAlertEnded.Raise();
 }
 

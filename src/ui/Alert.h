@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/GameMode.h"
+#include "core/Ports.h"
 #include "platform/Component.h"
 #include "platform/Routine.h"
 
@@ -21,7 +21,7 @@ class Image;
 
 namespace game {
 
-class Alert : public platform::Component {
+class Alert : public platform::Component, public IAlertMessage {
  public:
   static constexpr int kDarkenSteps = 40;
   static constexpr float kDarkenStepSeconds = 0.025f;
@@ -37,6 +37,8 @@ class Alert : public platform::Component {
   void SetAlertText(std::string text);  // literal
   void Fade();
   void Appear();
+  // The literal text, the window shown, then Appear().
+  void ShowMessage(std::string text) override;
 
   platform::Routine FadeSequence();
   platform::Routine AppearSequence();

@@ -19,14 +19,13 @@ void GameController::Awake() {
 void GameController::OnDestroy() { GetScene().OnScreenSizeChanged.Remove(resized_); }
 
 bool GameController::isInternetAvailable() const {
-  const platform::NetworkStatus* n = GetScene().GetServices().network;
-  return n && n->IsReachable();
+  return GetScene().GetServices().network->IsReachable();
 }
 
 void GameController::QuitGame() { Invoke("QuitGameWithDelay", 0.5f, &GameController::QuitGameWithDelay); }
 
 void GameController::QuitGameWithDelay() {
-  if (platform::Engine* e = GetScene().GetServices().engine) e->QuitApplication();
+  GetScene().GetServices().app->QuitApplication();
 }
 
 }  // namespace game

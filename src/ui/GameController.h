@@ -3,7 +3,7 @@
 // network is reachable, and quits the app.
 #pragma once
 
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "platform/Event.h"
 #include "platform/Math.h"
 #include "platform/Singleton.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 
 namespace game {
 

@@ -7,10 +7,12 @@
 #include "localization/LocalizationExtention.h"
 #include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Particles.h"
 #include "save/PrefKeys.h"
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 #include "ui/ExtentionMethods.h"
 #include "ui/GameController.h"
 #include "ui/StackManager.h"
@@ -19,12 +21,12 @@ namespace game {
 
 void GameOver::SetLevelScore(int score, int coinReward) {
   const std::string key = save::keys::BestScore.With(ModeName(GameController::gameMode()));
-  platform::PreferenceStore* prefs = press::Prefs();
-  const bool hadBest = prefs && prefs->HasKey(key);
-  int best = prefs ? prefs->GetInt(key, score) : score;
+  platform::PreferenceStore& prefs = *GetScene().GetServices().prefs;
+  const bool hadBest = prefs.HasKey(key);
+  int best = prefs.GetInt(key, score);
   newBest_ = score > 0 && (!hadBest || score > best);
   if (score >= best) {
-    if (prefs) prefs->SetInt(key, score);
+    prefs.SetInt(key, score);
     best = score;
   }
   LocalizationExtention::SetText(txtScore, std::to_string(score));
@@ -50,7 +52,7 @@ void GameOver::SetLevelScore(int score, int coinReward) {
   }
 
   LayOutCard();
-  if (CurrencyManager* coins = CurrencyManager::TryInstance()) coins->AddCoinBalance(coinReward);
+  if (CurrencyManager* coins = CurrencyManager::Instance()) coins->AddCoinBalance(coinReward);
 }
 
 void GameOver::LayOutCard() {

@@ -3,9 +3,10 @@
 #include "core/GamePlay.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Graphic.h"
+#include "core/PlayFieldParts.h"
 #include "save/GameProgressManager.h"
 #include "ui/Alert.h"
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 #include "ui/ExtentionMethods.h"
 #include "ui/StackManager.h"
 
@@ -42,7 +43,7 @@ void GamePlayUI::EnableAlert(std::string_view tag) {
 
 void GamePlayUI::OnPauseButtonPressed() {
   // No pause while the game ends: the ending's screens follow the alert.
-  if (GamePlay* gp = GamePlay::TryInstance(); gp && (gp->isEnding || gp->isGameOver)) return;
+  if (GamePlay* gp = PlayFieldPart<GamePlay>(*this); gp && (gp->isEnding || gp->isGameOver)) return;
   if (!press::GateAndClick()) return;
   // Shown directly: not pushed and not animated. The back key opens it through the stack.
   if (StackManager* stack = StackManager::Instance())
@@ -52,7 +53,7 @@ void GamePlayUI::OnPauseButtonPressed() {
 void GamePlayUI::ShowRescue(GameOverReason reason) {
   // While the offer is open nothing is saved, and the saved game of the mode is gone: a game
   // abandoned at the offer cannot be resumed.
-  if (GameProgressManager* progress = GameProgressManager::TryInstance()) {
+  if (GameProgressManager* progress = PlayFieldPart<GameProgressManager>(*this)) {
     progress->isSavingEnabled = false;
     progress->ClearProgress();
   }

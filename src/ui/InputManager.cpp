@@ -15,7 +15,7 @@ void InputManager::Awake() {
 
 void InputManager::Update() {
   const platform::Services& s = GetScene().GetServices();
-  if (s.input && s.input->BackPressed() && OnBackButtonPressedEvent.HasSubscribers()) OnBackButtonPressedEvent.Raise();
+  if (s.input->BackPressed() && OnBackButtonPressedEvent.HasSubscribers()) OnBackButtonPressedEvent.Raise();
 }
 
 void InputManager::SetDispatcher(bool enabled) {

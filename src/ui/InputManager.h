@@ -21,7 +21,7 @@ class InputManager : public platform::Singleton<InputManager>, public IInputGate
   void Update() override;
 
   bool canInput(float delay, bool disableOnAvailable) override;
-  void DisableTouchForDelay(float delay);
+  void DisableTouchForDelay(float delay) override;
   void DisableTouch();
   void EnableTouch();
   platform::Routine EnbaleTouchAfterDelay(float delay);

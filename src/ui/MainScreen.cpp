@@ -6,8 +6,9 @@
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/PreferenceStore.h"
+#include "platform/Services.h"
 #include "save/PrefKeys.h"
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 #include "ui/ExtentionMethods.h"
 #include "ui/GameController.h"
 #include "ui/GameInfo.h"
@@ -35,9 +36,7 @@ void MainScreen::Awake() {
 
 void MainScreen::OnEnable() {
   IAttempts* attempts = Port<IAttempts>();
-  platform::PreferenceStore* prefs = press::Prefs();
-  const auto& key = save::keys::ThemeButtonAnimated;
-  const int animated = prefs ? prefs->GetInt(key.name, key.defaultValue) : key.defaultValue;
+  const int animated = save::Read(*GetScene().GetServices().prefs, save::keys::ThemeButtonAnimated);
   if (attempts && attempts->GetCount() == 1 && animated != 1)
     if (platform::Component* hint = themeButtonHint.Get()) hint->SetEnabled(true);
 }
@@ -53,16 +52,14 @@ void MainScreen::SetUpModeSelection() {
 }
 
 void MainScreen::CheckTutor() {
-  platform::PreferenceStore* prefs = press::Prefs();
-  const auto& key = save::keys::IsTutorCompleted;
-  if ((prefs ? prefs->GetInt(key.name, key.defaultValue) : key.defaultValue) == 0) StartTutorial();
+  if (save::Read(*GetScene().GetServices().prefs, save::keys::IsTutorCompleted) == 0) StartTutorial();
 }
 
 void MainScreen::StartTutorial() {
   // The mark comes first: an app quit or killed during the tutorial never shows it again.
-  if (platform::PreferenceStore* prefs = press::Prefs()) prefs->SetInt(save::keys::IsTutorCompleted.name, 1);
+  save::Write(*GetScene().GetServices().prefs, save::keys::IsTutorCompleted, 1);
   GameController::SetGameMode(GameMode::TUTORIAL);
-  StackManager* stack = StackManager::TryInstance();
+  StackManager* stack = StackManager::Instance();
   platform::GameObject* parent = stack ? stack->screenParent.Get() : nullptr;
   if (platform::GameObject* field = GetScene().Instantiate(kTutorialPlayField, parent, false))
     field->SetName("TutorialGamePlay");

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "platform/Ref.h"
 #include "platform/Routine.h"
 #include "platform/Component.h"

@@ -4,17 +4,18 @@
 
 #include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
 #include "platform/ui/Graphic.h"
 #include "save/PrefKeys.h"
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 
 namespace game {
 
 void ModeBestScore::OnEnable() { Refresh(); }
 
 void ModeBestScore::Refresh() {
-  platform::PreferenceStore* prefs = press::Prefs();
-  const int best = prefs ? prefs->GetInt(save::keys::BestScore.With(ModeName(mode)), 0) : 0;
+  const int best = GetScene().GetServices().prefs->GetInt(save::keys::BestScore.With(ModeName(mode)), 0);
   if (label) label->SetText(std::to_string(best));
   if (display) display->SetActive(best > 0);
 }

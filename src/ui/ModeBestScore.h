@@ -3,7 +3,7 @@
 // shows; hidden while the mode has no best score above 0.
 #pragma once
 
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "platform/Component.h"
 
 namespace platform {

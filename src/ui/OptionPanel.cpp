@@ -2,7 +2,7 @@
 
 #include "platform/Services.h"
 #include "platform/services/DeviceServices.h"
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 #include "ui/ExtentionMethods.h"
 #include "ui/GameController.h"
 #include "ui/GameInfo.h"
@@ -38,7 +38,7 @@ void OptionPanel::OnRateButtonPressed() {
   if (!press::GateAndClick()) return;
   GameController* game = GameController::Instance();
   if (!game || !game->isInternetAvailable()) return;
-  if (platform::Services* s = press::ServicesOrNull(); s && s->links) s->links->Open(GameInfo::ReviewURL);
+  GetScene().GetServices().links->Open(GameInfo::ReviewURL);
 }
 
 void OptionPanel::OnMessagesButtonPressed() { press::GateAndClick(); }

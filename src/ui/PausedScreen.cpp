@@ -3,8 +3,9 @@
 #include "core/GamePlay.h"
 #include "core/Ports.h"
 #include "platform/GameObject.h"
+#include "core/PlayFieldParts.h"
 #include "save/GameProgressManager.h"
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 #include "ui/ExtentionMethods.h"
 #include "ui/GameController.h"
 #include "ui/PlayFieldClock.h"
@@ -14,7 +15,7 @@ namespace game {
 
 namespace {
 bool PlayFieldExists() {
-  StackManager* stack = StackManager::TryInstance();
+  StackManager* stack = StackManager::Instance();
   return stack && stack->gamePlayScreen.Get();
 }
 }  // namespace
@@ -22,7 +23,7 @@ bool PlayFieldExists() {
 void PausedScreen::OnEnable() {
   hasGameExit = false;
   // Pausing interrupts the move: a drag ends (the shape goes home) and the move completes.
-  if (GamePlay* gp = GamePlay::TryInstance()) gp->Interrupt();
+  if (GamePlay* gp = OpenPlayFieldPart<GamePlay>()) gp->Interrupt();
   if (PlayFieldExists() && GameController::gameMode() == GameMode::TIMED) PausePlayFieldClock();
 }
 
@@ -44,7 +45,7 @@ platform::Routine PausedScreen::ResetGame() {
   if (IAds* ads = Port<IAds>()) ads->ShowInterstitial(nullptr);
   // The running game is thrown away: its saved copy goes too, or the new play field would
   // restore it (every placement and every trip to the background writes it).
-  if (GameProgressManager* progress = GameProgressManager::TryInstance()) progress->ClearProgress();
+  if (GameProgressManager* progress = OpenPlayFieldPart<GameProgressManager>()) progress->ClearProgress();
   if (StackManager* stack = StackManager::Instance()) stack->DeactivateGamePlay();
   co_await platform::WaitSeconds{0.1f};
   if (StackManager* stack = StackManager::Instance()) stack->ActivateGamePlay();
@@ -54,7 +55,7 @@ platform::Routine PausedScreen::ResetGame() {
 void PausedScreen::OnHomeButtonPressed() {
   if (!press::Gate()) return;
   // A game whose saving is off (an ending under way, a finished game) is not written back.
-  if (GameProgressManager* progress = GameProgressManager::TryInstance(); progress && progress->isSavingEnabled)
+  if (GameProgressManager* progress = OpenPlayFieldPart<GameProgressManager>(); progress && progress->isSavingEnabled)
     progress->SaveGame();
   if (IAds* ads = Port<IAds>()) ads->ShowInterstitial(nullptr);
   hasGameExit = true;

@@ -1,12 +1,13 @@
 #include "ui/PlayFieldClock.h"
 
 #include "core/GamePlay.h"
+#include "core/PlayFieldParts.h"
 #include "core/Timer.h"
 
 namespace game {
 
 Timer* PlayFieldClock() {
-  GamePlay* play = GamePlay::TryInstance();
+  GamePlay* play = OpenPlayFieldPart<GamePlay>();
   return play ? play->timeSlider : nullptr;
 }
 

@@ -1,6 +1,6 @@
 #include "ui/PurchaseFail.h"
 
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 #include "ui/ExtentionMethods.h"
 
 namespace game {

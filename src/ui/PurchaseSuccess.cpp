@@ -1,6 +1,6 @@
 #include "ui/PurchaseSuccess.h"
 
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 #include "ui/ExtentionMethods.h"
 
 namespace game {

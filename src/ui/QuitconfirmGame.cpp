@@ -1,6 +1,6 @@
 #include "ui/QuitconfirmGame.h"
 
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 #include "ui/ExtentionMethods.h"
 #include "ui/GameController.h"
 

@@ -12,8 +12,7 @@ namespace game {
 
 void SaveProblemNotice::Start() {
   if (strip) strip->SetActive(false);
-  platform::PreferenceStore* prefs = GetScene().HasServices() ? GetScene().GetServices().prefs : nullptr;
-  if (!prefs) return;
+  platform::PreferenceStore* prefs = GetScene().GetServices().prefs;
   // The store outlives the scene, so the handler is removed when this component goes.
   sub_ = prefs->OnWritesFailing.Add([this] { Show(); }, this);
   subscribed_ = true;
@@ -22,7 +21,7 @@ void SaveProblemNotice::Start() {
 
 void SaveProblemNotice::OnDestroy() {
   if (!subscribed_) return;
-  if (GetScene().HasServices() && GetScene().GetServices().prefs) GetScene().GetServices().prefs->OnWritesFailing.Remove(sub_);
+  GetScene().GetServices().prefs->OnWritesFailing.Remove(sub_);
   subscribed_ = false;
 }
 

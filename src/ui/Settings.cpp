@@ -3,7 +3,7 @@
 #include "platform/GameObject.h"
 #include "platform/Services.h"
 #include "platform/services/DeviceServices.h"
-#include "ui/ButtonPress.h"
+#include "core/ButtonPress.h"
 #include "ui/ExtentionMethods.h"
 #include "ui/GameInfo.h"
 #include "ui/StackManager.h"
@@ -24,7 +24,7 @@ void Settings::OnSelectLanguageButtonPressed() {
 void Settings::OnPrivacyPolicyPressed() {
   if (!press::Gate()) return;
   GameInfo* info = GameInfo::Instance();
-  if (platform::Services* s = press::ServicesOrNull(); s && s->links && info) s->links->Open(info->PrivacyPolicyURL);
+  if (info) GetScene().GetServices().links->Open(info->PrivacyPolicyURL);
   ExtentionMethods::Deactivate(gameObject());
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/ButtonPress.h"
 #include "core/GamePlay.h"
+#include "core/PlayFieldParts.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -15,19 +17,17 @@ namespace game {
 using platform::GameObject;
 
 void StackManager::Start() {
-  if (platform::Engine* e = GetScene().GetServices().engine) e->SetTargetFrameRate(60);
+  GetScene().GetServices().app->SetTargetFrameRate(60);
   ExtentionMethods::Activate(mainMenu.Get());
 }
 
 void StackManager::Update() {
   const platform::Services& s = GetScene().GetServices();
-  if (!s.input || !s.input->BackPressed()) return;
+  if (!s.input->BackPressed()) return;
   // A full-screen ad owns the back key while it is on screen (as an ad network's own screen
   // does): the screens under it are not touched.
   if (IAds* ads = Port<IAds>(); ads && ads->FullScreenAdOnScreen()) return;
-  InputManager* gate = InputManager::Instance();
-  bool open = gate ? gate->canInput(0.25f, true) : true;
-  if (open && !screenStack.empty()) ProcessBackButton(Peek());
+  if (press::Gate() && !screenStack.empty()) ProcessBackButton(Peek());
 }
 
 GameObject* StackManager::SpawnUIScreen(std::string_view name) {
@@ -77,11 +77,11 @@ void StackManager::Pop(std::string_view screenName) {
 void StackManager::ProcessBackButton(const std::string& currentScreen) {
   platform::Log::Info(currentScreen);
   if (currentScreen == "MainScreen") {
-    if (platform::Engine* e = GetScene().GetServices().engine) e->QuitApplication();
+    GetScene().GetServices().app->QuitApplication();
   } else if (currentScreen == "GamePlay") {
     // While a game ends (its alert darkening, before the alert is on the stack) the back key
     // leaves the play field alone.
-    game::GamePlay* gp = game::GamePlay::TryInstance();
+    game::GamePlay* gp = game::OpenPlayFieldPart<game::GamePlay>();
     if (!gp || (!gp->isEnding && !gp->isGameOver)) ExtentionMethods::Activate(pauseSceen.Get());
   } else if (currentScreen == "Paused") {
     ExtentionMethods::Deactivate(pauseSceen.Get());

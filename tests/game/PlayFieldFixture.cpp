@@ -18,7 +18,7 @@ using namespace platform;
 void Fakes::ShowRescue(game::GameOverReason r) {
   reason = r;
   log.push_back("rescue:" + std::to_string(static_cast<int>(r)));
-  if (auto* p = game::GameProgressManager::TryInstance()) {
+  if (auto* p = game::GameProgressManager::Instance()) {
     p->isSavingEnabled = false;
     p->ClearProgress();
   }

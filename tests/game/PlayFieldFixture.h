@@ -15,7 +15,7 @@
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
 #include "core/GameBoardGenerator.h"
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "core/GamePlay.h"
 #include "core/Ports.h"
 #include "core/ScoreManager.h"
@@ -65,6 +65,7 @@ struct Fakes : platform::Component,
     return true;
   }
   int GetCoinBalance() const override { return coins; }
+  void AddCoinBalance(int amount) override { coins += amount; }
   // Game over, ads, sound, vibration.
   void SetLevelScore(int score, int coinReward) override {
     log.push_back("score:" + std::to_string(score) + "/" + std::to_string(coinReward));
@@ -114,9 +115,9 @@ class Field {
   platform::Engine& engine() { return *engine_; }
   platform::Scene& scene() { return engine_->GetScene(); }
   platform::PreferenceStore& prefs() { return *scene().GetServices().prefs; }
-  game::GamePlay* gp() { return game::GamePlay::TryInstance(); }
-  game::BlockShapeSpawner* spawner() { return game::BlockShapeSpawner::TryInstance(); }
-  game::ScoreManager* score() { return game::ScoreManager::TryInstance(); }
+  game::GamePlay* gp() { return game::GamePlay::Instance(); }
+  game::BlockShapeSpawner* spawner() { return game::BlockShapeSpawner::Instance(); }
+  game::ScoreManager* score() { return game::ScoreManager::Instance(); }
   Fakes* fakes() { return fakes_; }
   game::Block* cell(int r, int c) { return gp()->CellAt(r, c); }
 

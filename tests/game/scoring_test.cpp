@@ -51,6 +51,7 @@ TEST(GameScoring, EveryCellOfACompletedLineCounts) {
       const game::GamePlay* gp = f.gp();
       const platform::AudioClip* expected = k.lines == 1 ? gp->lineClear1 : k.lines == 2 ? gp->lineClear2 : gp->lineClear3;
       EXPECT_NE(expected, nullptr);
+      EXPECT_EQ(f.fakes()->lastClip, expected) << k.what << ": the clip of " << k.lines << " lines";
       EXPECT_EQ(f.cell(k.row, k.column)->isFilled, false) << k.what;
     }
     EXPECT_EQ(f.score()->txtScore->GetText(), game::ScoreManager::FormatScore(k.points)) << k.what;
@@ -78,6 +79,9 @@ TEST(GameScoring, ColumnsClearAfterRowsAndTheCellsEmptyOneByOne) {
   EXPECT_FALSE(shownFull(0, 0));
   EXPECT_TRUE(shownFull(0, 9)) << "a row empties left to right";
   EXPECT_TRUE(shownFull(5, 0)) << "columns wait 0.1 s after the rows";
+  f.Seconds(0.03f);  // about 0.05 s into the row
+  EXPECT_FALSE(shownFull(0, 1)) << "the row has moved on";
+  EXPECT_TRUE(shownFull(1, 0)) << "the column's first own cell waits for the column's start at 0.1 s";
   f.Seconds(1.0f);
   for (int i = 0; i < 10; ++i) {
     EXPECT_FALSE(f.cell(0, i)->isFilled);

@@ -50,6 +50,11 @@ constexpr int kContainers = 3;
 constexpr float kContainerWidth = 226, kContainerHeight = 182;
 
 constexpr Color kScoreColor = Color::Hex(0xffffff);
+// The hint buttons: wide enough that every language's caption keeps a legible size (about
+// 11 density-independent pixels, 22 canvas units on a phone) on one line.
+constexpr float kHintWidth = 222;
+constexpr float kLegibleFontSize = 22;
+constexpr std::uint8_t kHintCaptionGroup = 1;
 constexpr Color kCounterShadow{0.08f, 0.02f, 0.12f, 0.9f};
 // The board's neutral rim and wells take the theme's "board" and "cell" colours; these are
 // the classic theme's, for a scene without themes.
@@ -96,20 +101,22 @@ GameObject* BuildCell(Scene& scene) {
 
 // A hint button: icon on the left, caption and price (coin icon and amount) on the right.
 GameObject* HintButton(GameObject* parent, const char* name, const char* icon, const char* captionTag, int price) {
-  GameObject* b = k::Rect(parent, name, k::anchor::Center, {0, 0}, {200, 84});
+  GameObject* b = k::Rect(parent, name, k::anchor::Center, {0, 0}, {kHintWidth, 84});
   Image* bg = k::AddSliced(b, k::ButtonSprite(k::ButtonStyle::Purple), Color::White(), 84.f / 128.f);
   bg->raycastTarget = true;
   b->AddComponent<Button>()->pressedColor = {0.86f, 0.86f, 0.9f, 1};
-  GameObject* ic = k::Rect(b, "icon", k::anchor::Left, {14, 3}, {54, 54});
+  GameObject* ic = k::Rect(b, "icon", k::anchor::Left, {8, 3}, {42, 42});
   k::AddImage(ic, icon)->preserveAspect = true;
-  GameObject* caption = k::Rect(b, captionTag, k::anchor::TopLeft, {76, -9}, {114, 32});
+  GameObject* caption = k::Rect(b, captionTag, k::anchor::TopLeft, {54, -9}, {kHintWidth - 60, 32});
   Text* ct = k::AddLocalizedText(caption, captionTag, 26, k::colors::TextLight, true, HAlign::Left);
   ct->shadowColor = k::colors::Shadow;
   ct->shadowOffset = {0, -2};
   ct->wrap = false;
-  GameObject* coin = k::Rect(b, "coin", k::anchor::BottomLeft, {76, 12}, {28, 28});
+  ct->minFontSize = kLegibleFontSize;
+  ct->fitGroup = kHintCaptionGroup;  // the three captions share one size
+  GameObject* coin = k::Rect(b, "coin", k::anchor::BottomLeft, {54, 12}, {28, 28});
   k::AddImage(coin, "icons/coin")->preserveAspect = true;
-  GameObject* amount = k::Rect(b, "txt-price", k::anchor::BottomLeft, {110, 8}, {76, 34});
+  GameObject* amount = k::Rect(b, "txt-price", k::anchor::BottomLeft, {88, 8}, {kHintWidth - 96, 34});
   Text* pt = k::AddText(amount, std::to_string(price), 30, k::colors::Gold, true, HAlign::Left);
   pt->shadowColor = k::colors::Shadow;
   pt->shadowOffset = {0, -2};
@@ -189,10 +196,10 @@ GameObject* BuildPlayField(Scene& scene) {
   // ---- hints ------------------------------------------------------------------------------
   // The hints, the countdown, the board and the shapes form one block around the centre; on
   // a tall screen the top bar keeps to the top and GamePlayCanvasFix spreads the block.
-  GameObject* hints = k::Rect(root, "HintsPanel", k::anchor::Center, {0, 412}, {660, 88});
+  GameObject* hints = k::Rect(root, "HintsPanel", k::anchor::Center, {0, 412}, {kBoardWidth, 88});
   auto* hintGrid = hints->AddComponent<GridLayoutGroup>();
-  hintGrid->cellSize = {200, 84};
-  hintGrid->spacing = {30, 0};
+  hintGrid->cellSize = {kHintWidth, 84};
+  hintGrid->spacing = {(kBoardWidth - 3 * kHintWidth) / 2, 0};  // as wide as the board
   hintGrid->columnCount = 3;
   hints->AddComponent<game::BoardScaler>();
   auto* panel = hints->AddComponent<game::HintsPanel>();
@@ -272,13 +279,11 @@ GameObject* BuildPlayField(Scene& scene) {
   // ---- shape containers (drawn last, so a lifted shape passes over everything) -------------
   GameObject* shapes = k::Rect(root, "ShapesPanel", k::anchor::Center, {0, -480}, {720, kContainerHeight + 8});
   auto* spawner = shapes->AddComponent<game::BlockShapeSpawner>();
-  if (scene.HasServices() && scene.GetServices().resources) {
-    Resources& res = *scene.GetServices().resources;
-    spawner->shapeBlockList = game::ShapeBlockList::Load(res, "shapes/standard.xml");
-    spawner->shapeBlockList_Plus = game::ShapeBlockList::Load(res, "shapes/extended.xml");
-    spawner->_tutorList1 = game::ShapeBlockList::Load(res, "shapes/tutorial1.xml");
-    spawner->_tutorList2 = game::ShapeBlockList::Load(res, "shapes/tutorial2.xml");
-  }
+  Resources& res = *scene.GetServices().resources;
+  spawner->shapeBlockList = game::ShapeBlockList::Load(res, "shapes/standard.xml");
+  spawner->shapeBlockList_Plus = game::ShapeBlockList::Load(res, "shapes/extended.xml");
+  spawner->_tutorList1 = game::ShapeBlockList::Load(res, "shapes/tutorial1.xml");
+  spawner->_tutorList2 = game::ShapeBlockList::Load(res, "shapes/tutorial2.xml");
   // The rotate mode's turn marks, first under the panel so the shapes draw over them.
   auto* turnMarks = shapes->AddComponent<game::TurnMarks>();
   turnMarks->spawner = spawner;

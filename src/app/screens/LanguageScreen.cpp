@@ -51,7 +51,6 @@ GameObject* BuildLanguageEntry(Scene& scene) {
 }  // namespace
 
 void RegisterScreenPrefabs(Scene& scene) {
-  if (!scene.HasServices() || !scene.GetServices().resources) return;
   scene.GetServices().resources->RegisterPrefab(std::string(kLanguageButtonPrefab), BuildLanguageEntry);
   RegisterThemeButtonPrefab(scene);
 }

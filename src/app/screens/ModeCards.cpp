@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/Kit.h"
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "platform/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"

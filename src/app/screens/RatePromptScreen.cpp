@@ -3,7 +3,7 @@
 // thanks with an OK button in place of the stars. The rating prompt's component on the root takes the buttons.
 #include "app/Kit.h"
 #include "app/screens/Screens.h"
-#include "economy/RateScreen.h"
+#include "ui/RateScreen.h"
 #include "platform/Ref.h"
 #include "platform/Scene.h"
 #include "platform/ui/Button.h"

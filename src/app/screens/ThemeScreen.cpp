@@ -108,7 +108,6 @@ GameObject* BuildThemeEntry(Scene& scene) {
 }  // namespace
 
 void RegisterThemeButtonPrefab(Scene& scene) {
-  if (!scene.HasServices() || !scene.GetServices().resources) return;
   scene.GetServices().resources->RegisterPrefab(std::string(kThemeButtonPrefab), BuildThemeEntry);
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -77,8 +78,16 @@ struct AudioClip {
   int sampleRate = 44100;
   int channels = 2;
   std::vector<std::int16_t> samples;  // interleaved: L R L R ...
+  // Set for a clip that is being made in the background (its samples are written by another
+  // thread until this is ready); playing waits for it. Invalid for a clip that is complete.
+  std::shared_future<void> ready;
   // Declared last so that it is destroyed first, before the samples a device may point at.
   mutable AudioClipCache backend;
+
+  // Waits until the samples are complete (at once for a clip made in place).
+  void WaitReady() const {
+    if (ready.valid()) ready.wait();
+  }
 
   std::size_t Frames() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
   float Seconds() const {

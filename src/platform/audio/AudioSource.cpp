@@ -10,8 +10,7 @@ namespace platform {
 
 AudioDevice* AudioSource::Device() const {
   if (!gameObject()) return nullptr;
-  Scene& scene = GetScene();
-  return scene.HasServices() ? scene.GetServices().audio : nullptr;
+  return GetScene().GetServices().audio;
 }
 
 bool AudioSource::OwnsVoice(const AudioDevice& d) const {
@@ -19,12 +18,16 @@ bool AudioSource::OwnsVoice(const AudioDevice& d) const {
 }
 
 void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
-  if (AudioDevice* d = Device()) d->PlayOneShot(oneShot, std::clamp(volumeScale * volume, 0.0f, 1.0f));
+  AudioDevice* d = Device();
+  if (!d) return;
+  oneShot.WaitReady();
+  d->PlayOneShot(oneShot, std::clamp(volumeScale * volume, 0.0f, 1.0f));
 }
 
 void AudioSource::Play() {
   AudioDevice* d = Device();
   if (!d || !clip) return;
+  clip->WaitReady();
   d->PlayMusic(*clip, loop);
   playing_ = clip;
   paused_ = false;

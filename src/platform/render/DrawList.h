@@ -23,11 +23,16 @@ enum class VAlign { Top, Middle, Bottom };
 
 // Text placed in a box. The renderer lays it out (wrapping, shrinking to fit), rasterises it
 // once per distinct key and caches the result until the key changes.
+inline constexpr int kMaxFitGroups = 15;
+
 struct TextItem {
   const std::string* text = nullptr;  // owned by the widget; valid for the frame
   const std::string* fontFile = nullptr;  // chosen for the text's script (see FontSet); stable
   float pixelSize = 16;               // font size in screen pixels
   float minPixelSize = 0;             // > 0: shrink down to this size until the text fits
+  // > 0: texts of the same group in one frame are drawn at one size, the largest that fits
+  // every one of them (a row of buttons keeps one type size). Groups 1 to kMaxFitGroups.
+  std::uint8_t fitGroup = 0;
   Vec2 boxPixels;                     // box size in screen pixels (unscaled by object scale)
   HAlign halign = HAlign::Center;
   VAlign valign = VAlign::Middle;

@@ -127,6 +127,8 @@ class WindowBackend final : public Backend {
       return false;
     }
     videoStarted_ = true;
+    wakeEvent_ = SDL_RegisterEvents(1);
+    if (wakeEvent_ == static_cast<Uint32>(-1)) wakeEvent_ = 0;
     libraries_ = std::make_unique<SdlLibraries>();
     window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ToPixels(config.size.x),
                                ToPixels(config.size.y), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -166,12 +168,27 @@ class WindowBackend final : public Backend {
     while (SDL_PollEvent(&e)) Handle(e, out);
   }
 
-  void WaitForEvents(double seconds) override {
-    if (held_) return;
-    const int ms = static_cast<int>(seconds * 1000.0);
-    if (ms <= 0) return;
-    // The event that ends the wait is kept for the next poll.
-    if (SDL_WaitEventTimeout(&heldEvent_, ms) == 1) held_ = true;
+  double WaitForEvents(double seconds) override {
+    if (held_ || !(seconds > 0)) return 0;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    // The event that ends the wait is kept for the next poll. Whole milliseconds, rounded up,
+    // so a scheduled call is due when the wait ends; beyond a day is "until an event".
+    int got = 0;
+    if (seconds >= 86400.0) {
+      got = SDL_WaitEvent(&heldEvent_);
+    } else {
+      const int ms = static_cast<int>(std::ceil(seconds * 1000.0));
+      got = SDL_WaitEventTimeout(&heldEvent_, ms);
+    }
+    if (got == 1) held_ = true;
+    return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+  }
+
+  void Wake() override {
+    if (wakeEvent_ == 0) return;
+    SDL_Event e{};
+    e.type = wakeEvent_;
+    SDL_PushEvent(&e);
   }
 
  private:
@@ -299,6 +316,7 @@ class WindowBackend final : public Backend {
   float scaleX_ = 1, scaleY_ = 1, windowW_ = 1, windowH_ = 1;
   bool held_ = false;
   SDL_Event heldEvent_{};
+  Uint32 wakeEvent_ = 0;  // pushed by Wake (any thread); carries nothing
   bool minimised_ = false;
   bool mouseDown_ = false;
   bool fingerDown_ = false;

@@ -16,6 +16,7 @@
 // and font is released before it.
 #pragma once
 
+#include <array>
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -86,6 +87,7 @@ class SdlRenderer final : public Renderer {
     std::uint64_t spriteRasterisations = 0;  // sprite bucket misses
     std::uint64_t frames = 0;                // Submit calls
     std::uint64_t geometryCalls = 0;         // SDL_RenderGeometry calls
+    std::uint64_t hiddenItems = 0;           // items skipped under a full-screen opaque quad
     size_t cachedTexts = 0;
     size_t cachedSprites = 0;
     size_t openFonts = 0;
@@ -102,6 +104,7 @@ class SdlRenderer final : public Renderer {
   struct SpriteTex {
     SDL_Texture* tex = nullptr;  // null: the SVG could not be rasterised (not retried)
     std::uint64_t lastUsed = 0;
+    bool opaque = false;  // every pixel fully opaque: a quad of it hides what lies below
   };
   struct InlineSprite {
     int index = 0;
@@ -142,14 +145,17 @@ class SdlRenderer final : public Renderer {
   };
 
   // Drawing.
-  void Draw(const DrawList& list, int targetH);
+  void Draw(const DrawList& list, int targetW, int targetH);
   void SortItems(const DrawList& list);
+  // Position in the sorted order of the last item that covers the whole target with opaque
+  // pixels (outside any clip), or 0: nothing before it can show, so drawing starts there.
+  size_t FirstVisible(const DrawList& list, int targetW, int targetH);
   void DrawMesh(const DrawList& list, const DrawItem& it, int targetH);
   void DrawText(const TextItem& t, int targetH);
   void DrawQuad(SDL_Texture* tex, const SDL_Vertex quad[4]);
   void FlushBatch();
   void SetClip(const SDL_Rect* r);
-  SDL_Texture* SpriteTexture(Sprite s, float pixels);
+  SDL_Texture* SpriteTexture(Sprite s, float pixels, bool* opaque = nullptr);
   void Evict();
 
   // Text.
@@ -184,6 +190,9 @@ class SdlRenderer final : public Renderer {
 
   // Per-frame work buffers (reused, never shrunk).
   std::vector<std::uint32_t> order_;
+  // This frame's size of each text fit group (0: no member seen), set before drawing.
+  std::array<int, kMaxFitGroups + 1> groupPx_{};
+  void MeasureFitGroups(const DrawList& list);
   std::vector<SDL_Vertex> batchVerts_;
   std::vector<int> batchIdx_;
   SDL_Texture* batchTex_ = nullptr;

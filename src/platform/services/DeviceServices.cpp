@@ -1,13 +1,18 @@
 #include "platform/services/DeviceServices.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <ifaddrs.h>
 #include <net/if.h>
+#endif
 
 #include <atomic>
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <system_error>
 #include <thread>
 
 #include "platform/Engine.h"
@@ -30,6 +35,13 @@ class SystemLinks final : public LinkOpener {
   }
 };
 
+#ifdef __EMSCRIPTEN__
+// In a browser the page has no interfaces to look at; the browser says whether it is online.
+class InterfaceNetwork final : public NetworkStatus {
+ public:
+  bool IsReachable() const override { return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0; }
+};
+#else
 class InterfaceNetwork final : public NetworkStatus {
  public:
   bool IsReachable() const override {
@@ -45,6 +57,7 @@ class InterfaceNetwork final : public NetworkStatus {
     return up;
   }
 };
+#endif
 
 // The desktop has no cloud platform to start; the start still runs asynchronously and
 // reports back on the main thread, as on a phone.
@@ -58,14 +71,21 @@ class BackgroundCloud final : public CloudServices {
     if (worker_.joinable()) worker_.join();
     std::string env(environment);
     // There is nothing to reach on a desktop: the start succeeds offline, and says so once.
-    worker_ = std::thread([engine = engine_, env, done = std::move(done)]() mutable {
+    auto job = [engine = engine_, env, done = std::move(done)]() mutable {
       const bool ok = !env.empty();
       if (!engine) return;
       engine->PostToMainThread([done = std::move(done), ok, env] {
         Log::Info(CloudStartLine(env, ok));
         if (done) done(ok);
       });
-    });
+    };
+    // Where no thread can start (a browser page without threads), the job runs here; its
+    // result still arrives on a later frame.
+    try {
+      worker_ = std::thread(job);
+    } catch (const std::system_error&) {
+      job();
+    }
   }
 
  private:

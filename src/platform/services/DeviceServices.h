@@ -74,15 +74,15 @@ class RecordingLinks final : public LinkOpener {
 
 class FixedNetwork final : public NetworkStatus {
  public:
-  explicit FixedNetwork(bool reachable = true) : reachable(reachable) {}
+  explicit FixedNetwork(bool isReachable = true) : reachable(isReachable) {}
   bool IsReachable() const override { return reachable; }
   bool reachable;
 };
 
 class FixedLanguage final : public DeviceLanguage {
  public:
-  explicit FixedLanguage(std::string name = "English", bool explicitChoice = false)
-      : name(std::move(name)), explicitChoice(explicitChoice) {}
+  explicit FixedLanguage(std::string englishName = "English", bool chosen = false)
+      : name(std::move(englishName)), explicitChoice(chosen) {}
   std::string EnglishName() const override { return name; }
   std::string name;
   bool explicitChoice;  // chosen on the command line: wins over a stored language pick

@@ -11,6 +11,7 @@ namespace platform {
 
 class CanvasScaler : public Component {
  public:
+  CanvasScaler() { AddRole(kRoleCanvasScaler); }
   Vec2 referenceResolution{720, 1280};
   // 0: match the reference width, 1: match the height; in between, a logarithmic blend.
   float matchWidthOrHeight = 0.5f;
@@ -23,12 +24,14 @@ class CanvasScaler : public Component {
 
 class Canvas : public Component {
  public:
+  Canvas() { AddRole(kRoleCanvas); }
   bool overrideSorting = false;
   int sortingOrder = 0;
 };
 
 class CanvasGroup : public Component, public Fadeable {
  public:
+  CanvasGroup() { AddRole(kRoleCanvasGroup); }
   float alpha = 1;
   bool interactable = true;
   bool blocksRaycasts = true;

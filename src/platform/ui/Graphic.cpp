@@ -176,6 +176,7 @@ void Text::Populate(DrawContext& ctx) {
   t.halign = halign;
   t.valign = valign;
   t.wrap = wrap;
+  t.fitGroup = fitGroup;
   t.lineSpacing = lineSpacing;
   t.boxToWorld = o->LocalToWorld() * Affine{1 / cs, 0, 0, 1 / cs, r.x, r.y};
   t.color = c;

@@ -28,6 +28,7 @@ struct DrawContext {
 
 class Graphic : public Component, public Fadeable {
  public:
+  Graphic() { AddRole(kRoleGraphic); }
   Color color = Color::White();
   bool raycastTarget = true;
 
@@ -68,7 +69,12 @@ class Text : public Graphic {
   HAlign halign = HAlign::Center;
   VAlign valign = VAlign::Middle;
   bool wrap = true;
-  float minFontSize = 0;   // > 0: shrink down to this size until the text fits its box
+  // > 0: shrink down to this size until the text fits its box; a one-line label that still
+  // does not fit wraps where its box has room for more lines.
+  float minFontSize = 0;
+  // Labels that share a group (1 to 15) are drawn at one size, the largest that fits all of
+  // them: the captions of one row of buttons. 0: the label fits on its own.
+  std::uint8_t fitGroup = 0;
   float lineSpacing = 1;
   Color shadowColor{0, 0, 0, 0};
   Vec2 shadowOffset{0, -3};  // canvas units

@@ -77,14 +77,13 @@ void VerticalLayoutGroup::Arrange() {
 namespace {
 void LayoutWalk(GameObject* o) {
   if (!o->ActiveInHierarchy() || o->IsDestroying()) return;
-  for (auto& c : o->Components()) {
-    if (!c->IsActiveAndEnabled()) continue;
-    if (auto* s = dynamic_cast<CanvasScaler*>(c.get())) s->Apply();
-  }
-  for (auto& c : o->Components()) {
-    if (!c->IsActiveAndEnabled()) continue;
-    if (auto* g = dynamic_cast<LayoutGroup*>(c.get())) g->Arrange();
-  }
+  const std::uint8_t roles = o->ComponentRoles();
+  if (roles & kRoleCanvasScaler)
+    for (auto& c : o->Components())
+      if ((c->Roles() & kRoleCanvasScaler) && c->IsActiveAndEnabled()) static_cast<CanvasScaler*>(c.get())->Apply();
+  if (roles & kRoleLayoutGroup)
+    for (auto& c : o->Components())
+      if ((c->Roles() & kRoleLayoutGroup) && c->IsActiveAndEnabled()) static_cast<LayoutGroup*>(c.get())->Arrange();
   for (GameObject* ch : o->Children()) LayoutWalk(ch);
 }
 }  // namespace

@@ -15,6 +15,7 @@ struct Padding {
 
 class LayoutGroup : public Component {
  public:
+  LayoutGroup() { AddRole(kRoleLayoutGroup); }
   Padding padding;
   virtual void Arrange() = 0;
 };

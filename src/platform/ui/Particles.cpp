@@ -14,8 +14,7 @@ void ParticleBurst::OnEnable() {
 
 void ParticleBurst::Play() {
   if (static_cast<int>(pool_.size()) < count) pool_.resize(static_cast<size_t>(count));
-  Random fallback(1234);
-  Random& rng = GetScene().HasServices() && GetScene().GetServices().random ? *GetScene().GetServices().random : fallback;
+  Random& rng = *GetScene().GetServices().random;
   live_ = 0;
   for (int i = 0; i < static_cast<int>(pool_.size()); ++i) {
     P& p = pool_[static_cast<size_t>(i)];
@@ -41,8 +40,7 @@ void ParticleBurst::Reserve(int capacity) {
 }
 
 void ParticleBurst::Emit(Vec2 worldPos, int n, Color colour) {
-  Random fallback(1234);
-  Random& rng = GetScene().HasServices() && GetScene().GetServices().random ? *GetScene().GetServices().random : fallback;
+  Random& rng = *GetScene().GetServices().random;
   const Vec2 at = gameObject()->WorldToLocal().Apply(worldPos);
   for (P& p : pool_) {
     if (n <= 0) break;

@@ -9,17 +9,21 @@ namespace platform {
 namespace {
 void Walk(GameObject* o, DrawContext ctx) {
   if (!o->ActiveInHierarchy() || o->IsDestroying()) return;
-  for (auto& c : o->Components()) {
-    if (!c->IsActiveAndEnabled()) continue;
-    if (auto* s = dynamic_cast<CanvasScaler*>(c.get())) ctx.canvasScale = s->ScaleFactor();
-    else if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) ctx.alpha *= g->alpha;
-    else if (auto* cv = dynamic_cast<Canvas*>(c.get()); cv && cv->overrideSorting) ctx.sortKey = cv->sortingOrder;
-  }
+  const std::uint8_t roles = o->ComponentRoles();
+  if (roles & (kRoleCanvasScaler | kRoleCanvasGroup | kRoleCanvas))
+    for (auto& c : o->Components()) {
+      const std::uint8_t r = c->Roles();
+      if (!r || !c->IsActiveAndEnabled()) continue;
+      if (r & kRoleCanvasScaler) ctx.canvasScale = static_cast<CanvasScaler*>(c.get())->ScaleFactor();
+      else if (r & kRoleCanvasGroup) ctx.alpha *= static_cast<CanvasGroup*>(c.get())->alpha;
+      else if (r & kRoleCanvas) {
+        if (const auto* cv = static_cast<const Canvas*>(c.get()); cv->overrideSorting) ctx.sortKey = cv->sortingOrder;
+      }
+    }
   if (ctx.alpha <= 0.001f) return;
-  for (auto& c : o->Components()) {
-    if (!c->IsActiveAndEnabled()) continue;
-    if (auto* g = dynamic_cast<Graphic*>(c.get())) g->Populate(ctx);
-  }
+  if (roles & kRoleGraphic)
+    for (auto& c : o->Components())
+      if ((c->Roles() & kRoleGraphic) && c->IsActiveAndEnabled()) static_cast<Graphic*>(c.get())->Populate(ctx);
   for (GameObject* ch : o->Children()) Walk(ch, ctx);
 }
 }  // namespace

@@ -15,9 +15,10 @@
 #include "ads/AdOverlay.h"
 #include "ads/DemoAdNetwork.h"
 #include "ads/InterCheck.h"
-#include "ads/ScriptedAdNetwork.h"
+#include "unit/ads/ScriptedAdNetwork.h"
 #include "ads/YandexAds.h"
 #include "core/Ports.h"
+#include "platform/services/StandaloneServices.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Random.h"
@@ -117,7 +118,8 @@ class AdsFixture : public ::testing::Test {
 
   platform::PreferenceStore prefs;
   platform::Random random{7};
-  platform::Services services;
+  platform::StandaloneServices standalone;  // every service; the fixture replaces a few
+  platform::Services services = standalone.Get();
   platform::Log::Hook previousHook;
   std::vector<std::string> log;
   std::unique_ptr<platform::Scene> scene;

@@ -438,3 +438,24 @@ TEST_F(AutomationTest, ScreenshotWritesAPngWhenThereIsARenderer) {
 }
 
 }  // namespace
+
+// The line-at-a-time session (the web page's function) answers as the stream does, keeps its
+// hooks and logs across lines, and refuses a line over 1 MiB without parsing it.
+TEST_F(AutomationTest, SessionAnswersOneLineAtATimeLikeTheStream) {
+  Start();
+  app::AutomationHooks own;
+  own.fillState = [](json& s) { s["mode"] = "TIMED"; };
+  app::AutomationSession session(*engine, own);
+  EXPECT_EQ(json::parse(session.Handle(R"({"cmd":"step","frames":3})")), json::parse(R"({"ok":true,"frame":3,"time":0.05})"));
+  EXPECT_EQ(json::parse(session.Handle(R"({"cmd":"state"})"))["mode"], "TIMED");
+  EXPECT_EQ(json::parse(session.Handle(R"({"cmd":"tap","target":"btn-home"})"))["ok"], true);
+  EXPECT_EQ(menuClicks, 1);
+  Log::Error("seen by drain");
+  const json drained = json::parse(session.Handle(R"({"cmd":"drain"})"));
+  ASSERT_TRUE(drained["log"].is_array()) << drained.dump();
+  EXPECT_TRUE(std::any_of(drained["log"].begin(), drained["log"].end(), [](const json& l) { return l["text"] == "seen by drain"; }));
+  ExpectError(json::parse(session.Handle("not json")), "not valid JSON");
+  const std::string huge = R"({"cmd":"step","frames":1,"pad":")" + std::string(1u << 20, 'x') + "\"}";
+  ExpectError(json::parse(session.Handle(huge)), "longer than 1 MiB");
+  EXPECT_EQ(json::parse(session.Handle(R"({"cmd":"step","frames":1})"))["frame"], 6);  // 3 + a tap's 2 + 1
+}

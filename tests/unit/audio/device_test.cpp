@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/services/StandaloneServices.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
@@ -114,7 +115,8 @@ TEST(RecordingAudioDevice, RecordsOneShotsInOrderAndTracksTheMusicVoice) {
 
 TEST(AudioSource, PlaysThroughTheSceneDeviceAndOwnsTheMusicVoice) {
   RecordingAudioDevice device;
-  Services services;
+  StandaloneServices standalone;
+  Services services = standalone.Get();
   services.audio = &device;
   Scene scene(&services);
   const AudioClip fx = Tone("fx", 0.01f), song = Tone("song", 1.0f), other = Tone("other", 1.0f);
@@ -155,21 +157,23 @@ TEST(AudioSource, PlaysThroughTheSceneDeviceAndOwnsTheMusicVoice) {
   EXPECT_EQ(device.CurrentMusic(), nullptr);
 }
 
-TEST(AudioSource, WithoutADeviceIsSilent) {
-  Services services;  // no audio
-  Scene scene(&services);
-  Scene bare;  // no services at all
-  const AudioClip fx = Tone("fx", 0.01f);
-  for (Scene* s : {&scene, &bare}) {
-    auto* src = s->CreateObject("A")->AddComponent<AudioSource>();
-    src->clip = &fx;
-    src->PlayOneShot(fx);
-    src->Play();
-    src->Pause();
-    src->UnPause();
-    EXPECT_FALSE(src->IsPlaying());
-    src->Stop();
-  }
+// A scene made without services still has a device: its stand-in records and plays nothing.
+TEST(AudioSource, ASceneWithoutServicesPlaysIntoARecordingDevice) {
+  Scene bare;
+  auto* device = dynamic_cast<RecordingAudioDevice*>(bare.GetServices().audio);
+  ASSERT_NE(device, nullptr);
+  EXPECT_TRUE(device->IsSilent());
+  const AudioClip fx = Tone("fx", 0.01f), song = Tone("song", 1.0f);
+  auto* src = bare.CreateObject("A")->AddComponent<AudioSource>();
+  src->PlayOneShot(fx);
+  EXPECT_EQ(device->Drain(), (std::vector<Played>{{"fx", 1.0f}}));
+  src->clip = &song;
+  src->Play();
+  src->Pause();
+  EXPECT_TRUE(src->IsPaused());
+  src->Stop();
+  EXPECT_FALSE(src->IsPlaying());
+  EXPECT_EQ(device->CurrentMusic(), nullptr);
 }
 
 // ---- the SDL mixer device -------------------------------------------------------------------

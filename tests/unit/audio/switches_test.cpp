@@ -12,6 +12,7 @@
 #include "audio/BackgroundMusic.h"
 #include "audio/SoundLibrary.h"
 #include "audio/VibrationManager.h"
+#include "platform/services/StandaloneServices.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
@@ -86,7 +87,8 @@ class AudioSwitches : public ::testing::Test {
   PreferenceStore store;
   RecordingAudioDevice device;
   RecordingVibration vibration;
-  Services services;
+  StandaloneServices standalone;  // every service; the fixture replaces a few
+  Services services = standalone.Get();
   const AudioClip click = Clip("click"), gameOver = Clip("gameOver"), fx = Clip("fx"), song = Clip("song", 44100);
   std::vector<bool> soundEvents, musicEvents;
   int vibroEvents = 0;

@@ -6,6 +6,7 @@
 
 #include "economy/CoinBalance.h"
 #include "economy/CurrencyManager.h"
+#include "platform/services/StandaloneServices.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
@@ -46,7 +47,8 @@ class CoinsTest : public ::testing::Test {
     return seen;
   }
   PreferenceStore prefs;
-  Services services;
+  StandaloneServices standalone;  // every service; the fixture replaces a few
+  Services services = standalone.Get();
   Scene scene{&services};
 };
 

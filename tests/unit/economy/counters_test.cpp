@@ -15,6 +15,7 @@
 #include "platform/Scene.h"
 #include "platform/Services.h"
 #include "platform/services/DeviceServices.h"
+#include "platform/services/StandaloneServices.h"
 
 using namespace platform;
 using game::AnalyticsEventManager;
@@ -68,7 +69,8 @@ class CountersTest : public ::testing::Test {
   PreferenceStore prefs;
   RecordingAnalytics analytics;
   ImmediateCloud cloud;
-  Services services;
+  StandaloneServices standalone;  // every other service
+  Services services = standalone.Get();
   std::unique_ptr<Scene> scene;
   TimeManager* time = nullptr;
   AttemptsCounter* attempts = nullptr;

@@ -249,4 +249,32 @@ TEST(SingletonTest, MissingInstanceLogsItsTypeName) {
   EXPECT_EQ(Unregistered::Instance(), u);  // found at first use
 }
 
+TEST(SingletonTest, AMissingControllerIsReportedOnceUntilFoundAndNotWhileTheSceneClears) {
+  struct Watched : Singleton<Watched> {
+    void OnDestroy() override { Controller::Instance(); }  // asks during the scene's end
+  };
+  std::vector<std::string> lines;
+  auto old = Log::SetHook([&](LogLevel, std::string_view t) { lines.emplace_back(t); });
+  {
+    Scene scene;
+    EXPECT_EQ(Controller::Instance(), nullptr);
+    EXPECT_EQ(Controller::Instance(), nullptr);
+    EXPECT_EQ(lines.size(), 1u);
+    GameObject* o = scene.CreateObject("C");
+    auto* c = o->AddComponent<Controller>();
+    EXPECT_EQ(Controller::Instance(), c);
+    scene.Destroy(o);
+    scene.FlushDestroyed();
+    EXPECT_EQ(Controller::Instance(), nullptr);  // missing again: reported again
+    EXPECT_EQ(lines.size(), 2u);
+    o = scene.CreateObject("C2");
+    EXPECT_EQ(Controller::Instance(), o->AddComponent<Controller>());
+    scene.Destroy(o);
+    scene.FlushDestroyed();
+    scene.CreateObject("W")->AddComponent<Watched>();
+  }  // the scene clears: Watched asks for the controller that has gone
+  Log::SetHook(old);
+  EXPECT_EQ(lines.size(), 2u) << "nothing is reported while the scene clears";
+}
+
 }  // namespace

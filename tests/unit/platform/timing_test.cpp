@@ -1,6 +1,7 @@
 // Scheduled calls, routines, tweens and event hubs: the ordering rules the game relies on.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,69 @@ TEST_F(TimingTest, ZeroDurationTweenLandsOnItsFirstStep) {
   scene.Tick();
   EXPECT_FLOAT_EQ(a->LocalPosition().x, 0.f);
   EXPECT_TRUE(done);
+}
+
+TEST_F(TimingTest, ACallScheduledDuringTheCallStepCanBeCancelledInTheSameStep) {
+  // "a" schedules "later" (due at once, but not in this frame); "b", due after "a" in the same
+  // step, cancels it: it never runs. "kept" is scheduled the same way and runs on the next frame.
+  host->Invoke("a", 0.1f, [&] {
+    host->Invoke("later", 0.f, [&] { host->log.push_back("later"); });
+    host->Invoke("kept", 0.f, [&] { host->log.push_back("kept"); });
+  });
+  host->Invoke("b", 0.1f, [&] {
+    EXPECT_TRUE(host->IsInvoking("later"));
+    host->CancelInvoke("later");
+    EXPECT_FALSE(host->IsInvoking("later"));
+  });
+  Frames(12);
+  EXPECT_EQ(host->log, (std::vector<std::string>{"kept"}));
+  EXPECT_EQ(scene.ScheduledCount(), 0u);
+}
+
+// ---- when the next frame is needed (the loop sleeps until then) -------------------------
+
+Routine WaitThen(WaitKind kind, float seconds) {
+  if (kind == WaitKind::Frame) co_await WaitFrame{};
+  if (kind == WaitKind::Seconds) co_await WaitSeconds{seconds};
+  if (kind == WaitKind::RealSeconds) co_await WaitRealSeconds{seconds};
+}
+
+TEST_F(TimingTest, NextDueIsTheEarliestCallOrTimedRoutineAndNowForFramesAndTweens) {
+  Frames(3);
+  const double t = scene.GetClock().Time(), rt = scene.GetClock().RealTime();
+  Scene::NextWake w = scene.NextDue();
+  EXPECT_FALSE(w.now);
+  EXPECT_TRUE(std::isinf(w.gameTime) && std::isinf(w.realTime)) << "nothing is due";
+
+  host->Invoke("late", 2.f, [] {});
+  host->Invoke("cancelled", 0.5f, [] {});
+  host->CancelInvoke("cancelled");
+  host->InvokeRepeating("repeat", 1.f, 1.f, [] {});
+  w = scene.NextDue();
+  EXPECT_FALSE(w.now);
+  EXPECT_NEAR(w.gameTime, t + 1.0, 1e-9);
+
+  host->StartRoutine(WaitThen(WaitKind::Seconds, 0.25f));
+  host->StartRoutine(WaitThen(WaitKind::RealSeconds, 0.4f));
+  w = scene.NextDue();
+  EXPECT_NEAR(w.gameTime, t + 0.25, 1e-6);
+  EXPECT_NEAR(w.realTime, rt + 0.4, 1e-6);
+
+  host->StartRoutine(WaitThen(WaitKind::Frame, 0));
+  EXPECT_TRUE(scene.NextDue().now) << "a routine waiting for the next frame";
+  Frames(1);
+  EXPECT_FALSE(scene.NextDue().now) << "that routine has ended";
+
+  scene.StartTween(obj, {TweenProperty::LocalPosition, {5, 0}, 0, 0.2f, 0, Ease::Linear, {}});
+  EXPECT_TRUE(scene.NextDue().now) << "a running tween";
+  Frames(20);
+  EXPECT_FALSE(scene.NextDue().now);
+
+  // A host that goes away takes its calls with it.
+  scene.Destroy(obj);
+  Frames(1);
+  w = scene.NextDue();
+  EXPECT_TRUE(std::isinf(w.gameTime) && std::isinf(w.realTime));
 }
 
 // ---- event hubs --------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Showcase.h"
+#include "unit/render/Showcase.h"
 #include "platform/Backend.h"
 #include "platform/Engine.h"
 #include "platform/Resources.h"
@@ -148,6 +149,37 @@ TEST(RenderShowcase, ClickingThePlayButtonStartsTheBurst) {
   engine->Post({InputEvent::Type::PointerUp, window});
   engine->Frame();
   EXPECT_TRUE(burst->IsPlaying());
+}
+
+// ---- the loop's idle time: nothing drawn or presented while nothing changes --------------
+
+TEST(EngineIdle, AQuietScreenIsNotRedrawnAndTheLoopMaySleepUntilTheNextDueCall) {
+  auto engine = MakeEngine({200, 300});
+  Scene& scene = engine->GetScene();
+  GameObject* o = scene.CreateObject("Waiter");
+  auto* host = o->AddComponent<Component>();
+  host->Invoke("later", 0.5f, [] {});
+  engine->Frame();
+  EXPECT_EQ(engine->FramesDrawn(), 1u);
+  EXPECT_EQ(engine->IdleSeconds(), 0) << "the first frame drew: the next one looks for more changes";
+  engine->Frame();
+  EXPECT_EQ(engine->FramesDrawn(), 1u) << "nothing changed: nothing drawn";
+  EXPECT_NEAR(engine->IdleSeconds(), 0.5 - 2.0 / 60.0, 1e-6);
+  for (int i = 0; i < 60; ++i) engine->Frame();
+  EXPECT_EQ(engine->FramesDrawn(), 1u) << "an idle screen is never refreshed";
+  EXPECT_TRUE(std::isinf(engine->IdleSeconds())) << "nothing is due: only an event wakes the loop";
+
+  o->SetActive(false);  // a change: drawn by the next frame, which is due at once
+  EXPECT_EQ(engine->IdleSeconds(), 0);
+  engine->Frame();
+  EXPECT_EQ(engine->FramesDrawn(), 2u);
+  engine->Post({InputEvent::Type::PointerDown, {10, 10}});
+  EXPECT_EQ(engine->IdleSeconds(), 0) << "posted input";
+  engine->Frame();
+  engine->PostToMainThread([] {});
+  EXPECT_EQ(engine->IdleSeconds(), 0) << "a posted task";
+  engine->Frame();
+  EXPECT_TRUE(std::isinf(engine->IdleSeconds()));
 }
 
 // ---- the renderer on its own -------------------------------------------------------------

@@ -17,7 +17,7 @@
 #include "app/prefabs/PlayField.h"
 #include "app/prefabs/TutorialPlayField.h"
 #include "app/screens/PlayFieldOverlay.h"
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"

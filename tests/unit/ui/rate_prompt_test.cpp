@@ -6,7 +6,7 @@
 #include "core/GamePlay.h"
 #include "economy/AttemptsCounter.h"
 #include "economy/RateManager.h"
-#include "economy/RateScreen.h"
+#include "ui/RateScreen.h"
 #include "economy/TimeManager.h"
 #include "ui/GameInfo.h"
 
@@ -90,7 +90,7 @@ TEST_F(RatePromptTest, AHelpPopUpOnScreenAtTheStartKeepsThePromptBackButTheGameC
   StartAt(-1);
   Rate().HandleTimePoint(900);
   Click("btn-classic", Stack().mainMenu.Get());
-  ASSERT_NE(game::GamePlay::TryInstance(), nullptr);
+  ASSERT_NE(game::GamePlay::Instance(), nullptr);
   game::GamePlay::Instance()->isHelpOnScreen = true;  // as the help check leaves it
   Seconds(0.6);
   EXPECT_FALSE(PromptShown());

@@ -24,13 +24,24 @@ struct FakeRate : platform::Component, game::IRatePrompt {
   void ShowRateScreen() override { ++shown; }
 };
 
+// The ads of the shipped scene, which this fixture leaves out: none is ever on screen.
+struct NoAds : platform::Component, game::IAds {
+  void ShowRewarded(std::function<void()>) override {}
+  void ShowInterstitial(std::function<void()> after) override {
+    if (after) after();
+  }
+  void OnGameEnded() override {}
+  void StartLevelAdCoroutine() override {}
+  void StopLevelAdCoroutine() override {}
+};
+
 class FirstLaunchTest : public UiTest {
  protected:
   FirstLaunchTest() {
     realPlayField = true;
     firstLaunch = true;
   }
-  game::GamePlay* Field() { return game::GamePlay::TryInstance(); }
+  game::GamePlay* Field() { return game::GamePlay::Instance(); }
   GameObject* Tutorial() { return Scene().FindObject("TutorialGamePlay", false); }
   bool Drag(int container, int row, int column) {
     const bool placed = app::DragShape(*engine, container, row, column).value("placed", false);
@@ -88,6 +99,7 @@ TEST_F(FirstLaunchTest, TheFirstLaunchStartsTheTutorialMarkedAtOnceALaterOneShow
 
 TEST_F(FirstLaunchTest, TwoLessonsThenTheClassicGameFadesInAndTheTutorialIsGone) {
   Start();
+  Scene().FindObject("Controllers", false)->AddComponent<NoAds>();  // so that every lookup below is answered
   Seconds(4.5);
   game::GamePlay* gp = Field();
   ASSERT_NE(gp, nullptr);

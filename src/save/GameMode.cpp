@@ -1,4 +1,4 @@
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 
 namespace game {
 

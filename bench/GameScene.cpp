@@ -1,11 +1,11 @@
-#include "app/GameScene.h"
+#include "GameScene.h"
 
 #include "app/prefabs/PlayField.h"
 #include "audio/AudioManager.h"
 #include "audio/BackgroundMusic.h"
 #include "audio/SoundLibrary.h"
 #include "audio/VibrationManager.h"
-#include "core/GameMode.h"
+#include "save/GameMode.h"
 #include "economy/CurrencyManager.h"
 #include "localization/LocalizationManager.h"
 #include "platform/Engine.h"

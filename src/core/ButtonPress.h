@@ -1,14 +1,8 @@
 // The calling convention of the game's button handlers: ask the input gate first (which
 // closes it for 0.25 s when it was open), ignore the press when it was closed, otherwise play
-// the click sound and act. Also the small lookups the screens share (the preference store,
-// the platform services), so every handler reads the same way.
+// the click sound and act. It sits in core, below every floor with buttons, and reaches the
+// input gate and the sound through core/Ports.h.
 #pragma once
-
-namespace platform {
-class Component;
-class PreferenceStore;
-struct Services;
-}  // namespace platform
 
 namespace game::press {
 
@@ -21,10 +15,5 @@ void Click();
 bool GateAndClick();
 // The game-over (and reward) sound.
 void GameOverSound();
-
-// The preference store of the current scene, or nullptr.
-platform::PreferenceStore* Prefs();
-// The services of the current scene, or nullptr when it has none.
-platform::Services* ServicesOrNull();
 
 }  // namespace game::press

@@ -1,4 +1,4 @@
-#include "economy/RateScreen.h"
+#include "ui/RateScreen.h"
 
 #include <algorithm>
 
@@ -68,11 +68,9 @@ void RateScreen::Confirm() {
   if (labelText) labelText->SetActive(false);
   for (platform::Button* star : stars)
     if (star) star->gameObject()->SetActive(false);
-  if (RateManager* rate = RateManager::TryInstance()) rate->DisableTracking();
+  if (RateManager* rate = RateManager::Instance()) rate->DisableTracking();
   if (countCheckedStars >= 3) {
-    platform::Scene& scene = GetScene();
-    platform::LinkOpener* links = scene.HasServices() ? scene.GetServices().links : nullptr;
-    if (links && !GameInfo::ReviewURL.empty()) links->Open(GameInfo::ReviewURL);
+    if (!GameInfo::ReviewURL.empty()) GetScene().GetServices().links->Open(GameInfo::ReviewURL);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "app/Showcase.h"
+#include "unit/render/Showcase.h"
 
 #include <pugixml.hpp>
 
@@ -112,8 +112,7 @@ GameObject* Node(Scene& s, const char* name, GameObject* parent, Vec2 anchor, Ve
 }
 
 Sprite LoadSprite(Scene& s, std::string_view path) {
-  SpriteLibrary* lib = s.HasServices() ? s.GetServices().sprites : nullptr;
-  return lib ? lib->Load(path) : nullptr;
+  return s.GetServices().sprites->Load(path);
 }
 
 Image* AddImage(Scene& s, GameObject* o, std::string_view sprite, Image::Type type = Image::Type::Simple) {
@@ -138,11 +137,8 @@ Text* AddText(GameObject* o, std::string text, float size, Color color, HAlign h
 
 GameObject* BuildShowcase(Scene& scene) {
   return scene.Construct([&scene]() -> GameObject* {
-    const Resources* res = scene.HasServices() ? scene.GetServices().resources : nullptr;
-    Strings strings(res);
-    std::string lang = "en";
-    if (scene.HasServices() && scene.GetServices().engine && !scene.GetServices().engine->Config().lang.empty())
-      lang = scene.GetServices().engine->Config().lang;
+    Strings strings(scene.GetServices().resources);
+    const std::string lang = "en";
 
     GameObject* canvas = scene.CreateObject("Showcase");
     auto* scaler = canvas->AddComponent<CanvasScaler>();

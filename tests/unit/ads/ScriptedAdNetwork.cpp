@@ -1,4 +1,4 @@
-#include "ads/ScriptedAdNetwork.h"
+#include "unit/ads/ScriptedAdNetwork.h"
 
 namespace game {
 

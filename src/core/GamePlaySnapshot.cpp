@@ -1,0 +1,37 @@
+// The play field's side of saving: what the saved-game document holds, read off the board,
+// the spawner, the score and the countdown.
+#include "core/Block.h"
+#include "core/BlockShapeSpawner.h"
+#include "core/GameBoardGenerator.h"
+#include "core/GamePlay.h"
+#include "core/PlayFieldParts.h"
+#include "core/ScoreManager.h"
+#include "core/Timer.h"
+
+namespace game {
+
+void GamePlay::FillSnapshot(SavedGameSnapshot& out) {
+  out.mode = CurrentMode();
+  GameBoardGenerator* gen = PlayFieldPart<GameBoardGenerator>(*this);
+  out.hasBoard = gen != nullptr;
+  out.rows = gen ? gen->TotalRows : 0;
+  out.columns = gen ? gen->TotalColumns : 0;
+  out.blockIds.clear();
+  out.placedBombs.clear();
+  for (Block* b : blockGrid) {
+    out.blockIds.push_back(b->blockID);
+    if (b->isBomb) out.placedBombs.emplace_back(b->rowID, b->columnID, b->bombCounter);
+  }
+  BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this);
+  out.shapeInfo = spawner ? spawner->GetAllOnBoardShapeNames() : std::string();
+  ScoreManager* score = PlayFieldPart<ScoreManager>(*this);
+  out.score = score ? score->Score : 0;
+  out.totalRescueDone = TotalRescueDone;
+  out.totalFreeRescueDone = TotalFreeRescueDone;
+  out.remainingTime = timeSlider ? timeSlider->GetRemainingTime() : 0;
+  out.movesCount = MoveCount;
+}
+
+int GamePlay::MaxRemainingTime() const { return timeSlider ? timeSlider->MaxTimeCounter : 60; }
+
+}  // namespace game

@@ -1,0 +1,127 @@
+#include "platform/web/BrowserLoop.h"
+
+#ifdef __EMSCRIPTEN__
+
+#include <emscripten.h>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+// Keeps the runtime functions SDL's inline JavaScript calls (library.js).
+extern "C" void bp_web_runtime_deps();
+
+namespace platform::web {
+
+namespace {
+
+// Everything the page keeps between frames. It lives as long as the page; the browser's
+// callbacks reach it through the pointer handed to them, so there is no global.
+struct Page {
+  std::unique_ptr<Engine> engine;
+  AutomationHandler automation;
+  std::string answer;  // the last automation answer, read by the page before the next call
+  bool firstFrameSeen = false;
+  bool quitHandled = false;
+  bool pageLeft = false;  // the browser is leaving the page: nothing may navigate any more
+  bool storageFailing = false;
+};
+
+// Reports the first drawn frame and the running frame's main-thread time to the page (the
+// measurements in the README read them), passes a change of the data folder on to the
+// browser's storage, and lets the page go once the game has quit.
+void AfterFrame(Page& page, double frameMs) {
+  if (!page.firstFrameSeen && page.engine->FramesDrawn() > 0) {
+    page.firstFrameSeen = true;
+    EM_ASM({ Module.bpFirstFrame = performance.now(); });
+  }
+  EM_ASM({ Module.bpLastFrameMs = $0; Module.bpStorage.tick(); }, frameMs);
+  if (page.engine->QuitRequested() && !page.quitHandled) {
+    page.quitHandled = true;
+    emscripten_cancel_main_loop();
+    if (page.pageLeft) EM_ASM({ Module.bpStorage.flush(); });
+    else EM_ASM({ Module.bpStorage.flush(); Module.bpLeave(); });
+  }
+}
+
+void BrowserFrame(void* arg) {
+  Page& page = *static_cast<Page*>(arg);
+  if (page.quitHandled) return;
+  const double start = emscripten_get_now();
+  page.engine->Frame();
+  AfterFrame(page, emscripten_get_now() - start);
+}
+
+}  // namespace
+
+void RunInBrowser(std::unique_ptr<Engine> engine, AutomationHandler automation) {
+  // Owned by the page from here on: the browser keeps calling its frame callback until the
+  // page goes away, and nothing returns to free it before then.
+  bp_web_runtime_deps();
+  Page* page = new Page;
+  page->engine = std::move(engine);
+  page->automation = std::move(automation);
+  EM_ASM({ Module.bpAttach($0); }, page);
+  // No frame rate given: one frame per display refresh (requestAnimationFrame).
+  emscripten_set_main_loop_arg(BrowserFrame, page, 0, 0);
+}
+
+}  // namespace platform::web
+
+// ---- functions the page calls ------------------------------------------------------------------
+extern "C" {
+
+// One automation line; the answer stays valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* bp_web_automation(void* p, const char* line) {
+  auto& page = *static_cast<platform::web::Page*>(p);
+  if (!page.automation) return "{\"error\":\"no automation on this page\",\"ok\":false}";
+  page.answer = page.automation(line ? std::string_view(line) : std::string_view());
+  return page.answer.c_str();
+}
+
+// The page's lifecycle: 0 hidden, 1 shown again, 2 left for good, 3 the browser's back button.
+EMSCRIPTEN_KEEPALIVE void bp_web_lifecycle(void* p, int what) {
+  auto& page = *static_cast<platform::web::Page*>(p);
+  if (page.quitHandled) return;
+  using T = platform::InputEvent::Type;
+  switch (what) {
+    case 0:
+      page.engine->Post({T::Background, {}});
+      break;
+    case 1:
+      page.engine->Post({T::Foreground, {}});
+      break;
+    case 2:
+      page.pageLeft = true;
+      page.engine->Post({T::Quit, {}});
+      break;
+    case 3:
+      page.engine->Post({T::Back, {}});
+      return;  // handled by the next frame like any key
+    default:
+      return;
+  }
+  // A hidden or closing page gets no more frame callbacks: the event is handled now, so the
+  // running game is saved before the page stores its files.
+  const double start = emscripten_get_now();
+  page.engine->Frame();
+  platform::web::AfterFrame(page, emscripten_get_now() - start);
+  EM_ASM({ Module.bpStorage.flush(); });
+}
+
+// The outcome of writing the data folder to the browser's storage. A failure (a full or
+// refused storage) is logged once until a write succeeds again; the game plays on.
+EMSCRIPTEN_KEEPALIVE void bp_web_storage_result(void* p, int ok, const char* message) {
+  auto& page = *static_cast<platform::web::Page*>(p);
+  if (ok) {
+    page.storageFailing = false;
+    return;
+  }
+  if (page.storageFailing) return;
+  page.storageFailing = true;
+  platform::Log::Error(std::string("The browser's storage refused the saved data (") + (message ? message : "unknown error") +
+                       "); progress is kept for this visit only");
+}
+
+}  // extern "C"
+
+#endif  // __EMSCRIPTEN__

@@ -1,0 +1,131 @@
+// The page's side of the browser build, run before the program starts: the options the
+// address may carry, the persistent data folder, and the functions the program calls back.
+(function () {
+  var page = 0;  // the program's page state, handed over by bpAttach
+
+  // ?lang=de&seed=7&ad-fill=50 become the program's arguments; nothing else is passed on.
+  var args = [];
+  var query = new URLSearchParams(location.search);
+  ['lang', 'seed', 'ad-fill'].forEach(function (name) {
+    var v = query.get(name);
+    if (v !== null && /^[A-Za-z0-9_-]{1,20}$/.test(v)) args.push('--' + name, v);
+  });
+  Module['arguments'] = args;
+  // When the program has been downloaded and compiled (before main runs): a start-up figure.
+  Module['onRuntimeInitialized'] = function () { Module.bpRuntimeReady = performance.now(); };
+
+  // The data folder lives in IndexedDB behind the in-memory file system: read in before
+  // main starts, written back after every change (see tick) and when the page is hidden.
+  Module['preRun'] = Module['preRun'] || [];
+  Module['preRun'].push(function () {
+    FS.mkdir('/data');
+    FS.mount(IDBFS, {}, '/data');
+    addRunDependency('bp-storage');
+    FS.syncfs(true, function (err) {
+      if (err) console.warn('Block Puzzle: the saved data could not be read (' + err + ')');
+      removeRunDependency('bp-storage');
+    });
+  });
+
+  function report(err) {
+    if (!page) return;
+    var msg = err ? String(err.name || err) : '';
+    var ptr = allocateUTF8(msg);
+    Module['_bp_web_storage_result'](page, err ? 0 : 1, ptr);
+    _free(ptr);
+  }
+
+  // Writes the data folder back when a file in it changed since the last write. One write
+  // runs at a time; a change during a write starts another when it ends.
+  Module.bpStorage = {
+    written: 0,
+    busy: false,
+    again: false,
+    newest: function () {
+      var dir = FS.lookupPath('/data').node;
+      var t = dir.timestamp || 0;
+      for (var name in dir.contents) {
+        var n = dir.contents[name];
+        if (n.timestamp > t) t = n.timestamp;
+      }
+      return t;
+    },
+    tick: function () {
+      if (this.newest() > this.written) this.flush();
+    },
+    flush: function () {
+      var self = this;
+      if (self.busy) {
+        self.again = true;
+        return;
+      }
+      self.busy = true;
+      self.written = self.newest();
+      FS.syncfs(false, function (err) {
+        self.busy = false;
+        if (err) self.written = 0;  // try again after the next change
+        report(err);
+        if (self.again) {
+          self.again = false;
+          self.flush();
+        }
+      });
+    },
+  };
+
+  Module.bpAttach = function (p) {
+    page = p;
+    var automation = Module.cwrap('bp_web_automation', 'string', ['number', 'string']);
+    // The page's lifecycle as the program gets it (the last few events, for tests).
+    Module.bpLifecycleLog = [];
+    var lifecycle = function (p, what) {
+      Module.bpLifecycleLog.push(['hidden', 'shown', 'left', 'back'][what]);
+      if (Module.bpLifecycleLog.length > 20) Module.bpLifecycleLog.shift();
+      Module['_bp_web_lifecycle'](p, what);
+    };
+    // The automation protocol from the page: one JSON line in, one JSON line out.
+    window.blockpuzzle = window.blockpuzzle || {};
+    window.blockpuzzle.automation = function (line) {
+      return automation(page, typeof line === 'string' ? line : JSON.stringify(line));
+    };
+    // True when every change of the data folder has reached the browser's storage.
+    window.blockpuzzle.storageIdle = function () {
+      return !Module.bpStorage.busy && Module.bpStorage.newest() <= Module.bpStorage.written;
+    };
+    window.blockpuzzle.timings = function () {
+      return { runtimeReady: Module.bpRuntimeReady, firstFrame: Module.bpFirstFrame, lastFrameMs: Module.bpLastFrameMs };
+    };
+    document.addEventListener('visibilitychange', function () {
+      lifecycle(page, document.visibilityState === 'hidden' ? 0 : 1);
+    });
+    // A page that may come back from the browser's cache only goes to the background.
+    window.addEventListener('pagehide', function (e) { lifecycle(page, e.persisted ? 0 : 2); });
+    window.addEventListener('pageshow', function (e) { if (e.persisted) lifecycle(page, 1); });
+    // Browsers start a page's audio only from a user's gesture. The audio context (opened
+    // suspended by SDL) is resumed at the end of a touch, a click or a key, as often as
+    // needed: touchstart alone does not count as a gesture.
+    var resumeAudio = function () {
+      var ctx = Module['SDL2'] && Module['SDL2'].audioContext;
+      if (ctx && ctx.state === 'suspended') ctx.resume();
+    };
+    ['touchend', 'pointerup', 'mousedown', 'keydown'].forEach(function (type) {
+      document.addEventListener(type, resumeAudio, true);
+    });
+    // The browser's back button is the phone's back key: an entry of our own is kept on top
+    // of the history, and going back from it is a key press.
+    history.pushState({ blockpuzzle: true }, '');
+    window.addEventListener('popstate', function () {
+      if (Module.bpLeaving) return;
+      history.pushState({ blockpuzzle: true }, '');
+      lifecycle(page, 3);
+    });
+  };
+
+  // The game has quit (the back key on the main menu): leave the page as a phone leaves the
+  // app, back to where the player came from; with nowhere to go, start again.
+  Module.bpLeave = function () {
+    Module.bpLeaving = true;
+    if (history.length > 2) history.go(-2);
+    else location.reload();
+  };
+})();

@@ -1,0 +1,441 @@
+// End-to-end test of the browser build: serves build/web on 127.0.0.1, opens it in Debian's
+// headless Chromium at a phone's size (390 x 844 CSS pixels, device pixel ratio 3, touch),
+// drives the game through the page's automation function over the DevTools protocol, and
+// checks that a saved game and a setting survive a reload. Writes screenshots of the menu and
+// of a play field, and prints the measured figures (download size, navigation to the first
+// drawn frame, a busy frame's main-thread time).
+//
+// usage: node --experimental-websocket tests/web/e2e_test.mjs [--web DIR] [--out DIR]
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+const args = process.argv.slice(2);
+const opt = (name, def) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : def;
+};
+const webDir = path.resolve(opt('--web', 'build/web'));
+const outDir = path.resolve(opt('--out', 'build/web-test'));
+fs.mkdirSync(outDir, { recursive: true });
+
+let failures = 0;
+function check(ok, what, detail = '') {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ': ' + detail : ''}`);
+  if (!ok) failures++;
+  return ok;
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// ---- a static server for the build folder -------------------------------------------------
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+const server = http.createServer((req, res) => {
+  const url = new URL(req.url, 'http://127.0.0.1');
+  const name = path.normalize(decodeURIComponent(url.pathname)).replace(/^([/\\])+/, '') || 'index.html';
+  const file = path.join(webDir, name);
+  if (!file.startsWith(webDir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    res.writeHead(404);
+    res.end();
+    return;
+  }
+  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
+  fs.createReadStream(file).pipe(res);
+});
+await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const base = `http://127.0.0.1:${server.address().port}/`;
+
+// ---- headless Chromium and its DevTools protocol ------------------------------------------
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bp-chromium-'));
+const chromeArgs = ['--headless=new', '--enable-unsafe-swiftshader', '--remote-debugging-port=0', `--user-data-dir=${profile}`,
+  '--no-first-run', '--no-default-browser-check', '--disable-extensions', '--window-size=390,844', 'about:blank'];
+// Chromium's sandbox refuses to start as root; only then is it switched off.
+if (process.getuid && process.getuid() === 0) chromeArgs.unshift('--no-sandbox');
+const chrome = spawn(process.env.CHROMIUM || 'chromium', chromeArgs, { stdio: ['ignore', 'ignore', 'pipe'] });
+let chromeLog = '';
+const wsUrl = await new Promise((resolve, reject) => {
+  const t = setTimeout(() => reject(new Error('Chromium did not start:\n' + chromeLog)), 30000);
+  chrome.stderr.on('data', (d) => {
+    chromeLog += d;
+    const m = /DevTools listening on (ws:\/\/\S+)/.exec(chromeLog);
+    if (m) {
+      clearTimeout(t);
+      resolve(m[1]);
+    }
+  });
+  chrome.on('exit', () => reject(new Error('Chromium exited:\n' + chromeLog)));
+});
+
+const ws = new WebSocket(wsUrl);
+await new Promise((r, j) => {
+  ws.onopen = r;
+  ws.onerror = j;
+});
+let nextId = 1;
+const pending = new Map();
+const listeners = [];
+const consoleLines = [];
+ws.onmessage = (ev) => {
+  const msg = JSON.parse(ev.data);
+  if (msg.id && pending.has(msg.id)) {
+    const { resolve, reject } = pending.get(msg.id);
+    pending.delete(msg.id);
+    if (msg.error) reject(new Error(JSON.stringify(msg.error)));
+    else resolve(msg.result);
+  } else if (msg.method) {
+    if (msg.method === 'Runtime.consoleAPICalled') {
+      consoleLines.push(msg.params.args.map((a) => a.value ?? a.description ?? '').join(' '));
+    }
+    if (msg.method === 'Runtime.exceptionThrown') consoleLines.push('exception: ' + JSON.stringify(msg.params.exceptionDetails.exception?.description ?? msg.params.exceptionDetails.text));
+    for (const l of listeners) l(msg);
+  }
+};
+function send(method, params = {}, sessionId) {
+  const id = nextId++;
+  ws.send(JSON.stringify({ id, method, params, sessionId }));
+  return new Promise((resolve, reject) => pending.set(id, { resolve, reject }));
+}
+
+let session;
+const page = (method, params) => send(method, params, session);
+async function evaluate(expr) {
+  const r = await page('Runtime.evaluate', { expression: expr, returnByValue: true, awaitPromise: true });
+  if (r.exceptionDetails) throw new Error('page: ' + JSON.stringify(r.exceptionDetails.exception?.description ?? r.exceptionDetails.text));
+  return r.result.value;
+}
+// One automation line through the page's function.
+async function ask(cmd) {
+  const answer = await evaluate(`window.blockpuzzle && window.blockpuzzle.automation(${JSON.stringify(JSON.stringify(cmd))})`);
+  return answer ? JSON.parse(answer) : null;
+}
+async function waitFor(what, test, timeoutMs = 30000) {
+  const start = Date.now();
+  let last;
+  while (Date.now() - start < timeoutMs) {
+    try {
+      last = await test();
+      if (last) return last;
+    } catch (e) {
+      last = e.message;
+    }
+    await sleep(50);
+  }
+  try {
+    last = await ask({ cmd: 'state' });
+    if (last) delete last.themes;
+  } catch {}
+  throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
+}
+// Taps `target` until `done` holds: a screen takes touches only once its entrance has
+// ended, which in real time the test cannot know in advance.
+async function tapUntil(what, target, done) {
+  return waitFor(what, async () => {
+    const d = await done();
+    if (d) return d;
+    await ask({ cmd: 'tap', target });
+    await sleep(400);
+    return null;
+  });
+}
+async function screenshot(name) {
+  const r = await page('Page.captureScreenshot', { format: 'png' });
+  const file = path.join(outDir, name);
+  fs.writeFileSync(file, Buffer.from(r.data, 'base64'));
+  return file;
+}
+const loaded = () => new Promise((resolve) => {
+  const l = (msg) => {
+    if (msg.method === 'Page.loadEventFired') {
+      listeners.splice(listeners.indexOf(l), 1);
+      resolve();
+    }
+  };
+  listeners.push(l);
+});
+// The main menu, past the splash.
+const atMenu = async () => {
+  const s = await ask({ cmd: 'state' });
+  return s && s.ok && s.splash === false && JSON.stringify(s.stack) === '["MainScreen"]' ? s : null;
+};
+// A classic game whose three shapes have arrived.
+const inGame = async () => {
+  const s = await ask({ cmd: 'state' });
+  return s && s.ok && JSON.stringify(s.stack) === '["GamePlay"]' && s.playfield && s.playfield.shapes.every((id) => id >= 0) ? s : null;
+};
+
+let exitCode = 1;
+try {
+  const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
+  ({ sessionId: session } = await send('Target.attachToTarget', { targetId, flatten: true }));
+  await page('Page.enable');
+  await page('Runtime.enable');
+  await page('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
+  await page('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
+
+  // ---- first visit: the menu, a classic game, one shape placed, sound switched off -------
+  let onLoad = loaded();
+  await page('Page.navigate', { url: base + 'index.html?lang=en&seed=11' });
+  await onLoad;
+  await waitFor('the first drawn frame', () => evaluate('window.blockpuzzle && window.blockpuzzle.timings().firstFrame'));
+  const timings = await evaluate('window.blockpuzzle.timings()');
+  const firstFrameMs = timings.firstFrame;
+  console.log(`     program downloaded and compiled ${Math.round(timings.runtimeReady)} ms after navigation`);
+  const canvas = await evaluate('(() => { const c = document.getElementById("canvas"); return [c.width, c.height, c.clientWidth, c.clientHeight]; })()');
+  check(canvas[0] === 1170 && canvas[1] === 2532 && canvas[2] === 390 && canvas[3] === 844,
+    'the canvas fills the phone screen at the device pixel ratio', JSON.stringify(canvas));
+  console.log(`     first frame drawn ${Math.round(firstFrameMs)} ms after navigation (${consoleLines.filter((l) => /Sounds synthesised|First frame drawn/.test(l)).join('; ')})`);
+  // A first launch opens the tutorial; it and the first-time helps are marked as seen, and
+  // the page is loaded again so that the walk below starts from the menu (the marks come back
+  // from the browser's storage).
+  for (const key of ['IsTutorCompleted', 'isBasicHelpShown', 'isHelpShown_TIMED', 'isHelpShown_BLAST', 'isHelpShown_ADVANCE', 'isHelpShown_ROTATE']) {
+    const r = await ask({ cmd: 'set_pref', key, int: 1 });
+    check(r.ok, `set ${key}`);
+  }
+  await waitFor('the marks to reach the browser storage', () => evaluate('window.blockpuzzle.storageIdle()'));
+  onLoad = loaded();
+  await page('Page.reload', { ignoreCache: true });
+  await onLoad;
+  await waitFor('the main menu', atMenu);
+  console.log(`     menu shown past the splash ${Math.round(await evaluate('performance.now()'))} ms after the second navigation`);
+  await sleep(500);  // the menu's entrance animation
+  check(true, 'main menu', await screenshot('web-menu.png'));
+
+  // A real touch (the browser's touch events, not the protocol) opens the settings, and the
+  // first touch lets the page's audio start.
+  const audioState = () => evaluate('(window.Module && Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : "none"');
+  const audioBefore = await audioState();
+  const settingsOpen = async () => JSON.stringify((await ask({ cmd: 'state' })).stack) === '["MainScreen","Settings"]';
+  const touched = await waitFor('the settings to open by touch', async () => {
+    if (await settingsOpen()) return true;
+    const r = (await ask({ cmd: 'find', name: 'btn-settings' })).rect;
+    const dpr = await evaluate('window.devicePixelRatio');
+    const point = { x: (r[0] + r[2] / 2) / dpr, y: (r[1] + r[3] / 2) / dpr };
+    await page('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+    await sleep(60);
+    await page('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await sleep(500);
+    return false;
+  }, 10000).catch((e) => e.message);
+  check(touched === true, 'a touch on the settings button opens them', touched === true ? '' : touched);
+  const audioAfter = await waitFor('the audio to run', async () => ((await audioState()) === 'running' ? 'running' : null), 3000).catch(() => audioState());
+  check(audioAfter === 'running', 'the audio runs after the first touch', `${audioBefore} before, ${await audioAfter} after`);
+  // The switch takes taps once the dialog has opened: tap until the setting follows.
+  await waitFor('the sound switched off', async () => {
+    if ((await ask({ cmd: 'state' })).sound === false) return true;
+    await ask({ cmd: 'tap', target: 'Settings/btn-sound' });
+    await sleep(400);
+    return false;
+  });
+  await tapUntil('the settings to close', 'Settings/btn-close', atMenu);
+
+  let s = await tapUntil('a classic game', 'btn-classic', inGame);
+  check(s.mode === 'CLASSIC', 'the mode is classic', s.mode);
+  await sleep(800);  // the shapes slide into their containers
+  const placed = await ask({ cmd: 'drag_shape', container: 0, row: 0, column: 0 });
+  check(placed.ok && placed.placed === true, 'a shape placed through the protocol', JSON.stringify(placed));
+  s = await waitFor('the move to settle', async () => {
+    const t = await ask({ cmd: 'state' });
+    return t.playfield && t.playfield.moves === 1 ? t : null;
+  });
+  const board = s.playfield;
+  check(board.cells.flat().some((c) => c >= 0), 'the board has blocks');
+  await sleep(700);
+  check(true, 'play field', await screenshot('web-playfield.png'));
+
+  // Busy frames: the pointer drags the shape of the second container over the board, one
+  // frame per move (each with the drop preview), and drops it on free cells; then the same
+  // drag while the clear-field hint empties the board (its blocks animating away).
+  const dragFrames = `(() => {
+    const a = (c) => JSON.parse(window.blockpuzzle.automation(JSON.stringify(c)));
+    const c = document.getElementById('canvas'), W = c.width, H = c.height;
+    const x0 = W * 0.5, y0 = H * 0.79, x1 = W * 0.62, y1 = H * 0.62;
+    const times = [];
+    a({cmd: 'pointer', action: 'down', x: x0, y: y0});
+    for (let i = 1; i <= 60; ++i) {
+      const f = i / 60, wiggle = (i % 12) * W * 0.02;
+      const t0 = performance.now();
+      a({cmd: 'pointer', action: 'move', x: x0 + (x1 - x0) * f + (i < 60 ? wiggle : 0), y: y0 + (y1 - y0) * f});
+      times.push(performance.now() - t0);
+    }
+    a({cmd: 'pointer', action: 'up', x: x1, y: y1});
+    times.sort((p, q) => p - q);
+    return {median: times[30], p90: times[54], max: times[59]};
+  })()`;
+  const report = (what, t) => console.log(`     busy frame (${what}): median ${t.median.toFixed(2)} ms, 90th percentile ${t.p90.toFixed(2)} ms, slowest ${t.max.toFixed(2)} ms of main-thread time`);
+  const busy = await evaluate(dragFrames);
+  s = await waitFor('the dragged shape to land', async () => {
+    const t = await ask({ cmd: 'state' });
+    return t.playfield && t.playfield.moves === 2 ? t : null;
+  }, 5000).catch(() => null);
+  check(s !== null, 'a shape dragged by pointer events lands on the board');
+  report('a drag over the board', busy);
+  await sleep(1500);  // the next shapes arrive
+  const coinsBefore = (await ask({ cmd: 'state' })).coins;
+  const cleared = await ask({ cmd: 'tap', target: 'btn-clear-field' });
+  const busyClear = await evaluate(dragFrames);
+  const coinsAfter = (await ask({ cmd: 'state' })).coins;
+  check(cleared.ok && coinsAfter < coinsBefore, 'the clear-field hint runs', `${coinsBefore} -> ${coinsAfter} coins`);
+  report('a drag during the clear-field animation', busyClear);
+  await sleep(1500);
+  s = await ask({ cmd: 'state' });
+  const saved = s.playfield;
+
+  await waitFor('the data to reach the browser storage', () => evaluate('window.blockpuzzle.storageIdle()'));
+  const files = await evaluate('Module.FS.readdir("/data").filter((n) => n !== "." && n !== "..")');
+  check(files.includes('prefs.db') && !files.some((n) => /-(wal|shm)$/.test(n)), 'the store is one database file with a rollback journal', files.join(' '));
+
+  // ---- reload: the setting and the game come back ---------------------------------------
+  onLoad = loaded();
+  await page('Page.reload', { ignoreCache: true });
+  await onLoad;
+  await waitFor('the main menu after the reload', atMenu);
+  s = await ask({ cmd: 'state' });
+  check(s.sound === false, 'the sound setting survived the reload', String(s.sound));
+  s = await tapUntil('the restored game', 'btn-classic', async () => {
+    const t = await ask({ cmd: 'state' });
+    return t && JSON.stringify(t.stack) === '["GamePlay"]' && t.playfield && t.playfield.moves === saved.moves ? t : null;
+  });
+  check(JSON.stringify(s.playfield.cells) === JSON.stringify(saved.cells), 'the board came back after the reload');
+  check(s.playfield.score === saved.score && s.playfield.moves === saved.moves, 'score and moves came back',
+    `${s.playfield.score}/${s.playfield.moves} vs ${saved.score}/${saved.moves}`);
+
+  // ---- the browser's back button is the back key: in a game it opens the pause screen ------
+  const paused = async () => (await ask({ cmd: 'state' })).active.includes('Paused');
+  // (a screen takes the key once its entrance has ended: pressed until it answers)
+  const backed = await waitFor('the pause screen from the back button', async () => {
+    if (await paused()) return true;
+    await evaluate('history.back()');
+    await sleep(500);
+    return false;
+  }, 30000).catch(() => false);
+  check(backed, "the browser's back button pauses the game", await evaluate('Module.bpLifecycleLog.join(" ")'));
+  await tapUntil('the game again', 'Paused/btn-continue', async () => !(await paused()));
+
+  // ---- a hidden page is the app in the background, shown again the foreground ---------------
+  const other = await send('Target.createTarget', { url: 'about:blank' });
+  await send('Target.activateTarget', { targetId: other.targetId });
+  const hidden = await waitFor('the page to be hidden', async () => (await evaluate('document.visibilityState')) === 'hidden', 5000).catch(() => false);
+  await send('Target.closeTarget', { targetId: other.targetId });
+  await send('Target.activateTarget', { targetId });
+  if (hidden) {
+    await waitFor('the page to be shown', async () => (await evaluate('document.visibilityState')) === 'visible', 5000).catch(() => false);
+    const seen = await evaluate('Module.bpLifecycleLog.join(" ")');
+    check(/hidden shown$/.test(seen), 'hiding and showing the page reach the game as background and foreground', seen);
+    s = await ask({ cmd: 'state' });
+    check(JSON.stringify(s.stack) === '["GamePlay"]' && s.playfield && s.playfield.moves === saved.moves, 'the game is still there after the page was hidden');
+  } else {
+    console.log('     (this browser keeps a background tab visible; the hidden-page check is skipped)');
+  }
+
+  // ---- every mode plays: start it, close its help, place a shape, go home --------------------
+  const stackIs = (names) => async () => {
+    const t = await ask({ cmd: 'state' });
+    return t && JSON.stringify(t.stack) === JSON.stringify(names) ? t : null;
+  };
+  await tapUntil('the pause screen', 'btn-pause', paused);
+  await tapUntil('the menu from the pause screen', 'Paused/btn-home', stackIs(['GamePlay', 'MainScreen']));
+  const spots = [[0, 0], [5, 5], [0, 5], [5, 0], [3, 3], [7, 2], [2, 7]];
+  for (const [button, mode] of [['btn-timed', 'TIMED'], ['btn-blast', 'BLAST'], ['btn-other-figures', 'ADVANCE'], ['btn-rotate-figures', 'ROTATE'], ['btn-classic', 'CLASSIC']]) {
+    const started = await tapUntil(`the ${button} game`, button, async () => {
+      const t = await ask({ cmd: 'state' });
+      return t && t.stack[0] === 'GamePlay' && t.stack.length === 1 && t.playfield ? t : null;
+    }).catch((e) => e.message);
+    if (!check(typeof started === 'object', `${button} starts a game`, typeof started === 'string' ? started : started.mode)) continue;
+    // A first game of a mode opens its help over the field; closing it starts the play.
+    const helpGone = await waitFor(`${button}: the help closed`, async () => {
+      const t = await ask({ cmd: 'state' });
+      if (!t.help) return t;
+      await ask({ cmd: 'tap', target: `${t.help}/btn-close` });
+      await sleep(400);
+      return null;
+    }).catch((e) => e.message);
+    await waitFor(`${button}: the shapes`, async () => {
+      const t = await ask({ cmd: 'state' });
+      return t.playfield && t.playfield.shapes.some((id) => id >= 0) ? t : null;
+    }).catch(() => null);
+    await sleep(800);
+    let answer = null;
+    const before = (await ask({ cmd: 'state' })).playfield.moves;
+    const container = (await ask({ cmd: 'state' })).playfield.shapes.findIndex((id) => id >= 0);
+    if (mode === 'ROTATE') {
+      const turned = await ask({ cmd: 'tap_shape', container });
+      check(turned.ok, 'rotate: a tap turns the shape', JSON.stringify(turned));
+      await sleep(400);
+    }
+    for (const [row, column] of spots) {
+      answer = await ask({ cmd: 'drag_shape', container, row, column });
+      if (answer.placed) break;
+      await sleep(300);
+    }
+    const after = await waitFor(`${button}: the move`, async () => {
+      const t = await ask({ cmd: 'state' });
+      return t.playfield && t.playfield.moves > before ? t : null;
+    }, 5000).catch(() => null);
+    check(answer && answer.placed && after && (mode === 'CLASSIC' || after.mode === mode),
+      `${mode.toLowerCase()}: a shape placed`, JSON.stringify(answer) + (typeof helpGone === 'string' ? ' ' + helpGone : ''));
+    await tapUntil(`${button}: the pause screen`, 'btn-pause', async () => (await ask({ cmd: 'state' })).active.includes('Paused')).catch(() => null);
+    await tapUntil(`${button}: home`, 'Paused/btn-home', async () => (await ask({ cmd: 'state' })).stack.at(-1) === 'MainScreen').catch(() => null);
+  }
+
+  // ---- a full browser storage: one log line, and the game goes on ------------------------
+  await ask({ cmd: 'drain' });
+  await evaluate(`(() => { IDBObjectStore.prototype.put = function () { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); }; })()`);
+  for (let i = 0; i < 3; ++i) {
+    await ask({ cmd: 'set_pref', key: 'web-test-' + i, int: i });
+    await sleep(300);
+  }
+  const drained = await ask({ cmd: 'drain' });
+  const storageLines = drained.log.filter((l) => /browser's storage/.test(l.text));
+  check(storageLines.length === 1, 'a full storage is logged once', JSON.stringify(storageLines));
+  s = await ask({ cmd: 'step', frames: 5 });
+  check(s.ok, 'the game goes on with a full storage');
+
+  // ---- the fonts, cut to the string tables, still draw Japanese and Korean ------------------
+  for (const lang of ['ja', 'ko']) {
+    onLoad = loaded();
+    await page('Page.navigate', { url: base + `index.html?lang=${lang}&seed=11` });
+    await onLoad;
+    const m = await waitFor(`the ${lang} menu`, atMenu).catch((e) => e.message);
+    check(typeof m === 'object' && m.language === lang.toUpperCase(), `the menu in ${lang}`, typeof m === 'object' ? m.language : m);
+    await sleep(500);
+    check(true, `${lang} menu`, await screenshot(`web-menu-${lang}.png`));
+  }
+
+  // ---- a desktop window: a centred 3:4 column at full height ------------------------------
+  await page('Emulation.setTouchEmulationEnabled', { enabled: false });
+  await page('Emulation.setDeviceMetricsOverride', { width: 1280, height: 800, deviceScaleFactor: 1, mobile: false });
+  const desk = await waitFor('the canvas to follow the window', async () => {
+    const c = await evaluate('(() => { const c = document.getElementById("canvas"); const r = c.getBoundingClientRect(); return [c.width, c.height, r.left, r.width, r.height]; })()');
+    return c[0] === 600 && c[1] === 800 ? c : null;
+  }, 5000).catch((e) => e.message);
+  check(Array.isArray(desk) && desk[2] === 340 && desk[3] === 600 && desk[4] === 800, 'letterboxed on a desktop window', JSON.stringify(desk));
+  await sleep(500);
+  check(true, 'desktop window', await screenshot('web-desktop.png'));
+
+  // ---- download size -------------------------------------------------------------------------
+  let raw = 0, gz = 0;
+  for (const f of ['index.wasm', 'index.js', 'index.data']) {
+    const b = fs.readFileSync(path.join(webDir, f));
+    raw += b.length;
+    gz += zlib.gzipSync(b, { level: 9 }).length;
+  }
+  console.log(`     download: ${(raw / 1e6).toFixed(2)} MB (${(gz / 1e6).toFixed(2)} MB gzip-compressed); first drawn frame ${Math.round(firstFrameMs)} ms after navigation`);
+  const pageErrors = consoleLines.filter((l) => /error|exception|abort/i.test(l) && !/browser's storage refused/.test(l));
+  check(pageErrors.length === 0, 'no errors on the page', pageErrors.join(' | '));
+  exitCode = failures ? 1 : 0;
+} catch (e) {
+  console.log('FAIL ' + e.message);
+} finally {
+  const errors = consoleLines.filter((l) => /error|exception|abort/i.test(l) && !/browser's storage refused/.test(l));
+  if (exitCode !== 0 || errors.length) console.log('page console:\n  ' + consoleLines.slice(-40).join('\n  '));
+  try { ws.close(); } catch {}
+  const exited = new Promise((r) => chrome.once('exit', r));
+  chrome.kill('SIGKILL');
+  await exited;
+  server.close();
+  try { fs.rmSync(profile, { recursive: true, force: true }); } catch {}
+}
+console.log(exitCode === 0 ? 'web end-to-end test passed' : 'web end-to-end test FAILED');
+process.exit(exitCode);
