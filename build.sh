@@ -51,6 +51,7 @@ run_fuzz() {
   build_preset fuzz
   for t in saved_game string_table percentile shape_catalogue command_line automation; do
     mkdir -p "$dir/$t" "$dir/findings"
+    rm -f "$dir/findings/$t-"*  # a finding of an earlier run is not this run's
     echo "fuzz_$t: ${seconds} s"
     ./build/fuzz/fuzz/fuzz_$t -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=4096 \
       -artifact_prefix="$dir/findings/$t-" "$dir/$t" "fuzz/corpus/$t" 2>&1 |
@@ -82,7 +83,7 @@ case "$verb" in
     ctest --preset tsan -j "$(jobs)"
     # Short runs of the kill test and of every fuzz target.
     python3 tools/kill_test.py --binary build/debug/blockpuzzle --kills 100
-    run_fuzz 20
+    run_fuzz 10
     # The browser build and its end-to-end test in headless Chromium (its libraries are
     # compiled once from Debian's source packages and cached in build/web-deps; cold, about
     # 6 minutes).

@@ -57,7 +57,9 @@ bool Skipped(std::string_view line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Game game;
+  // Built once and never destroyed: libFuzzer ends the process through exit(), and by the
+  // time static objects are destroyed the thread's pool of routine frames is already gone.
+  static Game& game = *new Game;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::size_t start = 0;
   for (int lines = 0; start <= input.size() && lines < 16; ++lines) {
