@@ -367,22 +367,26 @@ class Session {
                       static_cast<int>(cmd.contains("value"));
     if (given != 1) Fail("set_pref needs exactly one of 'int', 'string' or 'value'");
     platform::PreferenceStore& store = Store();
+    bool written = false;
     if (cmd.contains("int")) {
-      store.SetInt(key, static_cast<std::int32_t>(IntField(cmd, "int", INT32_MIN, INT32_MAX)));
+      written = store.SetInt(key, static_cast<std::int32_t>(IntField(cmd, "int", INT32_MIN, INT32_MAX)));
     } else if (cmd.contains("string")) {
-      store.SetString(key, StringField(cmd, "string"));
+      written = store.SetString(key, StringField(cmd, "string"));
     } else if (const json& v = cmd["value"]; v.is_string()) {
-      store.SetString(key, v.get<std::string>());
+      written = store.SetString(key, v.get<std::string>());
     } else if (v.is_number_integer()) {
-      store.SetInt(key, static_cast<std::int32_t>(IntValue(v, "value", INT32_MIN, INT32_MAX)));
+      written = store.SetInt(key, static_cast<std::int32_t>(IntValue(v, "value", INT32_MIN, INT32_MAX)));
     } else {
       Fail("field 'value' must be an integer or a string");
     }
+    if (!written) Fail("the store could not save " + platform::Log::Excerpt(key, 100) + ": " + store.LastError());
     return {{"ok", true}};
   }
 
   json DeletePref(const json& cmd) {
-    Store().DeleteKey(NonEmptyStringField(cmd, "key"));
+    const std::string key = NonEmptyStringField(cmd, "key");
+    platform::PreferenceStore& store = Store();
+    if (!store.DeleteKey(key)) Fail("the store could not delete " + platform::Log::Excerpt(key, 100) + ": " + store.LastError());
     return {{"ok", true}};
   }
 
@@ -457,9 +461,52 @@ class Session {
   LogCollector log_;
 };
 
+
+// ==== reading lines =========================================================================
+
+enum class LineRead { Line, TooLong, End };
+
+// One line of input without its end; a line over kMaxLineBytes is read to its end and thrown
+// away (memory stays bounded whatever the sender does).
+LineRead ReadBoundedLine(std::istream& in, std::string& line) {
+  line.clear();
+  bool tooLong = false, any = false;
+  char chunk[64 * 1024];
+  while (true) {
+    in.getline(chunk, sizeof chunk);
+    const std::streamsize got = in.gcount();
+    if (in.bad()) return LineRead::End;
+    const bool eof = in.eof();
+    const bool full = in.fail() && !eof;     // the chunk filled up before the line end
+    const bool sawEnd = !in.fail() && !eof;  // the line end was found (and counted in `got`)
+    const std::size_t text = static_cast<std::size_t>(got) - (sawEnd && got > 0 ? 1 : 0);
+    any = any || got > 0;
+    if (!tooLong) {
+      if (line.size() + text > kMaxLineBytes) {
+        tooLong = true;
+        std::string().swap(line);
+      } else {
+        line.append(chunk, text);
+      }
+    }
+    if (full) {
+      in.clear();
+      continue;
+    }
+    if (!sawEnd && !any) return LineRead::End;  // end of input
+    return tooLong ? LineRead::TooLong : LineRead::Line;
+  }
+}
+
 }  // namespace
 
 // ==== public functions ======================================================================
+
+json AnswerLine(Engine& engine, const AutomationHooks& hooks, std::string_view line) {
+  if (line.size() > kMaxLineBytes) return AutomationError("the line is longer than 1 MiB; it was not read");
+  Session session(engine, hooks);
+  return session.Handle(line);
+}
 
 json AutomationError(std::string message) { return {{"ok", false}, {"error", std::move(message)}}; }
 
@@ -477,8 +524,11 @@ int RunAutomation(Engine& engine, const AutomationHooks& hooks, std::istream& in
   {
     Session session(engine, hooks);
     std::string line;
-    while (!engine.QuitRequested() && std::getline(in, line)) {
-      out << Dump(session.Handle(line)) << '\n' << std::flush;
+    for (LineRead r; !engine.QuitRequested() && (r = ReadBoundedLine(in, line)) != LineRead::End;) {
+      const json answer = r == LineRead::TooLong
+                              ? AutomationError("the line is longer than 1 MiB; it was not read")
+                              : session.Handle(line);
+      out << Dump(answer) << '\n' << std::flush;
       if (!out) break;  // nobody reads the answers any more: shut down as at end of input
     }
   }

@@ -27,6 +27,8 @@
 //   drag_shape, tap_shape, ads, ad, and any extra command: through AutomationHooks
 // A target is an object name ("btn-home": the first active one in hierarchy order) or a
 // path ("Paused/btn-home": the first active btn-home below an object named Paused).
+// A line over kMaxLineBytes is answered with an error without being parsed; a store write
+// that fails answers "ok": false.
 // A frame-running command runs at most kMaxFramesPerCommand frames, so no line can stall the
 // process for hours.
 #pragma once
@@ -51,6 +53,8 @@ namespace app {
 
 // One hour of game time at 60 frames a second.
 inline constexpr std::int64_t kMaxFramesPerCommand = 60 * 60 * 60;
+// A longer line gets an error answer without being parsed.
+inline constexpr std::size_t kMaxLineBytes = 1 << 20;
 
 // Serves standard input and output with no game hooks (the platform commands only).
 int RunAutomation(platform::Engine& engine);
@@ -60,6 +64,9 @@ int RunAutomation(platform::Engine& engine, const AutomationHooks& hooks);
 // returns 1 if it cannot start, otherwise 0 when the session ends.
 int RunAutomation(platform::Engine& engine, const AutomationHooks& hooks, std::istream& in, std::ostream& out);
 
+// The answer to one protocol line, as the session loop gives it (tests, fuzzing); never
+// throws.
+nlohmann::json AnswerLine(platform::Engine& engine, const AutomationHooks& hooks, std::string_view line);
 // A session served one line at a time by its owner (the web page's automation function),
 // with the same commands and answers as RunAutomation. The engine must be initialised and
 // must outlive the session.

@@ -2,9 +2,15 @@
 
 #include <charconv>
 
+#include "platform/Log.h"
+
 namespace app {
 
 namespace {
+// An argument quoted in an error line: a few hundred characters at most, control characters
+// escaped, so a hostile argument cannot flood or forge the terminal.
+std::string Arg(const std::string& s) { return platform::Log::Excerpt(s, 200); }
+
 bool ParseInt(const std::string& s, long long lo, long long hi, long long& out) {
   if (s.empty()) return false;
   const char* b = s.data();
@@ -44,14 +50,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       if (auto* s = need(i, a)) {
         bool ok = s->size() >= 2 && s->size() <= 8;
         for (char c : *s) ok = ok && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_');
-        if (!ok) r.error = "--lang expects a language code such as en or DE, got '" + *s + "'";
+        if (!ok) r.error = "--lang expects a language code such as en or DE, got " + Arg(*s);
         else o.lang = *s;
       }
     } else if (a == "--seed") {
       if (auto* s = need(i, a)) {
         unsigned long long u = 0;
         auto [p, ec] = std::from_chars(s->data(), s->data() + s->size(), u);
-        if (s->empty() || ec != std::errc() || p != s->data() + s->size()) r.error = "--seed expects a non-negative integer, got '" + *s + "'";
+        if (s->empty() || ec != std::errc() || p != s->data() + s->size()) r.error = "--seed expects a non-negative integer, got " + Arg(*s);
         else o.seed = u;
       }
     } else if (a == "--size") {
@@ -59,7 +65,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         size_t x = s->find('x');
         long long w = 0, h = 0;
         if (x == std::string::npos || !ParseInt(s->substr(0, x), 64, 8192, w) || !ParseInt(s->substr(x + 1), 64, 8192, h))
-          r.error = "--size expects WIDTHxHEIGHT in pixels (64 to 8192), got '" + *s + "'";
+          r.error = "--size expects WIDTHxHEIGHT in pixels (64 to 8192), got " + Arg(*s);
         else {
           o.width = static_cast<int>(w);
           o.height = static_cast<int>(h);
@@ -68,7 +74,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       }
     } else if (a == "--frames") {
       if (auto* s = need(i, a)) {
-        if (!ParseInt(*s, 0, 100000000, v)) r.error = "--frames expects a frame count, got '" + *s + "'";
+        if (!ParseInt(*s, 0, 100000000, v)) r.error = "--frames expects a frame count, got " + Arg(*s);
         else o.frames = static_cast<int>(v);
       }
     } else if (a == "--screenshot") {
@@ -81,15 +87,15 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         if (*s == "auto") o.render = RenderMode::Auto;
         else if (*s == "software") o.render = RenderMode::Software;
         else if (*s == "none") o.render = RenderMode::None;
-        else r.error = "--render expects auto, software or none, got '" + *s + "'";
+        else r.error = "--render expects auto, software or none, got " + Arg(*s);
       }
     } else if (a == "--ad-fill") {
       if (auto* s = need(i, a)) {
-        if (!ParseInt(*s, 0, 100, v)) r.error = "--ad-fill expects a percentage from 0 to 100, got '" + *s + "'";
+        if (!ParseInt(*s, 0, 100, v)) r.error = "--ad-fill expects a percentage from 0 to 100, got " + Arg(*s);
         else o.adFill = static_cast<int>(v);
       }
     } else {
-      r.error = "unknown argument '" + a + "' (try --help)";
+      r.error = "unknown argument " + Arg(a) + " (try --help)";
     }
   }
   if (r.error.empty() && !o.screenshot.empty() && !o.headless && !o.automation)

@@ -113,6 +113,7 @@ GameObject* BuildMainScene(Scene& scene) {
     stack->selectThemeScreen = BuildSelectTheme(scene, canvas);
 
     GameObject* splash = BuildSplash(scene, canvas);
+    BuildSaveNotice(scene, canvas);
     controllers->GetComponent<game::SplashManager>()->_splashScreen = splash->GetComponent<platform::CanvasGroup>();
     controllers->GetComponent<game::InputManager>()->eventSystem = events;
     controllers->GetComponent<game::GameController>()->UICanvas = canvas;

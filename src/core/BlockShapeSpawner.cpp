@@ -69,7 +69,13 @@ void BlockShapeSpawner::Start() {
   if (CurrentMode() == GameMode::BLAST) keepFilledAlways = true;
   Invoke("SetupPreviousSessionShapes", 0.2f, &BlockShapeSpawner::SetupPreviousSessionShapes);
   Invoke("createShapeBlockProbabilityList", 0.5f, &BlockShapeSpawner::createShapeBlockProbabilityList);
-  Invoke("FillShapeContainer", 0.5f, &BlockShapeSpawner::FillShapeContainer);
+  Invoke("FillShapeContainer", 0.5f, [this] {
+    FillShapeContainer();
+    // A restored game whose stored shape list left containers empty has just been dealt new
+    // shapes: they are part of the game now, so they are stored (a kill must not deal again).
+    if (GameBoardGenerator* gen = PlayFieldPart<GameBoardGenerator>(*this); gen && gen->previousSessionData)
+      if (GamePlay* gp = PlayFieldPart<GamePlay>(*this)) gp->SaveAfterMove();
+  });
 }
 
 void BlockShapeSpawner::createShapeBlockProbabilityList() {

@@ -147,7 +147,9 @@ void GameBoardGenerator::SetupPreviousSessionBoard() {
     gp->TotalFreeRescueDone = d.totalFreeRescueDone;
     if (CurrentMode() == GameMode::TIMED && gp->timeSlider) gp->timeSlider->SetTime(d.remainingTime);
   }
-  if (progress) progress->ClearProgress();
+  // The document stays stored until a newer state replaces it or the game ends, so a kill
+  // before the next move loses nothing; only the restore-in-progress mark goes.
+  if (progress) progress->RestoreFinished();
 }
 
 }  // namespace game

@@ -115,6 +115,7 @@ class GamePlay : public platform::Singleton<GamePlay>,
 
   // The running game for the saved-game document (board, shapes on offer, counters).
   void FillSnapshot(SavedGameSnapshot& out) override;
+  int MaxRemainingTime() const override;
 
   // ---- board ---------------------------------------------------------------------------
   int TotalRows() const;

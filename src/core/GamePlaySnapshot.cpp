@@ -32,4 +32,6 @@ void GamePlay::FillSnapshot(SavedGameSnapshot& out) {
   out.movesCount = MoveCount;
 }
 
+int GamePlay::MaxRemainingTime() const { return timeSlider ? timeSlider->MaxTimeCounter : 60; }
+
 }  // namespace game

@@ -86,16 +86,37 @@ std::shared_ptr<ShapeBlockList> ShapeBlockList::FromXml(std::string_view text, s
       continue;
     }
     e.BlockID = s.attribute("id").as_int();
+    if (e.BlockID < 0) {
+      // -1 marks an empty cell or container everywhere a shape id is stored.
+      platform::Log::Error("Shape id " + std::to_string(e.BlockID) + " of " + std::string(source) + " is negative; skipped");
+      continue;
+    }
     e.spawnProbability = s.attribute("weight").as_int(1);
+    if (e.spawnProbability < 0 || e.spawnProbability > kMaxShapeWeight) {
+      platform::Log::Error("Shape " + std::to_string(e.BlockID) + " of " + std::string(source) + " has a weight outside 0 to " +
+                           std::to_string(kMaxShapeWeight) + "; skipped");
+      continue;
+    }
     e.shapeBlock.shapeID = e.BlockID;
     std::string tag = s.attribute("tag").as_string("1");
+    bool outside = false;
     for (pugi::xml_node b : s.children("Block")) {
       ShapeTemplateBlock tb;
       tb.row = b.attribute("row").as_int();
       tb.column = b.attribute("column").as_int();
       tb.tag = b.attribute("tag").as_string(tag.c_str());
       if (tb.row < 0 || tb.column < 0) continue;
+      if (tb.row >= kMaxShapeSide || tb.column >= kMaxShapeSide || e.shapeBlock.blocks.size() >= kMaxShapeBlocks) {
+        outside = true;
+        break;
+      }
       e.shapeBlock.blocks.push_back(tb);
+    }
+    if (outside) {
+      platform::Log::Error("Shape " + std::to_string(e.BlockID) + " of " + std::string(source) +
+                           " reaches beyond the largest board (" + std::to_string(kMaxShapeSide) + " x " +
+                           std::to_string(kMaxShapeSide) + "); skipped");
+      continue;
     }
     if (e.shapeBlock.blocks.empty()) {
       platform::Log::Error("Shape " + std::to_string(e.BlockID) + " of " + std::string(source) + " has no blocks");

@@ -12,6 +12,7 @@
 //   </ShapeBlockList>
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +30,12 @@ namespace game {
 
 // Block width and height, in canvas units, at which shapes are drawn at scale 1.
 inline constexpr float kShapeBlockSize = 56.0f;
+// Bounds of a catalogue entry: a block's row and column stay inside the largest board (20 x
+// 20), a shape has at most one block per cell of it, a weight (pool entries per shape) stays
+// small. An entry outside them is logged and skipped.
+inline constexpr int kMaxShapeSide = 20;
+inline constexpr std::size_t kMaxShapeBlocks = static_cast<std::size_t>(kMaxShapeSide * kMaxShapeSide);
+inline constexpr int kMaxShapeWeight = 100;
 
 struct ShapeTemplateBlock {
   int row = 0;

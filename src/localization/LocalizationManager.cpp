@@ -116,6 +116,10 @@ void LocalizationManager::SetLanguage(const std::string& langCode) {
 }
 
 std::optional<std::string> LocalizationManager::GetLocalizedTextForTag(std::string_view tag) const {
+  return FindText(xEleRoot, tag);
+}
+
+std::optional<std::string> LocalizationManager::FindText(pugi::xml_node xEleRoot, std::string_view tag) {
   if (!xEleRoot) return std::nullopt;
   // Document order, first match wins; entries may sit anywhere below the root.
   for (pugi::xml_node n = xEleRoot.first_child(); n;) {

@@ -43,6 +43,10 @@ class LocalizationManager : public platform::Singleton<LocalizationManager>, pub
   // or unusable). Returns the code whose table was loaded ("" when even English failed).
   std::string InitLanguageXML(const std::string& langCode, pugi::xml_document& doc) const;
 
+  // The text of the first <string name="tag"> below `root` in document order (its "text"
+  // attribute), or nullopt. The lookup behind GetLocalizedTextForTag.
+  static std::optional<std::string> FindText(pugi::xml_node root, std::string_view tag);
+
   // The device mapping of an English language name to a code (first match in a fixed order).
   static std::string CodeForLanguageName(std::string_view englishName);
 

@@ -1,8 +1,11 @@
 // The platform log: plain lines at information or error level, written to standard error.
 // One hook can observe every line (the automation protocol collects them for `drain`).
 // Failures in the game are reported here and execution continues with a safe value.
+// A line never carries raw control characters (they are written as \xNN, a line break as \n)
+// and is cut at kMaxLineBytes, so outside text quoted in a message cannot forge or flood lines.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +25,13 @@ class Log {
   // the environment variable BLOCKPUZZLE_DEBUG is set, and never passed to the hook.
   static void Debug(std::string_view text);
   static bool DebugEnabled();
+
+  static constexpr std::size_t kMaxLineBytes = 2000;
+  // Outside text for a message: control characters escaped, quotes and backslashes escaped,
+  // cut once the escaped form reaches `maxBytes` (then "... (N bytes)"), in single quotes.
+  static std::string Excerpt(std::string_view text, std::size_t maxBytes = 200);
+  // `text` with control characters escaped, cut once that reaches `maxBytes` (no quotes).
+  static std::string Escape(std::string_view text, std::size_t maxBytes);
 
   // Replaces the observer (pass an empty function to remove it). Returns the previous one.
   static Hook SetHook(Hook hook);

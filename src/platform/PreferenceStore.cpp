@@ -13,84 +13,198 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Result codes that mean the file itself is damaged; every other failure (I/O, full disk,
+// permissions, locks) leaves the file alone.
+bool IsDamage(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+std::string Describe(sqlite3* db, int rc) {
+  std::string s = sqlite3_errstr(rc);
+  if (db && sqlite3_errcode(db) != SQLITE_OK) {
+    std::string msg = sqlite3_errmsg(db);
+    if (msg != s) s += ": " + msg;
+  }
+  return s;
+}
+
+// A file name as a SQLite URI path ("file:" form): only the characters a URI gives meaning.
+std::string UriPath(const std::string& path) {
+  std::string out = "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+      out += buf;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void PreferenceStore::Connection::Close() {
+  for (sqlite3_stmt** s : {&get, &put, &del}) {
+    if (*s) sqlite3_finalize(*s);
+    *s = nullptr;
+  }
+  if (db) sqlite3_close(db);
+  db = nullptr;
+}
+
 PreferenceStore::~PreferenceStore() { Close(); }
 
 bool PreferenceStore::Open(const std::string& path) {
   Close();
   path_ = path;
   quarantined_.clear();
-  if (OpenFile(path)) return true;
-  const char* why = db_ ? sqlite3_errmsg(db_) : "cannot open";
-  Quarantine(why);
-  if (OpenFile(path)) return true;
-  Log::Error("Preference store: no database could be created at " + path + "; values are kept in memory only");
-  Close();
-  return false;
-}
-
-bool PreferenceStore::OpenFile(const std::string& path) {
-  Finalize();
-  if (db_) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-  }
+  lastError_.clear();
+  pending_.clear();
+  failing_ = false;
   if (path != ":memory:") {
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
   }
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-    return false;
-  sqlite3_busy_timeout(db_, 2000);
-  // quick_check reads every page header: a file that is not a database fails here.
-  bool ok = true;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) {
-    ok = false;
+
+  Connection c;
+  Outcome o = Connect(Mode::ReadWrite, true, c);
+  if (!o.ok && o.damaged) {
+    Quarantine(o.why);
+    o = Connect(Mode::ReadWrite, true, c);
+  }
+  if (o.ok) {
+    Adopt(c);
+    return true;
+  }
+  // The file is there but cannot be written (or not opened at all): read what it holds and
+  // keep every change in memory. A read-only WAL file needs its side files; when they cannot
+  // be made either, the file is read as it stands (nothing else writes it then).
+  const std::string why = o.why;
+  Outcome ro = Connect(Mode::ReadOnly, true, c);
+  if (!ro.ok) ro = Connect(Mode::Immutable, true, c);
+  if (ro.ok) {
+    Adopt(c);
+    MarkFailing("the store at " + path_ + " cannot be written (" + why + "); playing from its values");
   } else {
-    int rc = sqlite3_step(st);
-    if (rc != SQLITE_ROW) ok = false;
-    else {
-      const unsigned char* txt = sqlite3_column_text(st, 0);
-      ok = txt && std::string_view(reinterpret_cast<const char*>(txt)) == "ok";
+    MarkFailing("the store at " + path_ + " cannot be opened (" + why + "); playing from defaults, file left as it is");
+  }
+  return false;
+}
+
+PreferenceStore::Outcome PreferenceStore::Connect(Mode mode, bool check, Connection& out) const {
+  out.Close();
+  Outcome o;
+  int flags = SQLITE_OPEN_NOMUTEX;
+  std::string name = path_;
+  switch (mode) {
+    case Mode::ReadWrite: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+    case Mode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+    case Mode::Immutable:
+      flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+      name = UriPath(path_) + "?immutable=1";
+      break;
+  }
+  if (mode != Mode::ReadWrite && (path_ == ":memory:" || !fs::exists(path_))) {
+    o.why = "no file";
+    return o;
+  }
+  int rc = sqlite3_open_v2(name.c_str(), &out.db, flags, nullptr);
+  auto fail = [&](int code) {
+    o.ok = false;
+    o.damaged = IsDamage(code);
+    o.why = Describe(out.db, code);
+    out.Close();
+    return o;
+  };
+  if (rc != SQLITE_OK) return fail(rc);
+  out.readOnly = mode != Mode::ReadWrite;
+  // SQLite opens a file it may not write read-only without saying so.
+  if (!out.readOnly && sqlite3_db_readonly(out.db, "main") == 1) {
+    o.why = "the file is read-only";
+    out.Close();
+    return o;
+  }
+  sqlite3_busy_timeout(out.db, 2000);
+  if (check) {
+    // quick_check reads every page: a file that is not a database, or a cut one, fails here.
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(out.db, "PRAGMA quick_check", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return fail(sqlite3_extended_errcode(out.db));
+    rc = sqlite3_step(st);
+    std::string verdict;
+    if (rc == SQLITE_ROW) {
+      const unsigned char* t = sqlite3_column_text(st, 0);
+      verdict = t ? reinterpret_cast<const char*>(t) : "";
+    } else {
+      rc = sqlite3_extended_errcode(out.db);
+    }
+    sqlite3_finalize(st);
+    if (verdict.empty()) return fail(rc == SQLITE_ROW ? SQLITE_CORRUPT : rc);
+    if (verdict != "ok") {
+      o.damaged = true;
+      o.why = "damaged pages: " + Log::Excerpt(verdict, 200);
+      out.Close();
+      return o;
     }
   }
-  sqlite3_finalize(st);
-  if (!ok) return false;
-  const char* setup =
-      "PRAGMA journal_mode=WAL;"
-      "PRAGMA synchronous=NORMAL;"
-      "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;";
-  if (sqlite3_exec(db_, setup, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-  return Prepare();
-}
-
-bool PreferenceStore::Prepare() {
-  return sqlite3_prepare_v2(db_, "SELECT value FROM prefs WHERE key = ?1", -1, &get_, nullptr) == SQLITE_OK &&
-         sqlite3_prepare_v2(db_,
+  if (!out.readOnly) {
+    const char* setup =
+        "PRAGMA journal_mode=WAL;"
+        "PRAGMA synchronous=NORMAL;"
+        "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;";
+    rc = sqlite3_exec(out.db, setup, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(sqlite3_extended_errcode(out.db));
+  }
+  rc = sqlite3_prepare_v2(out.db, "SELECT value FROM prefs WHERE key = ?1", -1, &out.get, nullptr);
+  if (rc != SQLITE_OK) {
+    // A read-only file that never got its table (an empty file) simply holds no key.
+    if (out.readOnly) return o.ok = true, o;
+    return fail(sqlite3_extended_errcode(out.db));
+  }
+  if (!out.readOnly) {
+    rc = sqlite3_prepare_v2(out.db,
                             "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
                             "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                            -1, &put_, nullptr) == SQLITE_OK &&
-         sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &del_, nullptr) == SQLITE_OK;
+                            -1, &out.put, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(out.db, "DELETE FROM prefs WHERE key = ?1", -1, &out.del, nullptr);
+    if (rc != SQLITE_OK) return fail(sqlite3_extended_errcode(out.db));
+  }
+  o.ok = true;
+  return o;
 }
 
-void PreferenceStore::Finalize() {
-  for (sqlite3_stmt** s : {&get_, &put_, &del_}) {
-    if (*s) sqlite3_finalize(*s);
-    *s = nullptr;
-  }
+void PreferenceStore::Adopt(Connection& c) {
+  Connection old{db_, get_, put_, del_, readOnly_};
+  old.Close();
+  db_ = c.db;
+  get_ = c.get;
+  put_ = c.put;
+  del_ = c.del;
+  readOnly_ = c.readOnly;
+  c = Connection{};
 }
 
 void PreferenceStore::Close() {
-  batchDepth_ = 0;  // an open batch is rolled back with the connection
-  Finalize();
-  if (db_) sqlite3_close(db_);
+  if (batchDepth_ > 0) {  // never ended: nothing of it is kept
+    pending_ = std::move(beforeBatch_);
+    beforeBatch_.clear();
+    batchDepth_ = 0;
+  }
+  if (!pending_.empty() && db_) Flush();
+  Connection c{db_, get_, put_, del_, readOnly_};
+  c.Close();
   db_ = nullptr;
+  get_ = put_ = del_ = nullptr;
+  readOnly_ = false;
 }
 
 void PreferenceStore::Quarantine(const std::string& why) {
-  std::string reason = why;
-  Close();
   if (path_ == ":memory:" || path_.empty()) return;
   std::time_t t = std::time(nullptr);
   char stamp[32];
@@ -100,7 +214,7 @@ void PreferenceStore::Quarantine(const std::string& why) {
   for (int n = 1; fs::exists(target, ec); ++n) target = path_ + ".corrupt-" + stamp + "-" + std::to_string(n);
   fs::rename(path_, target, ec);
   if (ec) {
-    Log::Error("Preference store " + path_ + " is unusable (" + reason + ") and could not be moved aside: " + ec.message());
+    Log::Error("Preference store " + path_ + " is damaged (" + why + ") and could not be moved aside: " + ec.message());
     return;
   }
   for (const char* side : {"-wal", "-shm"}) {
@@ -108,16 +222,22 @@ void PreferenceStore::Quarantine(const std::string& why) {
     if (fs::exists(path_ + side, e2)) fs::rename(path_ + side, target + side, e2);
   }
   quarantined_ = target;
-  Log::Error("Preference store " + path_ + " is unusable (" + reason + "); moved aside to " + target +
+  Log::Error("Preference store " + path_ + " is damaged (" + why + "); moved aside to " + target +
              " and started a fresh store");
 }
 
+void PreferenceStore::MarkFailing(std::string why) {
+  lastError_ = why;
+  if (failing_) return;
+  failing_ = true;
+  Log::Error("Preference store: progress cannot be saved right now: " + why +
+             ". Changes are kept in memory and written at the next save.");
+  OnWritesFailing.Raise();
+}
+
 std::optional<PreferenceStore::Value> PreferenceStore::Read(std::string_view key) const {
-  if (!db_) {
-    for (auto& [k, v] : memory_)
-      if (k == key) return v;
-    return std::nullopt;
-  }
+  if (auto it = pending_.find(key); it != pending_.end()) return it->second;
+  if (!db_ || !get_) return std::nullopt;
   sqlite3_reset(get_);
   sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   std::optional<Value> out;
@@ -139,51 +259,97 @@ std::optional<PreferenceStore::Value> PreferenceStore::Read(std::string_view key
         break;  // NULL, REAL or BLOB: not a value this store writes; reads as absent
     }
   } else if (rc != SQLITE_DONE) {
-    Log::Error(std::string("Preference store read failed: ") + sqlite3_errmsg(db_));
+    Log::Error("Preference store read of " + Log::Excerpt(key, 100) + " failed: " + Describe(db_, rc));
   }
   sqlite3_reset(get_);
   return out;
 }
 
-void PreferenceStore::Write(std::string_view key, const Value& v) {
-  if (!db_) {
-    auto it = std::find_if(memory_.begin(), memory_.end(), [&](auto& p) { return p.first == key; });
-    if (it != memory_.end()) it->second = v;
-    else memory_.emplace_back(std::string(key), v);
-    return;
+bool PreferenceStore::WriteOne(const std::string& key, const std::optional<Value>& v) {
+  sqlite3_stmt* st = v ? put_ : del_;
+  sqlite3_reset(st);
+  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  if (v) {
+    if (const auto* i = std::get_if<std::int32_t>(&*v)) {
+      sqlite3_bind_int64(st, 2, *i);
+    } else {
+      const std::string& s = std::get<std::string>(*v);
+      sqlite3_bind_text(st, 2, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+    }
   }
-  sqlite3_reset(put_);
-  sqlite3_bind_text(put_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  if (const auto* i = std::get_if<std::int32_t>(&v)) {
-    sqlite3_bind_int64(put_, 2, *i);
-  } else {
-    const std::string& s = std::get<std::string>(v);
-    sqlite3_bind_text(put_, 2, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+  const int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  if (rc == SQLITE_DONE) return true;
+  lastError_ = Describe(db_, sqlite3_extended_errcode(db_));
+  return false;
+}
+
+// Writes everything kept in memory in one transaction. A store open read-only first tries to
+// become writable again (the disk may have room now, the folder may be writable again).
+bool PreferenceStore::Flush() {
+  if (pending_.empty()) return true;
+  if (path_ != ":memory:" && (!db_ || readOnly_)) {
+    Connection c;
+    Outcome o = Connect(Mode::ReadWrite, false, c);
+    if (!o.ok) {
+      MarkFailing(o.why);
+      return false;
+    }
+    Adopt(c);
   }
-  if (sqlite3_step(put_) != SQLITE_DONE) {
-    Log::Error("Preference store write of " + std::string(key) + " failed: " + sqlite3_errmsg(db_));
-    batchFailed_ = true;
+  if (!db_ || !put_ || !del_) {
+    MarkFailing("no writable store");
+    return false;
   }
-  sqlite3_reset(put_);
+  bool ok = true;
+  const bool batch = pending_.size() > 1;
+  if (batch && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    lastError_ = Describe(db_, sqlite3_extended_errcode(db_));
+    ok = false;
+  }
+  for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) ok = WriteOne(it->first, it->second);
+  if (ok && batch && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    lastError_ = Describe(db_, sqlite3_extended_errcode(db_));
+    ok = false;
+  }
+  if (!ok) {
+    if (batch && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    MarkFailing(lastError_);
+    return false;
+  }
+  pending_.clear();
+  if (failing_) {
+    failing_ = false;
+    lastError_.clear();
+    Log::Info("Preference store: writes work again; the changes kept in memory are saved");
+  }
+  return true;
+}
+
+bool PreferenceStore::Write(std::string_view key, std::optional<Value> v) {
+  if (auto it = pending_.find(key); it != pending_.end()) it->second = std::move(v);
+  else pending_.emplace(std::string(key), std::move(v));
+  if (batchDepth_ > 0) return !batchFailed_;  // committed, or not, at the end of the batch
+  return Flush();
 }
 
 void PreferenceStore::BeginBatch() {
-  if (batchDepth_++ > 0 || !db_) return;
+  if (batchDepth_++ > 0) return;
   batchFailed_ = false;
-  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    Log::Error(std::string("Preference store could not begin a batch: ") + sqlite3_errmsg(db_));
-    batchFailed_ = true;
-  }
+  beforeBatch_ = pending_;
 }
 
 bool PreferenceStore::EndBatch() {
   if (batchDepth_ == 0) return false;
-  if (--batchDepth_ > 0 || !db_) return true;
-  if (sqlite3_get_autocommit(db_)) return !batchFailed_;  // BEGIN failed: writes went one by one
-  if (!batchFailed_ && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
-  Log::Error(std::string("Preference store batch rolled back: ") + sqlite3_errmsg(db_));
-  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  return false;
+  if (--batchDepth_ > 0) return !batchFailed_;
+  bool ok = !batchFailed_ && Flush();
+  if (!ok) {
+    pending_ = std::move(beforeBatch_);
+    Log::Error("Preference store batch dropped: " + (lastError_.empty() ? std::string("a write was refused") : lastError_));
+  }
+  beforeBatch_.clear();
+  return ok;
 }
 
 std::int32_t PreferenceStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
@@ -200,52 +366,46 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
   return std::string(defaultValue);
 }
 
-void PreferenceStore::SetInt(std::string_view key, std::int32_t value) { Write(key, value); }
-void PreferenceStore::SetString(std::string_view key, std::string_view value) { Write(key, std::string(value)); }
-bool PreferenceStore::HasKey(std::string_view key) const { return Read(key).has_value(); }
-
-void PreferenceStore::DeleteKey(std::string_view key) {
-  if (!db_) {
-    std::erase_if(memory_, [&](auto& p) { return p.first == key; });
-    return;
+bool PreferenceStore::SetInt(std::string_view key, std::int32_t value) { return Write(key, Value(value)); }
+bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
+  if (value.size() > kMaxValueBytes) {
+    if (batchDepth_ > 0) batchFailed_ = true;
+    lastError_ = "a value of " + std::to_string(value.size()) + " bytes is over the limit of 1 MiB";
+    Log::Error("Preference store refused to write " + Log::Excerpt(key, 100) + ": " + lastError_);
+    return false;
   }
-  sqlite3_reset(del_);
-  sqlite3_bind_text(del_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  if (sqlite3_step(del_) != SQLITE_DONE)
-    Log::Error("Preference store delete of " + std::string(key) + " failed: " + sqlite3_errmsg(db_));
-  sqlite3_reset(del_);
+  return Write(key, Value(std::string(value)));
 }
+bool PreferenceStore::HasKey(std::string_view key) const { return Read(key).has_value(); }
+bool PreferenceStore::DeleteKey(std::string_view key) { return Write(key, std::nullopt); }
 
-void PreferenceStore::DeleteAll() {
-  if (!db_) {
-    memory_.clear();
-    return;
-  }
-  sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr);
+bool PreferenceStore::DeleteAll() {
+  for (auto& [key, value] : All()) pending_[key] = std::nullopt;
+  return Flush();
 }
 
 std::vector<std::pair<std::string, PreferenceStore::Value>> PreferenceStore::All() const {
-  std::vector<std::pair<std::string, Value>> out;
-  if (!db_) {
-    out = memory_;
-    std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    return out;
-  }
+  std::map<std::string, Value, std::less<>> merged;
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs ORDER BY key", -1, &st, nullptr) != SQLITE_OK) return out;
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    std::string k(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), static_cast<size_t>(sqlite3_column_bytes(st, 0)));
-    int type = sqlite3_column_type(st, 1);
-    if (type == SQLITE_INTEGER) {
-      sqlite3_int64 v = sqlite3_column_int64(st, 1);
-      if (v >= INT32_MIN && v <= INT32_MAX) out.emplace_back(std::move(k), static_cast<std::int32_t>(v));
-    } else if (type == SQLITE_TEXT) {
-      out.emplace_back(std::move(k), std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+  if (db_ && get_ && sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs ORDER BY key", -1, &st, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      std::string k(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+      int type = sqlite3_column_type(st, 1);
+      if (type == SQLITE_INTEGER) {
+        sqlite3_int64 v = sqlite3_column_int64(st, 1);
+        if (v >= INT32_MIN && v <= INT32_MAX) merged.emplace(std::move(k), static_cast<std::int32_t>(v));
+      } else if (type == SQLITE_TEXT) {
+        merged.emplace(std::move(k), std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
                                                  static_cast<size_t>(sqlite3_column_bytes(st, 1))));
+      }
     }
   }
-  sqlite3_finalize(st);
-  return out;
+  if (st) sqlite3_finalize(st);
+  for (const auto& [k, v] : pending_) {
+    if (v) merged.insert_or_assign(k, *v);
+    else merged.erase(k);
+  }
+  return {merged.begin(), merged.end()};
 }
 
 }  // namespace platform

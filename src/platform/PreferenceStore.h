@@ -1,16 +1,30 @@
 // The persistent preference store: string keys mapped to 32-bit integers or strings, kept in
 // a SQLite file. Every write is its own committed transaction before the call returns, so a
-// crash at any moment leaves the last completed write readable. A file that cannot be opened
-// or is not a database is moved aside (renamed with a timestamp, never deleted), the error is
-// logged, and a fresh store starts. Reading a key of the other type gives the default.
+// crash at any moment leaves the last completed write readable, and every write reports its
+// outcome.
+//
+// Damage and unavailability are told apart. Only a file that SQLite reports as damaged (not a
+// database, malformed, failing its quick check) is moved aside (renamed with a timestamp,
+// never deleted) and a fresh store started. A file that cannot be opened for writing (a full
+// disk, an I/O error, a read-only file or folder, a lock held elsewhere) is never moved or
+// replaced: the store reads what it can (read-only when need be), keeps later changes in
+// memory, answers reads from them, and writes them all again at the next write. The cause is
+// logged once per failing spell and OnWritesFailing is raised once, so the game can tell the
+// player; the spell ends when everything kept in memory has been written.
+//
+// Reading a key of the other type gives the default. A string value over kMaxValueBytes is
+// refused (the write fails and nothing changes).
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "platform/Event.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -20,6 +34,7 @@ namespace platform {
 class PreferenceStore {
  public:
   using Value = std::variant<std::int32_t, std::string>;
+  static constexpr std::size_t kMaxValueBytes = 1 << 20;
 
   PreferenceStore() = default;
   ~PreferenceStore();
@@ -27,50 +42,90 @@ class PreferenceStore {
   PreferenceStore& operator=(const PreferenceStore&) = delete;
 
   // Opens (or creates) the store at `path`; ":memory:" gives a store that lives in memory.
-  // Never fails: on an unusable file the store starts fresh (see above). Returns false only
-  // when even a fresh store could not be made (the store then keeps values in memory).
+  // Never fails to give a usable store. Returns true when the file can be written; false when
+  // the store plays from what it could read (see above; WritesFailing() is then true).
   bool Open(const std::string& path);
+  // Writes what is still kept in memory (one last try), then closes the file.
   void Close();
   const std::string& Path() const { return path_; }
 
   std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
   std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
-  void SetInt(std::string_view key, std::int32_t value);
-  void SetString(std::string_view key, std::string_view value);
+  // Each returns true when the change is committed to the file. On false the change still
+  // holds for later reads (kept in memory and retried at the next write), except for a value
+  // over kMaxValueBytes, which is refused outright.
+  bool SetInt(std::string_view key, std::int32_t value);
+  bool SetString(std::string_view key, std::string_view value);
+  bool DeleteKey(std::string_view key);
+  bool DeleteAll();
   bool HasKey(std::string_view key) const;
-  void DeleteKey(std::string_view key);
-  void DeleteAll();
 
   // Groups the writes made until the matching EndBatch into one transaction, so a crash
-  // leaves all of them or none of them (a batch begun inside another joins it). EndBatch
-  // returns false, and nothing of the batch is kept, when a write or the commit failed.
+  // leaves all of them or none of them (a batch begun inside another joins it). Reads inside
+  // the batch see its writes. EndBatch returns false, and nothing of the batch is kept (in the
+  // file or in memory), when a write was refused or the commit failed; a batch never ended
+  // (Close, or the process died) keeps nothing either.
   void BeginBatch();
   bool EndBatch();
 
-  // Every key with its value, in key order (the automation protocol lists them).
+  // Every key with its value, in key order (the automation protocol lists them); changes kept
+  // in memory included.
   std::vector<std::pair<std::string, Value>> All() const;
+
+  // True from the first write that could not be committed (or an open that could not give a
+  // writable file) until everything kept in memory has been written.
+  bool WritesFailing() const { return failing_; }
+  // Why the last write (or the open) failed, or "".
+  const std::string& LastError() const { return lastError_; }
+  // The file is open read-only (or not at all): writes are kept in memory.
+  bool ReadOnly() const { return !db_ || readOnly_; }
+  // Raised once at the start of each failing spell.
+  Event<> OnWritesFailing;
 
   // Name the moved-aside file got at the last recovery, or "" (tests).
   const std::string& LastQuarantinedPath() const { return quarantined_; }
 
  private:
-  bool OpenFile(const std::string& path);
-  bool Prepare();
-  void Finalize();
+  enum class Mode { ReadWrite, ReadOnly, Immutable };
+  struct Connection {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* get = nullptr;
+    sqlite3_stmt* put = nullptr;
+    sqlite3_stmt* del = nullptr;
+    bool readOnly = false;
+    void Close();
+  };
+  struct Outcome {
+    bool ok = false;
+    bool damaged = false;  // SQLite says the file is not a (sound) database
+    std::string why;
+  };
+
+  Outcome Connect(Mode mode, bool check, Connection& out) const;
+  void Adopt(Connection& c);
   void Quarantine(const std::string& why);
   std::optional<Value> Read(std::string_view key) const;
-  void Write(std::string_view key, const Value& v);
+  bool Write(std::string_view key, std::optional<Value> v);
+  bool Flush();
+  bool WriteOne(const std::string& key, const std::optional<Value>& v);
+  void MarkFailing(std::string why);
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* put_ = nullptr;
   sqlite3_stmt* del_ = nullptr;
-  std::string path_;
-  std::string quarantined_;
+  bool readOnly_ = false;
+  bool failing_ = false;
   int batchDepth_ = 0;
   bool batchFailed_ = false;
-  // Fallback when no database could be made at all.
-  std::vector<std::pair<std::string, Value>> memory_;
+  std::string path_;
+  std::string quarantined_;
+  std::string lastError_;
+  // Changes not yet committed to the file: a value, or nullopt for a deleted key. Reads look
+  // here first.
+  std::map<std::string, std::optional<Value>, std::less<>> pending_;
+  // What pending_ held when the open batch began; a batch that fails goes back to it.
+  std::map<std::string, std::optional<Value>, std::less<>> beforeBatch_;
 };
 
 }  // namespace platform

@@ -1,10 +1,13 @@
 #include "save/GameProgressManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 #include "save/GameMode.h"
 #include "save/IntText.h"
@@ -60,8 +63,9 @@ void SetText(pugi::xml_node root, const char* name, std::string_view value) {
   Child(root, name).text().set(std::string(value).c_str());
 }
 
-// Integer text of an element; `def` (and one error line) when missing or not a number.
-int ReadInt(pugi::xml_node root, const char* name, int def) {
+// Integer text of an element; `def` (and one error line) when missing or not a number. A
+// number outside [lo, hi] is not a state any game reaches: `bad` gets the reason.
+int ReadInt(pugi::xml_node root, const char* name, int def, std::int64_t lo, std::int64_t hi, std::string& bad) {
   pugi::xml_node n = root.child(name);
   if (!n) {
     platform::Log::Error(std::string("Saved game has no ") + name + "; using " + std::to_string(def));
@@ -70,10 +74,12 @@ int ReadInt(pugi::xml_node root, const char* name, int def) {
   std::string_view t = n.text().get();
   int a = save::TryParseInt(t, 0), b = save::TryParseInt(t, 1);
   if (a != b) {
-    platform::Log::Error(std::string("Saved game ") + name + " '" + std::string(t) + "' is not a number; using " +
-                         std::to_string(def));
+    platform::Log::Error(std::string("Saved game ") + name + " " + platform::Log::Excerpt(t, 100) +
+                         " is not a number; using " + std::to_string(def));
     return def;
   }
+  if ((a < lo || a > hi) && bad.empty())
+    bad = std::string(name) + " " + std::to_string(a) + " is outside " + std::to_string(lo) + " to " + std::to_string(hi);
   return a;
 }
 
@@ -129,6 +135,41 @@ PlacedBomb GameProgressManager::ConverToPlacedBombInfo(const pugi::xml_node& ele
   return PlacedBomb(row, column, counter);
 }
 
+namespace {
+
+// Fills the skeleton `templateText` (the built-in one when that is not usable) with one saved
+// game named as `named`; `mode` decides whether bombs and the remaining time are written;
+// `writeRows` appends the board's Row elements. Shared by the writer of a running game's
+// snapshot and the writer of a read record.
+template <class WriteRows>
+std::string Compose(std::string_view templateText, GameMode named, GameMode mode, WriteRows&& writeRows, std::string_view shapeInfo,
+                    std::int32_t score, std::int32_t totalRescueDone, std::int32_t totalFreeRescueDone,
+                    const std::vector<PlacedBomb>& bombs, std::int32_t remainingTime, std::int32_t movesCount) {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(templateText.data(), templateText.size()) || !doc.document_element())
+    doc.load_buffer(kFallbackTemplate.data(), kFallbackTemplate.size());
+  pugi::xml_node root = doc.document_element();
+  SetText(root, "ModeName", ModeName(named));
+  writeRows(Child(root, "BlockData"));
+  SetText(root, "ShapeInfo", shapeInfo);
+  SetText(root, "Score", std::to_string(score));
+  SetText(root, "TotalRescueDone", std::to_string(totalRescueDone));
+  SetText(root, "TotalFreeRescueDone", std::to_string(totalFreeRescueDone));
+  if (mode == GameMode::BLAST) {
+    pugi::xml_node placed = Child(root, "PlacedBombs");
+    for (const PlacedBomb& b : bombs) GameProgressManager::CreateBombElement(placed, b.rowID, b.columnID, b.bombCounter);
+  }
+  if (mode == GameMode::TIMED) SetText(root, "RemainingTime", std::to_string(remainingTime));
+  SetText(root, "MovesCount", std::to_string(movesCount));
+
+  StringWriter w;
+  w.out.reserve(2048);
+  doc.save(w, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+  return std::move(w.out);
+}
+
+}  // namespace
+
 std::string GameProgressManager::BuildDocument() {
   ISavedGameSource* source = gameObject()->GetComponent<ISavedGameSource>();
   if (!source) source = GetScene().FindObjectOfType<ISavedGameSource>(true);
@@ -143,17 +184,10 @@ std::string GameProgressManager::BuildDocument() {
 }
 
 std::string GameProgressManager::BuildDocument(const SavedGameSnapshot& snap, std::string_view templateText) {
-  pugi::xml_document doc;
-  if (!doc.load_buffer(templateText.data(), templateText.size()) || !doc.document_element())
-    doc.load_buffer(kFallbackTemplate.data(), kFallbackTemplate.size());
-  pugi::xml_node root = doc.document_element();
-  const GameMode mode = snap.mode;
-  SetText(root, "ModeName", ModeName(mode));
-
-  pugi::xml_node blockData = Child(root, "BlockData");
-  if (snap.hasBoard) {
+  auto rows = [&snap](pugi::xml_node blockData) {
+    if (!snap.hasBoard) return;
     std::string row;
-    row.reserve(static_cast<size_t>(snap.columns) * 4);
+    row.reserve(static_cast<size_t>(std::max(snap.columns, 0)) * 4);
     for (int r = 0; r < snap.rows; ++r) {
       row.clear();
       for (int c = 0; c < snap.columns; ++c) {
@@ -163,30 +197,31 @@ std::string GameProgressManager::BuildDocument(const SavedGameSnapshot& snap, st
       }
       CreateXElement(blockData, "Row", row);
     }
-  }
-  SetText(root, "ShapeInfo", snap.shapeInfo);
-  SetText(root, "Score", std::to_string(snap.score));
-  SetText(root, "TotalRescueDone", std::to_string(snap.totalRescueDone));
-  SetText(root, "TotalFreeRescueDone", std::to_string(snap.totalFreeRescueDone));
-  if (mode == GameMode::BLAST) {
-    pugi::xml_node bombs = Child(root, "PlacedBombs");
-    for (const PlacedBomb& b : snap.placedBombs) CreateBombElement(bombs, b.rowID, b.columnID, b.bombCounter);
-  }
-  if (mode == GameMode::TIMED) SetText(root, "RemainingTime", std::to_string(snap.remainingTime));
-  SetText(root, "MovesCount", std::to_string(snap.movesCount));
-
-  StringWriter w;
-  w.out.reserve(2048);
-  doc.save(w, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-  return std::move(w.out);
+  };
+  return Compose(templateText, snap.mode, snap.mode, rows, snap.shapeInfo, snap.score, snap.totalRescueDone, snap.totalFreeRescueDone,
+                 snap.placedBombs, snap.remainingTime, snap.movesCount);
 }
 
-void GameProgressManager::SaveGame() {
-  GetScene().GetServices().prefs->SetString(CurrentKey(), BuildDocument());
+std::string GameProgressManager::WriteDocument(const PreviousSessionData& d, GameMode mode, std::string_view templateText) {
+  auto rows = [&d](pugi::xml_node blockData) {
+    for (const std::string& row : d.blockGridInfo) CreateXElement(blockData, "Row", row);
+  };
+  return Compose(templateText, d.currentMode, mode, rows, d.shapeInfo, d.score, d.totalRescueDone, d.totalFreeRescueDone,
+                 d.placedBombInfo, d.remainingTime, d.movesCount);
 }
+
+bool GameProgressManager::SaveGame() { return GetScene().GetServices().prefs->SetString(CurrentKey(), BuildDocument()); }
 
 void GameProgressManager::ClearProgress() {
   GetScene().GetServices().prefs->DeleteKey(CurrentKey());
+  RestoreFinished();
+}
+
+std::string GameProgressManager::RestoreMarkKey() { return save::keys::RestoreInProgress.With(ModeName(CurrentMode())); }
+
+void GameProgressManager::RestoreFinished() {
+  platform::PreferenceStore& prefs = *GetScene().GetServices().prefs;
+  if (prefs.HasKey(RestoreMarkKey())) prefs.DeleteKey(RestoreMarkKey());
 }
 
 void GameProgressManager::Quarantine(const std::string& key, const std::string& text, const std::string& why) {
@@ -203,39 +238,42 @@ void GameProgressManager::Quarantine(const std::string& key, const std::string& 
     if (out) where = file.string();
   }
   if (where.empty()) {
-    platform::Log::Error("Saved game " + key + " cannot be used (" + why + ") and could not be kept as a file; its text: " + text);
+    platform::Log::Error("Saved game " + key + " cannot be used (" + why + ") and could not be kept as a file; its text begins " +
+                         platform::Log::Excerpt(text, 300));
   } else {
     platform::Log::Error("Saved game " + key + " cannot be used (" + why + "); kept as " + where + "; starting fresh");
   }
   sv.prefs->DeleteKey(key);
+  sv.prefs->DeleteKey(RestoreMarkKey());
 }
 
-std::shared_ptr<PreviousSessionData> GameProgressManager::GetPreviousSessionData() {
-  const std::string key = CurrentKey();
-  std::string text = GetScene().GetServices().prefs->GetString(key, "");
-  if (text.empty()) return nullptr;
+GameProgressManager::ReadResult GameProgressManager::ReadDocument(std::string_view text, GameMode mode, int maxRemainingTime) {
+  ReadResult out;
   if (text.size() > kMaxDocumentBytes) {
-    Quarantine(key, text, "larger than 1 MiB");
-    return nullptr;
+    out.error = "larger than 1 MiB";
+    return out;
   }
   pugi::xml_document doc;
   pugi::xml_parse_result res = doc.load_buffer(text.data(), text.size());
   pugi::xml_node root = doc.document_element();
   if (!res || !root) {
-    Quarantine(key, text, std::string("not well-formed XML: ") + (res ? "no root element" : res.description()));
-    return nullptr;
+    out.error = std::string("not well-formed XML: ") + (res ? "no root element" : res.description());
+    return out;
   }
 
   auto d = std::make_shared<PreviousSessionData>();
-  d->currentMode = CurrentMode();
+  d->currentMode = mode;
   if (pugi::xml_node m = root.child("ModeName")) {
-    if (auto mode = ModeFromName(m.text().get())) d->currentMode = *mode;
-    else platform::Log::Error(std::string("Saved game ModeName '") + m.text().get() + "' is not a mode; ignored");
+    if (auto named = ModeFromName(m.text().get())) d->currentMode = *named;
+    else platform::Log::Error("Saved game ModeName " + platform::Log::Excerpt(m.text().get(), 100) + " is not a mode; ignored");
   } else {
     platform::Log::Error("Saved game has no ModeName");
   }
   if (pugi::xml_node bd = root.child("BlockData"))
-    for (pugi::xml_node row : bd.children("Row")) d->blockGridInfo.emplace_back(row.text().get());
+    for (pugi::xml_node row : bd.children("Row")) {
+      if (d->blockGridInfo.size() > static_cast<size_t>(kMaxBoardSide)) break;  // too many: refused below
+      d->blockGridInfo.emplace_back(row.text().get());
+    }
   if (!d->blockGridInfo.empty()) {
     auto fields = [](const std::string& s) {
       size_t n = 1;
@@ -246,24 +284,63 @@ std::shared_ptr<PreviousSessionData> GameProgressManager::GetPreviousSessionData
     bool equal = true;
     for (const std::string& r : d->blockGridInfo) equal = equal && fields(r) == cols;
     if (rows < kMinBoardSide || rows > kMaxBoardSide || cols < kMinBoardSide || cols > kMaxBoardSide || !equal) {
-      Quarantine(key, text,
-                 equal ? "a board of " + std::to_string(rows) + " x " + std::to_string(cols) + " is outside 3 to 20"
-                       : std::string("rows of unequal length"));
-      return nullptr;
+      out.error = !equal ? std::string("rows of unequal length")
+                         : rows > kMaxBoardSide ? std::string("a board of more than 20 rows")
+                                                : "a board of " + std::to_string(rows) + " x " + std::to_string(cols) +
+                                                      " is outside 3 to 20";
+      return out;
     }
   }
   if (pugi::xml_node s = root.child("ShapeInfo")) d->shapeInfo = s.text().get();
   else platform::Log::Error("Saved game has no ShapeInfo");
-  d->score = ReadInt(root, "Score", 0);
-  d->totalRescueDone = ReadInt(root, "TotalRescueDone", 0);
-  d->totalFreeRescueDone = ReadInt(root, "TotalFreeRescueDone", 0);
-  const GameMode mode = CurrentMode();
+  std::string bad;
+  d->score = ReadInt(root, "Score", 0, 0, kMaxScore, bad);
+  d->totalRescueDone = ReadInt(root, "TotalRescueDone", 0, 0, kMaxRescues, bad);
+  d->totalFreeRescueDone = ReadInt(root, "TotalFreeRescueDone", 0, 0, kMaxRescues, bad);
   if (mode == GameMode::BLAST)
     if (pugi::xml_node bombs = root.child("PlacedBombs"))
-      for (pugi::xml_node b : bombs.children("Bomb")) d->placedBombInfo.push_back(ConverToPlacedBombInfo(b));
-  if (mode == GameMode::TIMED) d->remainingTime = ReadInt(root, "RemainingTime", 60);
-  d->movesCount = ReadInt(root, "MovesCount", 0);
-  return d;
+      for (pugi::xml_node b : bombs.children("Bomb")) {
+        PlacedBomb bomb = ConverToPlacedBombInfo(b);
+        if ((bomb.bombCounter < 1 || bomb.bombCounter > kMaxBombCounter) && bad.empty())
+          bad = "a bomb counter of " + std::to_string(bomb.bombCounter) + " is outside 1 to " + std::to_string(kMaxBombCounter);
+        if (d->placedBombInfo.size() >= static_cast<size_t>(kMaxBoardSide * kMaxBoardSide) && bad.empty())
+          bad = "more bombs than a board has cells";
+        if (!bad.empty()) break;
+        d->placedBombInfo.push_back(bomb);
+      }
+  if (mode == GameMode::TIMED) d->remainingTime = ReadInt(root, "RemainingTime", 60, 0, maxRemainingTime, bad);
+  d->movesCount = ReadInt(root, "MovesCount", 0, 0, kMaxMoves, bad);
+  if (!bad.empty()) {
+    out.error = bad;
+    return out;
+  }
+  out.record = std::move(d);
+  return out;
+}
+
+std::shared_ptr<PreviousSessionData> GameProgressManager::GetPreviousSessionData() {
+  platform::PreferenceStore& prefs = *GetScene().GetServices().prefs;
+  const std::string key = CurrentKey();
+  std::string text = prefs.GetString(key, "");
+  if (text.empty()) {
+    RestoreFinished();
+    return nullptr;
+  }
+  const int unfinished = prefs.GetInt(RestoreMarkKey(), 0);
+  if (unfinished >= kMaxUnfinishedRestores) {
+    Quarantine(key, text, "its last " + std::to_string(unfinished) + " restores did not finish");
+    return nullptr;
+  }
+  prefs.SetInt(RestoreMarkKey(), std::max(unfinished, 0) + 1);
+  ISavedGameSource* source = gameObject()->GetComponent<ISavedGameSource>();
+  if (!source) source = GetScene().FindObjectOfType<ISavedGameSource>(true);
+  const int maxTime = source ? source->MaxRemainingTime() : kDefaultMaxRemainingTime;
+  ReadResult r = ReadDocument(text, CurrentMode(), maxTime);
+  if (!r.record) {
+    Quarantine(key, text, r.error);
+    return nullptr;
+  }
+  return r.record;
 }
 
 }  // namespace game

@@ -4,10 +4,21 @@
 // bombs only in BLAST, the remaining whole seconds only in TIMED).
 //
 // A stored text that cannot be used (not well-formed, over 1 MiB, a board outside 3 to 20
-// rows or columns or with rows of unequal length) gives no record: it is kept as a file in
-// <data>/corrupt-saves/, the error is logged, the key is deleted and the game starts fresh.
+// rows or columns or with rows of unequal length, a counter outside the range a game can
+// reach) gives no record: it is kept as a file in <data>/corrupt-saves/, the error is logged,
+// the key is deleted and the game starts fresh.
+//
+// A restored game stays stored until a newer state replaces it or the game ends. So that a
+// document that crashes the game on every restore cannot lock the player out, a restore is
+// marked as in progress ("restoreInProgress_" + mode name, the number of restores begun and
+// not finished) from the read until the board is rebuilt. A start that finds two unfinished
+// restores sets the document aside as corrupt instead of restoring it again. One is not
+// enough: the system may kill the app in the very moment of a restore, and that game must
+// come back.
 #pragma once
 
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +26,7 @@
 #include <pugixml.hpp>
 
 #include "platform/Singleton.h"
+#include "save/GameMode.h"
 #include "save/PlacedBomb.h"
 #include "save/SavedGameSnapshot.h"
 
@@ -33,8 +45,22 @@ class GameProgressManager : public platform::Singleton<GameProgressManager> {
   void Start() override;
   void OnApplicationPause(bool paused) override;
 
-  // Writes the document of the current mode (whatever isSavingEnabled says).
-  void SaveGame();
+  // Reachable ranges of the saved counters. A score keeps room for the points of one more move
+  // (a move on the largest board scores well under this), a move count room for one more move.
+  static constexpr std::int32_t kMoveScoreRoom = 1'000'000;
+  static constexpr std::int32_t kMaxScore = INT32_MAX - kMoveScoreRoom;
+  static constexpr std::int32_t kMaxMoves = INT32_MAX - 1;
+  static constexpr std::int32_t kMaxRescues = INT32_MAX - 1;
+  // A bomb starts at 9 and only counts down; a rescue lifts a counter of 1 or less by 4.
+  static constexpr std::int32_t kMaxBombCounter = 9;
+  // Restores begun and not finished after which the document is set aside.
+  static constexpr int kMaxUnfinishedRestores = 2;
+  // The countdown's maximum when no play field answers it.
+  static constexpr int kDefaultMaxRemainingTime = 60;
+
+  // Writes the document of the current mode (whatever isSavingEnabled says). False when the
+  // store could not commit it (the store keeps it and writes it at the next save).
+  bool SaveGame();
   // The document text SaveGame would store now.
   std::string BuildDocument();
   // The document of a snapshot, filled into the skeleton `templateText` (the built-in one
@@ -42,6 +68,21 @@ class GameProgressManager : public platform::Singleton<GameProgressManager> {
   static std::string BuildDocument(const SavedGameSnapshot& snapshot, std::string_view templateText);
   std::shared_ptr<PreviousSessionData> GetPreviousSessionData();
   void ClearProgress();
+  // The board of a restored game is rebuilt: the restore-in-progress mark goes.
+  void RestoreFinished();
+
+  // The pure reader and writer of the document (no store, no scene). ReadDocument gives the
+  // record, or null with `error` set when the text cannot be used; defects it can live with
+  // are logged. `mode` decides whether bombs (BLAST) and the remaining time (TIMED) are read
+  // or written; `maxRemainingTime` is the countdown's maximum.
+  struct ReadResult {
+    std::shared_ptr<PreviousSessionData> record;
+    std::string error;
+  };
+  static ReadResult ReadDocument(std::string_view text, GameMode mode, int maxRemainingTime);
+  static std::string WriteDocument(const PreviousSessionData& d, GameMode mode, std::string_view templateText);
+  // "restoreInProgress_" + the current mode's name.
+  static std::string RestoreMarkKey();
 
   static PlacedBomb ConverToPlacedBombInfo(const pugi::xml_node& element);
   static pugi::xml_node CreateXElement(pugi::xml_node parent, const char* elementName, std::string_view value);

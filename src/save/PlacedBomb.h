@@ -12,6 +12,7 @@ struct PlacedBomb {
 
   PlacedBomb() = default;
   PlacedBomb(std::int32_t row, std::int32_t column, std::int32_t counter) : rowID(row), columnID(column), bombCounter(counter) {}
+  bool operator==(const PlacedBomb&) const = default;
 };
 
 }  // namespace game

@@ -31,6 +31,10 @@ struct KeyPrefix {
 namespace keys {
 // Saved running game of a mode: an XML document; "" or absent = no saved game.
 inline constexpr KeyPrefix GameProgress{"GameProgress"};
+// Restores of a mode's saved game begun and not finished (counted up at the read, deleted
+// once the board is rebuilt); two found at a start mark the document as one that crashes its
+// restore.
+inline constexpr KeyPrefix RestoreInProgress{"restoreInProgress_"};
 // Best score of a mode (int). Readers pass the current score as the default.
 inline constexpr KeyPrefix BestScore{"BestScore_"};
 // Shapes placed over all games; passing 9 opens the hints help once.

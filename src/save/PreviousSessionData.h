@@ -22,6 +22,8 @@ struct PreviousSessionData {
   std::vector<PlacedBomb> placedBombInfo;
   std::int32_t remainingTime = 60;
   std::int32_t movesCount = 0;
+
+  bool operator==(const PreviousSessionData&) const = default;
 };
 
 }  // namespace game

@@ -34,6 +34,8 @@ class ISavedGameSource {
   virtual ~ISavedGameSource() = default;
   // Overwrites every field of `out` (its vectors keep their capacity).
   virtual void FillSnapshot(SavedGameSnapshot& out) = 0;
+  // The countdown's maximum: the largest remaining time a saved document may hold.
+  virtual int MaxRemainingTime() const = 0;
 };
 
 }  // namespace game

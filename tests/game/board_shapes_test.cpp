@@ -83,6 +83,28 @@ TEST(GameCatalogues, StandardListMatchesTheTableAndExtendedAddsFigures) {
   for (const auto& e : standard->ShapeBlocks) EXPECT_NE(extended->Find(e.BlockID), nullptr);
 }
 
+// Catalogue entries beyond what any board holds are skipped with an error line: a block row
+// or column past the largest board (whose extent would overflow), a negative id (-1 means
+// "empty" wherever ids are stored), a weight that would blow up the pool.
+TEST(GameSpawner, CatalogueEntriesOutsideTheBoundsAreSkipped) {
+  ErrorLog errors;
+  auto list = game::ShapeBlockList::FromXml(
+      R"(<ShapeBlockList>
+           <Shape id="1"><Block row="2147483647" column="0"/></Shape>
+           <Shape id="2"><Block row="0" column="20"/></Shape>
+           <Shape id="-1"><Block row="0" column="0"/></Shape>
+           <Shape id="4" weight="2147483647"><Block row="0" column="0"/></Shape>
+           <Shape id="5" weight="-3"><Block row="0" column="0"/></Shape>
+           <Shape id="6" weight="100"><Block row="19" column="19"/></Shape>
+         </ShapeBlockList>)",
+      "test");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->ShapeBlocks.size(), 1u);
+  EXPECT_EQ(list->ShapeBlocks[0].BlockID, 6);
+  EXPECT_EQ(list->ShapeBlocks[0].shapeBlock.Rows(), 20);
+  EXPECT_EQ(errors.Lines().size(), 5u);
+}
+
 TEST(GameSpawner, PoolIsABagAndTutorialKeepsCatalogueOrder) {
   auto list = game::ShapeBlockList::FromXml(
       R"(<ShapeBlockList><Shape id="3" weight="2"><Block row="0" column="0"/></Shape>

@@ -93,11 +93,14 @@ TEST(GameSaved, BombsOnlyInBlastAndWholeSecondsOnlyInTimed) {
   }
 }
 
-TEST(GameSaved, RestoresBoardShapesBombsCountersAndDeletesTheKey) {
+TEST(GameSaved, RestoresBoardShapesBombsCountersAndKeepsTheDocument) {
   std::string rows = "<Row>" + Row({-1, 4, -1, -1, -1, -1, -1, -1, -1, -1}) + "</Row>" + EmptyRows(9, 10);
   std::string doc = Doc("BLAST", rows, "12,-1,7", "<PlacedBombs><Bomb rowID=\"0\" columnID=\"0\" bombCounter=\"5\"/><Bomb rowID=\"9\" columnID=\"9\" bombCounter=\"2\"/></PlacedBombs>");
   Field f({.mode = GameMode::BLAST, .settle = false, .prefs = [&](platform::PreferenceStore& p) { p.SetString("GameProgressBLAST", doc); }});
-  EXPECT_FALSE(f.prefs().HasKey("GameProgressBLAST")) << "deleted right after the restore";
+  // The restored game stays stored (a kill before the next move loses nothing); the mark of
+  // a restore in progress is gone once the board is rebuilt.
+  EXPECT_EQ(f.prefs().GetString("GameProgressBLAST"), doc);
+  EXPECT_FALSE(f.prefs().HasKey("restoreInProgress_BLAST"));
   EXPECT_EQ(f.cell(0, 1)->blockID, 4);
   EXPECT_TRUE(f.cell(0, 0)->isBomb);
   EXPECT_EQ(f.cell(0, 0)->bombCounter, 5);
@@ -115,6 +118,20 @@ TEST(GameSaved, RestoresBoardShapesBombsCountersAndDeletesTheKey) {
   // A video rescue counter restored as 1 has used up a limit of 1.
   f.gp()->OnUnableToPlaceShape();
   EXPECT_FALSE(f.fakes()->Logged("rescue:0"));
+}
+
+// A kill in the very moment of a restore leaves one unfinished restore behind: the next start
+// restores the game again (and the mark goes); only a second unfinished one sets it aside.
+TEST(GameSaved, OneUnfinishedRestoreIsTriedAgain) {
+  std::string doc = Doc("CLASSIC", "<Row>" + Row({5, -1, -1}) + "</Row>" + EmptyRows(2, 3), "");
+  Field f({.settle = false, .prefs = [&](platform::PreferenceStore& p) {
+             p.SetString("GameProgressCLASSIC", doc);
+             p.SetInt("restoreInProgress_CLASSIC", 1);
+           }});
+  EXPECT_EQ(f.cell(0, 0)->blockID, 5);
+  EXPECT_EQ(f.gp()->MoveCount, 47);
+  EXPECT_EQ(f.prefs().GetString("GameProgressCLASSIC"), doc);
+  EXPECT_FALSE(f.prefs().HasKey("restoreInProgress_CLASSIC"));
 }
 
 TEST(GameSaved, ASavedBoardKeepsItsOwnSizeAndTimeIsRestored) {
@@ -218,21 +235,64 @@ TEST(GameSaved, ARestoredGameSavedBeforeItsShapesAreBackKeepsThem) {
   EXPECT_EQ(f.Shapes(), (std::vector<int>{12, 7, -1}));
 }
 
+// A game stored right after its last shape was placed comes back with empty containers; the
+// shapes dealt to them are stored at once, so a kill before the next move deals no others.
+TEST(GameSaved, ShapesDealtToARestoredGameAreStored) {
+  std::string doc = Doc("CLASSIC", "<Row>" + Row({5, -1, -1, -1, -1, -1, -1, -1, -1, -1}) + "</Row>" + EmptyRows(9, 10), "-1,-1,-1");
+  Field f({.settle = false, .prefs = [&](platform::PreferenceStore& p) { p.SetString("GameProgressCLASSIC", doc); }});
+  f.Seconds(0.7f);
+  std::vector<int> shown = f.Shapes();
+  ASSERT_NE(shown[0], -1);
+  const std::string stored = f.prefs().GetString("GameProgressCLASSIC");
+  EXPECT_NE(stored.find("<ShapeInfo>" + Row({shown[0], shown[1], shown[2]}) + "</ShapeInfo>"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("<MovesCount>47</MovesCount>"), std::string::npos) << "the rest of the game as it was";
+}
+
 TEST(GameSaved, UnusableTextsAreKeptAsFilesAndTheGameStartsFresh) {
+  // Counters out of reach of any game: each would overflow, never go off or end the next game.
+  auto withValue = [](const std::string& mode, const char* element, const std::string& value, const std::string& extra = "") {
+    std::string d = Doc(mode, EmptyRows(3, 3), "", extra);
+    const std::string open = std::string("<") + element + ">";
+    const size_t at = d.find(open);
+    const size_t end = d.find('<', at + open.size());
+    return d.substr(0, at + open.size()) + value + d.substr(end);
+  };
   struct Case {
     const char* what;
     std::string text;
+    GameMode mode = GameMode::CLASSIC;
+    bool markSet = false;
   } cases[] = {
       {"not well-formed", "<BoardData><Score>5</Score>"},
-      {"larger than 1 MiB", "<BoardData><!--" + std::string(1 << 20, 'x') + "--></BoardData>"},
       {"too few rows", Doc("CLASSIC", EmptyRows(2, 10), "")},
       {"too many columns", Doc("CLASSIC", EmptyRows(10, 21), "")},
+      {"too many rows", Doc("CLASSIC", EmptyRows(400, 3), "")},
       {"rows of unequal length", Doc("CLASSIC", EmptyRows(9, 10) + "<Row>-1,-1</Row>", "")},
+      {"a score with no room for the next move", withValue("CLASSIC", "Score", "2147483647")},
+      {"a negative score", withValue("CLASSIC", "Score", "-5")},
+      {"a move count with no room for the next move", withValue("CLASSIC", "MovesCount", "2147483647")},
+      {"a negative rescue count", withValue("CLASSIC", "TotalFreeRescueDone", "-1")},
+      {"a bomb counter that never goes off",
+       Doc("BLAST", EmptyRows(3, 3), "", "<PlacedBombs><Bomb rowID=\"1\" columnID=\"1\" bombCounter=\"-2147483648\"/></PlacedBombs>"),
+       GameMode::BLAST},
+      {"a bomb counter above a new bomb's",
+       Doc("BLAST", EmptyRows(3, 3), "", "<PlacedBombs><Bomb rowID=\"1\" columnID=\"1\" bombCounter=\"10\"/></PlacedBombs>"),
+       GameMode::BLAST},
+      {"a remaining time over the countdown's maximum",
+       Doc("TIMED", EmptyRows(3, 3), "", "<RemainingTime>2147483647</RemainingTime>"), GameMode::TIMED},
+      {"a sound document whose last two restores did not finish", Doc("CLASSIC", EmptyRows(3, 3), ""), GameMode::CLASSIC, true},
   };
   for (const Case& k : cases) {
     ErrorLog errors;
-    Field f({.settle = false, .prefs = [&](platform::PreferenceStore& p) { p.SetString("GameProgressCLASSIC", k.text); }});
-    EXPECT_FALSE(f.prefs().HasKey("GameProgressCLASSIC")) << k.what;
+    const std::string key = "GameProgress" + std::string(game::ModeName(k.mode));
+    const std::string mark = "restoreInProgress_" + std::string(game::ModeName(k.mode));
+    Field f({.mode = k.mode, .settle = false, .prefs = [&](platform::PreferenceStore& p) {
+               p.SetString(key, k.text);
+               if (k.markSet) p.SetInt(mark, 2);
+             }});
+    EXPECT_FALSE(f.prefs().HasKey(key)) << k.what;
+    EXPECT_FALSE(f.prefs().HasKey(mark)) << k.what;
+    EXPECT_EQ(f.gp()->blockGrid.size(), 100u) << k.what;
     EXPECT_EQ(f.gp()->blockGrid.size(), 100u) << k.what;
     EXPECT_EQ(f.score()->Score, 0) << k.what;
     EXPECT_EQ(f.gp()->MoveCount, 0) << k.what;
@@ -244,7 +304,7 @@ TEST(GameSaved, UnusableTextsAreKeptAsFilesAndTheGameStartsFresh) {
       std::ifstream in(p, std::ios::binary);
       std::stringstream ss;
       ss << in.rdbuf();
-      kept = kept || (ss.str() == k.text && p.filename().string().rfind("GameProgressCLASSIC-", 0) == 0);
+      kept = kept || (ss.str() == k.text && p.filename().string().rfind(key + "-", 0) == 0);
     }
     EXPECT_TRUE(kept) << k.what;
     std::error_code ec;
@@ -293,7 +353,7 @@ TEST(GameSaved, DefectiveEntriesAreSkippedEachWithOneErrorLine) {
     } else {
       EXPECT_TRUE(errors.Contains("is not a number") && errors.Contains("more shapes than there are containers")) << k.what;
     }
-    EXPECT_FALSE(f.prefs().HasKey(key)) << k.what;
+    EXPECT_EQ(f.prefs().GetString(key), k.doc) << k.what << ": a usable document stays stored";
   }
 }
 

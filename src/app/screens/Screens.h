@@ -32,6 +32,7 @@ GameObject* BuildShop(Scene& scene, GameObject* canvas);            // "Shop"
 GameObject* BuildRateScreen(Scene& scene, GameObject* canvas);      // "RateScreen"
 GameObject* BuildSplash(Scene& scene, GameObject* canvas);          // "Splash", active
 GameObject* BuildSelectTheme(Scene& scene, GameObject* canvas);     // "SelectTheme"
+GameObject* BuildSaveNotice(Scene& scene, GameObject* canvas);      // "SaveNotice", shown by its component
 
 // The prefab path of one language entry (the language list's template).
 inline constexpr std::string_view kLanguageButtonPrefab = "Prefabs/UI/LanguageButton";
@@ -45,5 +46,6 @@ void RegisterThemeButtonPrefab(Scene& scene);
 inline constexpr int kPauseOrder = 2;
 inline constexpr int kAlertOrder = 4;
 inline constexpr int kSplashOrder = 100;
+inline constexpr int kNoticeOrder = 200;  // the save notice, above everything (takes no touch)
 
 }  // namespace app::screens

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Automation.h"
+#include "e2e/Tmpfs.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/audio/AudioDevice.h"
@@ -312,6 +313,51 @@ TEST_F(AutomationTest, PrefsRoundTripKeepsTypes) {
   PreferenceStore& store = *engine->GetServices().prefs;
   EXPECT_EQ(store.GetString("coins"), "many");
   EXPECT_FALSE(store.HasKey("best"));
+}
+
+// A line over 1 MiB is answered without being parsed (and without being held whole); the
+// lines after it are served as usual.
+TEST_F(AutomationTest, ALineOverOneMebibyteGetsAnErrorAndServingGoesOn) {
+  Start();
+  const std::string pad = std::string(app::kMaxLineBytes, 'x');
+  const std::string tooLong = R"({"cmd":"set_pref","key":"big","string":")" + pad + R"("})";
+  const std::string justFits = R"({"cmd":"set_pref","key":"fits","string":")" +
+                               std::string(app::kMaxLineBytes - 48, 'y') + R"("})";
+  ASSERT_LE(justFits.size(), app::kMaxLineBytes);
+  auto a = Run({tooLong, justFits, R"({"cmd":"step","frames":1})", tooLong});
+  ASSERT_EQ(a.size(), 4u);
+  ExpectError(a[0], "longer than 1 MiB");
+  EXPECT_EQ(a[1]["ok"], true) << a[1].dump();
+  EXPECT_EQ(a[2]["frame"], 1);
+  ExpectError(a[3], "longer than 1 MiB");
+  EXPECT_FALSE(engine->GetServices().prefs->HasKey("big"));
+  EXPECT_TRUE(engine->GetServices().prefs->HasKey("fits"));
+}
+
+// A store write that could not be committed answers "ok": false with the store's reason; the
+// value still holds for the running game.
+TEST_F(AutomationTest, AStoreWriteThatFailsAnswersAnError) {
+  e2e::Tmpfs disk("automation", 256 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason();
+  Start();
+  PreferenceStore& store = *engine->GetServices().prefs;
+  const std::string file = (disk.path() / "prefs.db").string();
+  ASSERT_TRUE(store.Open(file));
+  ASSERT_TRUE(store.SetInt("coins", 3));
+  store.Close();
+  ASSERT_TRUE(disk.SetReadOnly(true));
+  Log::SetEchoToStderr(false);
+  EXPECT_FALSE(store.Open(file));
+  auto a = Run({R"({"cmd":"set_pref","key":"coins","int":15})", R"({"cmd":"delete_pref","key":"coins"})",
+                R"({"cmd":"set_pref","key":"theme","value":"Theme2"})", R"({"cmd":"prefs"})"});
+  Log::SetEchoToStderr(true);
+  ASSERT_EQ(a.size(), 4u);
+  ExpectError(a[0], "could not save 'coins'");
+  ExpectError(a[1], "could not delete 'coins'");
+  ExpectError(a[2], "could not save 'theme'");
+  EXPECT_EQ(a[3]["prefs"], json::parse(R"({"theme":"Theme2"})"));
+  store.Close();
+  ASSERT_TRUE(disk.SetReadOnly(false));
 }
 
 TEST_F(AutomationTest, DrainReturnsWhatWasRecordedOnceThenNothing) {

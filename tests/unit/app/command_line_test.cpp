@@ -1,5 +1,6 @@
 // The command line parser: every flag with good and bad values, as one table. A bad argument
-// gives one error line and the caller exits with code 2, so the error text is checked too.
+// gives one error line and the caller exits with code 2, so the error text is checked too; that
+// line is bounded and escaped.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -85,6 +86,30 @@ TEST(CommandLine, EveryFlagWithGoodAndBadValues) {
       EXPECT_NE(r.error.find(c.error), std::string::npos) << line << " gave '" << r.error << "'";
       EXPECT_EQ(r.error.find('\n'), std::string::npos) << "one line:" << line;
     }
+  }
+}
+
+// An error line quotes the argument, but never more than a few hundred characters of it and
+// never a raw control character (a terminal escape, a line break that forges a second line).
+TEST(CommandLine, BadArgumentsGiveOneBoundedEscapedLine) {
+  struct BadCase {
+    std::vector<std::string> args;
+    std::string part;
+  } badCases[] = {
+      {{"--size", "12"}, "--size expects"},
+      {{"--seed", "-1"}, "--seed expects"},
+      {{"--frames"}, "--frames needs a value"},
+      {{"--render", "fast"}, "--render expects"},
+      {{"--bogus\n[error] forged\x1b[2J"}, "unknown argument '--bogus\\n[error] forged\\x1b[2J'"},
+      {{"--lang", std::string(100000, 'a')}, "... (100000 bytes)"},
+      {{std::string(5000, 'z')}, "(5000 bytes)"},
+      {{"--seed", std::string(3000, '\x16')}, "\\x16\\x16"},  // escapes count towards the bound
+  };
+  for (const BadCase& k : badCases) {
+    app::ParseResult r = app::ParseCommandLine(k.args);
+    EXPECT_NE(r.error.find(k.part), std::string::npos) << r.error;
+    EXPECT_LT(r.error.size(), 400u) << k.part;
+    for (char c : r.error) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20) << k.part;
   }
 }
 

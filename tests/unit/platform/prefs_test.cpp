@@ -1,9 +1,12 @@
-// The preference store: round trip, types, recovery from an unusable file, and durability
-// when the process is killed in the middle of writing.
+// The preference store: round trip, types, recovery from a damaged file, storage faults told
+// apart from damage (a full disk, a read-only folder), the size cap, and durability when the
+// process is killed in the middle of writing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,6 +14,7 @@
 
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
+#include "e2e/Tmpfs.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -59,28 +63,174 @@ TEST_F(PrefsTest, RoundTripAcrossReopenWithTypesAndDefaults) {
   EXPECT_EQ(s.All().size(), 5u);
 }
 
-TEST_F(PrefsTest, GarbageFileIsMovedAsideAndAFreshStoreStarts) {
-  {
-    std::ofstream f(path, std::ios::binary);
-    f << "this is not a database, just some bytes that happen to be here......................";
+// Collects the error lines logged while it lives.
+struct Errors {
+  Errors() {
+    old = Log::SetHook([this](LogLevel l, std::string_view t) {
+      if (l == LogLevel::Error) lines.emplace_back(t);
+    });
+    Log::SetEchoToStderr(false);
   }
-  std::vector<std::string> errors;
-  auto old = Log::SetHook([&](LogLevel l, std::string_view t) {
-    if (l == LogLevel::Error) errors.emplace_back(t);
-  });
+  ~Errors() {
+    Log::SetHook(old);
+    Log::SetEchoToStderr(true);
+  }
+  int Count(std::string_view part) const {
+    int n = 0;
+    for (auto& l : lines) n += l.find(part) != std::string::npos;
+    return n;
+  }
+  std::vector<std::string> lines;
+  Log::Hook old;
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A store with a few values and a saved game, closed cleanly.
+void WriteSample(const std::string& path) {
   PreferenceStore s;
-  EXPECT_TRUE(s.Open(path));
-  Log::SetHook(old);
-  ASSERT_FALSE(errors.empty());
-  ASSERT_FALSE(s.LastQuarantinedPath().empty());
-  EXPECT_TRUE(fs::exists(s.LastQuarantinedPath()));  // kept, never deleted
-  std::ifstream kept(s.LastQuarantinedPath());
-  std::string first;
-  kept >> first;
-  EXPECT_EQ(first, "this");
-  EXPECT_EQ(s.GetInt("coinBalance", 15), 15);
-  s.SetInt("coinBalance", 3);
-  EXPECT_EQ(s.GetInt("coinBalance", 15), 3);
+  ASSERT_TRUE(s.Open(path));
+  ASSERT_TRUE(s.SetInt("coinBalance", 77));
+  ASSERT_TRUE(s.SetString("GameProgressCLASSIC", "<BoardData><Score>120</Score></BoardData>"));
+}
+
+// Damaged files (garbage, a file cut in half) are moved aside, never deleted, with the reason
+// SQLite gives; a fresh store starts.
+TEST_F(PrefsTest, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+  } cases[] = {
+      {"garbage",
+       [&] {
+         std::ofstream f(path, std::ios::binary);
+         f << "this is not a database, just some bytes that happen to be here......................";
+       }},
+      {"cut in half",
+       [&] {
+         {
+           PreferenceStore s;
+           ASSERT_TRUE(s.Open(path));
+           for (int i = 0; i < 400; ++i) s.SetString("key" + std::to_string(i), std::string(300, 'v'));
+         }
+         fs::resize_file(path, fs::file_size(path) / 2);
+       }},
+  };
+  for (const Case& k : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    k.damage();
+    const std::string before = ReadAll(path);
+    Errors errors;
+    PreferenceStore s;
+    EXPECT_TRUE(s.Open(path)) << k.what;
+    EXPECT_FALSE(s.WritesFailing()) << k.what;
+    ASSERT_FALSE(s.LastQuarantinedPath().empty()) << k.what;
+    EXPECT_EQ(ReadAll(s.LastQuarantinedPath()), before) << k.what << ": kept as it was, never deleted";
+    ASSERT_EQ(errors.Count("is damaged ("), 1) << k.what;
+    EXPECT_EQ(errors.Count("not an error"), 0) << k.what << ": " << errors.lines[0];
+    EXPECT_EQ(s.GetInt("coinBalance", 15), 15) << k.what;
+    EXPECT_TRUE(s.SetInt("coinBalance", 3)) << k.what;
+    EXPECT_EQ(s.GetInt("coinBalance", 15), 3) << k.what;
+  }
+}
+
+TEST_F(PrefsTest, AValueOverOneMebibyteIsRefusedAndNothingChanges) {
+  PreferenceStore s;
+  ASSERT_TRUE(s.Open(path));
+  ASSERT_TRUE(s.SetString("GameProgressCLASSIC", "small"));
+  Errors errors;
+  EXPECT_TRUE(s.SetString("exactly", std::string(PreferenceStore::kMaxValueBytes, 'a')));
+  EXPECT_FALSE(s.SetString("GameProgressCLASSIC", std::string(PreferenceStore::kMaxValueBytes + 1, 'a')));
+  EXPECT_EQ(errors.Count("over the limit of 1 MiB"), 1);
+  EXPECT_EQ(s.GetString("GameProgressCLASSIC"), "small");
+  EXPECT_FALSE(s.WritesFailing()) << "a refused value is the caller's fault, not the disk's";
+}
+
+// A disk that is full when the game starts: the intact store is read and kept where it is,
+// writes report failure and are kept in memory, the player's cause is logged once, and once
+// there is room again the next write stores everything.
+TEST_F(PrefsTest, AFullDiskKeepsTheStoreAndWritesEverythingOnceThereIsRoom) {
+  e2e::Tmpfs disk("full", 320 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason();
+  const std::string file = (disk.path() / "prefs.db").string();
+  WriteSample(file);
+  disk.Fill();
+  Errors errors;
+  int raised = 0;
+  {
+    PreferenceStore s;
+    s.OnWritesFailing.Add([&] { ++raised; });
+    s.Open(file);
+    EXPECT_TRUE(s.LastQuarantinedPath().empty());
+    EXPECT_EQ(s.GetInt("coinBalance"), 77) << "the intact store is read";
+    EXPECT_EQ(s.GetString("GameProgressCLASSIC"), "<BoardData><Score>120</Score></BoardData>");
+    bool anyFailed = false;
+    for (int i = 0; i < 20; ++i) anyFailed |= !s.SetString("GameProgressCLASSIC", std::string(4000, 'a' + i % 26));
+    anyFailed |= !s.SetInt("coinBalance", 80);
+    EXPECT_TRUE(anyFailed);
+    EXPECT_TRUE(s.WritesFailing());
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(errors.Count("progress cannot be saved right now"), 1) << "logged once, not at every write";
+    EXPECT_EQ(s.GetInt("coinBalance"), 80) << "the game plays on from memory";
+    EXPECT_FALSE(s.LastError().empty());
+    disk.Free();
+    EXPECT_TRUE(s.SetInt("attempts", 4)) << "the next write after space came back";
+    EXPECT_FALSE(s.WritesFailing());
+  }
+  EXPECT_TRUE(fs::exists(file));
+  PreferenceStore again;
+  ASSERT_TRUE(again.Open(file));
+  EXPECT_EQ(again.GetInt("coinBalance"), 80);
+  EXPECT_EQ(again.GetInt("attempts"), 4);
+  EXPECT_EQ(again.GetString("GameProgressCLASSIC"), std::string(4000, 'a' + 19 % 26));
+}
+
+// A data folder that became read-only: the store is opened read-only and played from; nothing
+// is moved or replaced.
+TEST_F(PrefsTest, AReadOnlyFolderIsPlayedFromAndLeftAlone) {
+  e2e::Tmpfs disk("ro", 320 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason();
+  const std::string file = (disk.path() / "prefs.db").string();
+  WriteSample(file);
+  const std::string before = ReadAll(file);
+  ASSERT_TRUE(disk.SetReadOnly(true));
+  Errors errors;
+  {
+    PreferenceStore s;
+    EXPECT_FALSE(s.Open(file));
+    EXPECT_TRUE(s.WritesFailing());
+    EXPECT_TRUE(s.ReadOnly());
+    EXPECT_TRUE(s.LastQuarantinedPath().empty());
+    EXPECT_EQ(s.GetInt("coinBalance"), 77);
+    EXPECT_FALSE(s.SetInt("coinBalance", 78));
+    EXPECT_FALSE(s.DeleteKey("GameProgressCLASSIC"));
+    EXPECT_EQ(s.GetInt("coinBalance"), 78);
+    EXPECT_FALSE(s.HasKey("GameProgressCLASSIC"));
+    EXPECT_EQ(s.All().size(), 1u);
+    EXPECT_EQ(errors.Count("progress cannot be saved right now"), 1);
+    // A batch that cannot be committed keeps nothing, not even in memory: the caller undoes it.
+    s.BeginBatch();
+    s.SetInt("coinBalance", 8);
+    s.SetInt("ThemeUnlockStatus_Theme3_Neon", 1);
+    EXPECT_EQ(s.GetInt("coinBalance"), 8) << "reads inside the batch see it";
+    EXPECT_FALSE(s.EndBatch());
+    EXPECT_EQ(s.GetInt("coinBalance"), 78);
+    EXPECT_FALSE(s.HasKey("ThemeUnlockStatus_Theme3_Neon"));
+    EXPECT_EQ(ReadAll(file), before);
+    // Writable again: the changes the game kept go to the file at the next write.
+    ASSERT_TRUE(disk.SetReadOnly(false));
+    EXPECT_TRUE(s.SetInt("attempts", 2));
+    EXPECT_FALSE(s.WritesFailing());
+  }
+  PreferenceStore s;
+  ASSERT_TRUE(s.Open(file));
+  EXPECT_EQ(s.GetInt("coinBalance"), 78);
+  EXPECT_EQ(s.GetInt("attempts"), 2);
+  EXPECT_FALSE(s.HasKey("GameProgressCLASSIC"));
 }
 
 // A child writes increasing values and reports each one after its write returned; the parent
