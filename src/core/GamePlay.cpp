@@ -98,6 +98,22 @@ void GamePlay::SettleMove() {
   if (!advancing_) moves_.clear();  // otherwise Update drops them, all done now
 }
 
+// A shape that was not placed slides back into its container at its offer size.
+void GamePlay::SlideHome(GameObject* so) {
+  platform::TweenSpec move;
+  move.property = platform::TweenProperty::LocalPosition;
+  move.to = {0, 0};
+  move.duration = 0.5f;
+  move.ease = platform::Ease::OutCubic;
+  GetScene().StartTween(so, std::move(move));
+  platform::TweenSpec scale;
+  scale.property = platform::TweenProperty::Scale;
+  scale.to = {kOfferScale, kOfferScale};
+  scale.duration = 0.5f;
+  scale.ease = platform::Ease::OutCubic;
+  GetScene().StartTween(so, std::move(scale));
+}
+
 void GamePlay::CancelDrag() {
   ShapeInfo* s = currentShape.Get();
   if (!s) return;
@@ -106,18 +122,7 @@ void GamePlay::CancelDrag() {
   GameObject* so = s->gameObject();
   GetScene().KillTweens(so);
   if (so->ActiveInHierarchy()) {
-    platform::TweenSpec move;
-    move.property = platform::TweenProperty::LocalPosition;
-    move.to = {0, 0};
-    move.duration = 0.5f;
-    move.ease = platform::Ease::OutCubic;
-    GetScene().StartTween(so, std::move(move));
-    platform::TweenSpec scale;
-    scale.property = platform::TweenProperty::Scale;
-    scale.to = {kOfferScale, kOfferScale};
-    scale.duration = 0.5f;
-    scale.ease = platform::Ease::OutCubic;
-    GetScene().StartTween(so, std::move(scale));
+    SlideHome(so);
   } else {
     so->SetLocalPosition({0, 0});
     so->localScale = {kOfferScale, kOfferScale};
@@ -343,19 +348,7 @@ void GamePlay::OnPointerUp(platform::PointerEventData& e) {
       spawner->RotateShape(s);
       SaveAfterMove();  // the turned shape is part of the running game
     }
-  GameObject* so = s->gameObject();
-  platform::TweenSpec move;
-  move.property = platform::TweenProperty::LocalPosition;
-  move.to = {0, 0};
-  move.duration = 0.5f;
-  move.ease = platform::Ease::OutCubic;
-  GetScene().StartTween(so, std::move(move));
-  platform::TweenSpec scale;
-  scale.property = platform::TweenProperty::Scale;
-  scale.to = {kOfferScale, kOfferScale};
-  scale.duration = 0.5f;
-  scale.ease = platform::Ease::OutCubic;
-  GetScene().StartTween(so, std::move(scale));
+  SlideHome(s->gameObject());
   currentShape.Reset();
 }
 

@@ -190,6 +190,7 @@ class GamePlay : public platform::Singleton<GamePlay>,
   void SaveAfterMove();
 
  private:
+  void SlideHome(platform::GameObject* shape);
   void EndTrigger(GameOverReason reason);
   void PlaceHeldShape();
   void Vibrate();
