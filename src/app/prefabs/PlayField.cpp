@@ -51,9 +51,9 @@ constexpr float kContainerWidth = 226, kContainerHeight = 182;
 
 constexpr Color kScoreColor = Color::Hex(0xffffff);
 // The hint buttons: wide enough that every language's caption keeps a legible size (about
-// 11 density-independent pixels, 22 canvas units on a phone) on one line.
+// 11 density-independent pixels, 21 to 22 canvas units on a phone) on one line.
 constexpr float kHintWidth = 222;
-constexpr float kLegibleFontSize = 22;
+constexpr float kLegibleFontSize = 21;
 constexpr std::uint8_t kHintCaptionGroup = 1;
 constexpr Color kCounterShadow{0.08f, 0.02f, 0.12f, 0.9f};
 // The board's neutral rim and wells take the theme's "board" and "cell" colours; these are
@@ -107,7 +107,7 @@ GameObject* HintButton(GameObject* parent, const char* name, const char* icon, c
   b->AddComponent<Button>()->pressedColor = {0.86f, 0.86f, 0.9f, 1};
   GameObject* ic = k::Rect(b, "icon", k::anchor::Left, {8, 3}, {42, 42});
   k::AddImage(ic, icon)->preserveAspect = true;
-  GameObject* caption = k::Rect(b, captionTag, k::anchor::TopLeft, {54, -9}, {kHintWidth - 60, 32});
+  GameObject* caption = k::Rect(b, captionTag, k::anchor::TopLeft, {54, -6}, {kHintWidth - 60, 37});
   Text* ct = k::AddLocalizedText(caption, captionTag, 26, k::colors::TextLight, true, HAlign::Left);
   ct->shadowColor = k::colors::Shadow;
   ct->shadowOffset = {0, -2};
