@@ -50,10 +50,9 @@ constexpr int kContainers = 3;
 constexpr float kContainerWidth = 226, kContainerHeight = 182;
 
 constexpr Color kScoreColor = Color::Hex(0xffffff);
-// The hint buttons: wide enough that every language's caption keeps a legible size (about
-// 11 density-independent pixels, 21 to 22 canvas units on a phone) on one line.
+// The hint buttons: wide enough that every language's caption keeps the legible size on one
+// line.
 constexpr float kHintWidth = 222;
-constexpr float kLegibleFontSize = 21;
 constexpr std::uint8_t kHintCaptionGroup = 1;
 constexpr Color kCounterShadow{0.08f, 0.02f, 0.12f, 0.9f};
 // The board's neutral rim and wells take the theme's "board" and "cell" colours; these are
@@ -112,7 +111,7 @@ GameObject* HintButton(GameObject* parent, const char* name, const char* icon, c
   ct->shadowColor = k::colors::Shadow;
   ct->shadowOffset = {0, -2};
   ct->wrap = false;
-  ct->minFontSize = kLegibleFontSize;
+  ct->minFontSize = Text::kLegibleSize;
   ct->fitGroup = kHintCaptionGroup;  // the three captions share one size
   GameObject* coin = k::Rect(b, "coin", k::anchor::BottomLeft, {54, 12}, {28, 28});
   k::AddImage(coin, "icons/coin")->preserveAspect = true;
