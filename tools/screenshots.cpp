@@ -10,7 +10,8 @@
 //   --out    folder for the PNG files (default ./screenshots); files are NAME-LANG-WxH.png
 //   --only   shoot only these screens (names as listed by --list)
 //   --check  also lay out every label that is drawn and report each one whose text does not
-//            fit its box even at its smallest size; exit status 3 when there is one
+//            fit its box even at its smallest size (OVERFLOW) or is drawn smaller than the
+//            legible size, platform::Text::kLegibleSize (SMALL); exit status 3 when there is one
 //   --list   print the screen names and exit
 //   --sheet FILE  also write one contact sheet of every shot, each scaled to 360 px wide
 //
@@ -19,6 +20,7 @@
 // The overlays lie on the game's own play field (prefabs/PlayField), with the screens' overlay
 // controller attached to it.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -172,6 +174,7 @@ class Shooter {
   }
 
   int overflowing = 0;
+  int small = 0;  // labels drawn below the legible size
   std::vector<Thumb> thumbs;
 
  private:
@@ -184,17 +187,43 @@ class Shooter {
     (void)engine;
   }
 
-  // Every drawn label whose text does not fit its box, even shrunk to its smallest size.
+  // Every drawn label whose text does not fit its box, even shrunk to its smallest size, and
+  // every label drawn smaller than the legible size (labels of one fit group are drawn at the
+  // smallest size of the group, so they are judged at that size).
   void CheckTexts(Engine& engine, const std::string& screen) {
     auto* r = dynamic_cast<platform::SdlRenderer*>(engine.GetRenderer());
     if (!r) return;
-    for (const platform::TextItem& t : engine.LastDrawList().texts) {
-      if (!t.text || t.text->empty()) continue;
-      platform::SdlRenderer::TextMetrics m;
-      if (r->MeasureText(t, m) && !m.fits) {
+    const auto& texts = engine.LastDrawList().texts;
+    std::vector<platform::SdlRenderer::TextMetrics> metrics(texts.size());
+    std::vector<bool> measured(texts.size(), false);
+    int groupPx[platform::kMaxFitGroups + 1] = {};
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const platform::TextItem& t = texts[i];
+      if (!t.text || t.text->empty() || !r->MeasureText(t, metrics[i])) continue;
+      measured[i] = true;
+      if (t.fitGroup > 0 && t.fitGroup <= platform::kMaxFitGroups) {
+        int& g = groupPx[t.fitGroup];
+        g = g == 0 ? metrics[i].pixelSize : std::min(g, metrics[i].pixelSize);
+      }
+    }
+    const float scale = platform::CanvasScaleAt(game::StackManager::Instance()->mainMenu.Get());
+    const int floorPx = static_cast<int>(std::lround(platform::Text::kLegibleSize * scale));
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (!measured[i]) continue;
+      const platform::TextItem& t = texts[i];
+      const platform::SdlRenderer::TextMetrics& m = metrics[i];
+      if (!m.fits) {
         ++overflowing;
         std::printf("OVERFLOW %s [%s] \"%s\" box %.0fx%.0f at %d px, %d lines\n", screen.c_str(), opt_.lang.c_str(),
                     t.text->c_str(), t.boxPixels.x, t.boxPixels.y, m.pixelSize, m.lines);
+      }
+      int px = m.pixelSize;
+      if (t.fitGroup > 0 && t.fitGroup <= platform::kMaxFitGroups && groupPx[t.fitGroup] > 0)
+        px = std::min(px, groupPx[t.fitGroup]);
+      if (px < floorPx) {
+        ++small;
+        std::printf("SMALL %s [%s] \"%s\" box %.0fx%.0f at %d px (legible %d px), %d lines\n", screen.c_str(),
+                    opt_.lang.c_str(), t.text->c_str(), t.boxPixels.x, t.boxPixels.y, px, floorPx, m.lines);
       }
     }
   }
@@ -360,5 +389,5 @@ int main(int argc, char** argv) {
     ok = false;
   }
   if (!ok) return 1;
-  return shooter.overflowing > 0 ? 3 : 0;
+  return shooter.overflowing > 0 || shooter.small > 0 ? 3 : 0;
 }

@@ -149,11 +149,12 @@ game::DemoBannerStrip* BuildBannerStrip(Scene& scene, GameObject* canvas) {
 
   GameObject* thumb = kit::Rect(creative, "Thumb", anchor::Left, {12, 0}, {58, 80});
   kit::AddImage(thumb, "ads/demo-ad")->preserveAspect = true;
-  GameObject* tag = kit::Rect(creative, "txt-advertisement", anchor::TopLeft, {84, -6}, {300, 22});
-  kit::AddLocalizedText(tag, "txt-advertisement", 17, colors::TextMuted, true, HAlign::Left)->wrap = false;
-  GameObject* line = kit::Rect(creative, "txt-ad-demo", anchor::BottomLeft, {84, 6}, {450, 56});
-  Text* lineText = kit::AddLocalizedText(line, "txt-ad-demo", 20, colors::TextOnPanel, false, HAlign::Left);
-  lineText->minFontSize = 14;
+  // The "ad" mark over two lines of text, both at the legible size.
+  GameObject* tag = kit::Rect(creative, "txt-advertisement", anchor::TopLeft, {84, -2}, {300, 30});
+  kit::AddLocalizedText(tag, "txt-advertisement", Text::kLegibleSize, colors::TextMuted, true, HAlign::Left)->wrap = false;
+  GameObject* line = kit::Rect(creative, "txt-ad-demo", anchor::BottomLeft, {84, 2}, {456, 56});
+  Text* lineText = kit::AddLocalizedText(line, "txt-ad-demo", Text::kLegibleSize, colors::TextOnPanel, false, HAlign::Left);
+  lineText->lineSpacing = 0.92f;
   GameObject* play = kit::Rect(creative, "Play", anchor::Right, {-12, 0}, {66, 66});
   kit::AddImage(play, "ui/button-round");
   GameObject* playIcon = kit::Rect(play, "icon", anchor::Center, {2, 2}, {34, 34});

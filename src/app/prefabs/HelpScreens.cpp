@@ -1,5 +1,6 @@
 #include "app/prefabs/HelpScreens.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -147,6 +148,9 @@ void RotatePicture(GameObject* p) {
   k::AddImage(hand, "icons/hand")->preserveAspect = true;
 }
 
+// The play field's hint captions are group 1; the picture's names share a group of their own.
+constexpr std::uint8_t kHintPictureGroup = 2;
+
 void HintsPicture(GameObject* p) {
   // The three paid hints as the play field shows them: icon, name and price.
   struct Hint {
@@ -158,14 +162,16 @@ void HintsPicture(GameObject* p) {
                         {"icons/shuffle", "txt-shuffle", game::HintsPanel::kShufflePrice},
                         {"icons/clear-field", "txt-clear", game::HintsPanel::kClearFieldPrice}};
   for (int i = 0; i < 3; ++i) {
-    GameObject* tile = k::Rect(p, hints[i].tag, k::anchor::Center, {(i - 1) * 170.f, 0}, {162, 236});
+    // Wide enough for Russian "Перемешать" at the legible size.
+    GameObject* tile = k::Rect(p, hints[i].tag, k::anchor::Center, {(i - 1) * 176.f, 0}, {172, 236});
     k::AddSliced(tile, k::ButtonSprite(k::ButtonStyle::Purple), Color::White(), 0.7f);
     GameObject* icon = k::Rect(tile, "icon", k::anchor::Top, {0, -22}, {84, 84});
     k::AddImage(icon, hints[i].icon)->preserveAspect = true;
-    GameObject* caption = k::Rect(tile, "txt-label", k::anchor::Top, {0, -116}, {154, 40});
+    GameObject* caption = k::Rect(tile, "txt-label", k::anchor::Top, {0, -116}, {170, 40});
     Text* ct = k::AddLocalizedText(caption, hints[i].tag, 26, k::colors::TextLight);
     ct->wrap = false;
-    ct->minFontSize = 16;
+    ct->minFontSize = Text::kLegibleSize;
+    ct->fitGroup = kHintPictureGroup;  // the three names share one size
     ct->shadowColor = k::colors::Shadow;
     ct->shadowOffset = {0, -2};
     GameObject* price = k::IconPill(tile, "price", "icons/coin", std::to_string(hints[i].price), k::anchor::Bottom,
@@ -185,7 +191,7 @@ GameObject* BuildHelpPopup(Scene& scene, const char* name, const char* titleTag,
     if (game::HelpPopup* h = self.Get()) h->OnCloseButtonPressed();
   };
   k::OnClick(d.close, close);
-  GameObject* pic = k::Rect(d.body, "picture", k::anchor::Top, {0, -12}, {528, 292});
+  GameObject* pic = k::Rect(d.body, "picture", k::anchor::Top, {0, -12}, {540, 292});
   k::AddSliced(pic, "ui/panel-dark", Color::White(), 0.6f);
   picture(pic);
   GameObject* text = k::Label(d.body, "txt-help", textTag, k::anchor::Top, {0, -314}, {528, 180}, k::sizes::Body + 2,

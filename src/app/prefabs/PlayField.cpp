@@ -50,10 +50,9 @@ constexpr int kContainers = 3;
 constexpr float kContainerWidth = 226, kContainerHeight = 182;
 
 constexpr Color kScoreColor = Color::Hex(0xffffff);
-// The hint buttons: wide enough that every language's caption keeps a legible size (about
-// 11 density-independent pixels, 21 to 22 canvas units on a phone) on one line.
+// The hint buttons: wide enough that every language's caption keeps the legible size on one
+// line.
 constexpr float kHintWidth = 222;
-constexpr float kLegibleFontSize = 21;
 constexpr std::uint8_t kHintCaptionGroup = 1;
 constexpr Color kCounterShadow{0.08f, 0.02f, 0.12f, 0.9f};
 // The board's neutral rim and wells take the theme's "board" and "cell" colours; these are
@@ -105,18 +104,21 @@ GameObject* HintButton(GameObject* parent, const char* name, const char* icon, c
   Image* bg = k::AddSliced(b, k::ButtonSprite(k::ButtonStyle::Purple), Color::White(), 84.f / 128.f);
   bg->raycastTarget = true;
   b->AddComponent<Button>()->pressedColor = {0.86f, 0.86f, 0.9f, 1};
-  GameObject* ic = k::Rect(b, "icon", k::anchor::Left, {8, 3}, {42, 42});
+  // The caption gets all the width the icon leaves: Russian "Перемешать" needs about 170
+  // canvas units at the legible size.
+  constexpr float kTextLeft = 47;
+  GameObject* ic = k::Rect(b, "icon", k::anchor::Left, {6, 3}, {38, 38});
   k::AddImage(ic, icon)->preserveAspect = true;
-  GameObject* caption = k::Rect(b, captionTag, k::anchor::TopLeft, {54, -6}, {kHintWidth - 60, 37});
+  GameObject* caption = k::Rect(b, captionTag, k::anchor::TopLeft, {kTextLeft, -6}, {kHintWidth - kTextLeft - 4, 37});
   Text* ct = k::AddLocalizedText(caption, captionTag, 26, k::colors::TextLight, true, HAlign::Left);
   ct->shadowColor = k::colors::Shadow;
   ct->shadowOffset = {0, -2};
   ct->wrap = false;
-  ct->minFontSize = kLegibleFontSize;
+  ct->minFontSize = Text::kLegibleSize;
   ct->fitGroup = kHintCaptionGroup;  // the three captions share one size
-  GameObject* coin = k::Rect(b, "coin", k::anchor::BottomLeft, {54, 12}, {28, 28});
+  GameObject* coin = k::Rect(b, "coin", k::anchor::BottomLeft, {kTextLeft, 12}, {28, 28});
   k::AddImage(coin, "icons/coin")->preserveAspect = true;
-  GameObject* amount = k::Rect(b, "txt-price", k::anchor::BottomLeft, {88, 8}, {kHintWidth - 96, 34});
+  GameObject* amount = k::Rect(b, "txt-price", k::anchor::BottomLeft, {kTextLeft + 34, 8}, {kHintWidth - kTextLeft - 42, 34});
   Text* pt = k::AddText(amount, std::to_string(price), 30, k::colors::Gold, true, HAlign::Left);
   pt->shadowColor = k::colors::Shadow;
   pt->shadowOffset = {0, -2};

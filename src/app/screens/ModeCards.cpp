@@ -21,6 +21,8 @@ using platform::Text;
 
 namespace {
 
+constexpr float kBestPillWidth = 150;
+
 struct ModeLook {
   GameMode mode;
   const char* picture;
@@ -60,29 +62,38 @@ GameObject* ModeCard(GameObject* parent, const ModeLook& look, game::MainScreen*
   GameObject* pic = Rect(b, "icon", anchor::Center, {0, 0}, {badge * 0.92f, badge * 0.92f});
   AddImage(pic, look.picture)->preserveAspect = true;
 
+  // The title row: the mode's name, and at its right the best score once the mode has one.
+  // The description runs under both, across the card, on one line where it fits at a
+  // legible size and on two where it does not.
   const float textLeft = 14 + badge + 18;
-  const float textRight = 150;
-  GameObject* title = Rect(card, "txt-mode", anchor::TopLeft, {0, 1}, {textLeft, -height * 0.14f},
-                           {600 - textLeft - textRight, height * 0.42f});
+  // The face sits a little above the card's bottom edge (the button's lip).
+  const float pad = 8, lip = 4;
+  const float titleH = 52, descH = height - 2 * pad - lip - titleH;
+  const Vec2 pillSize{kBestPillWidth, 48};
+  const float titleRight = 20 + pillSize.x + 10;
+  GameObject* title = Rect(card, "txt-mode", anchor::TopLeft, {0, 1}, {textLeft, -pad}, {0, titleH});
   title->anchorMax = {1, 1};
-  title->sizeDelta = {-(textLeft + textRight), height * 0.42f};
+  title->sizeDelta = {-(textLeft + titleRight), titleH};
   Text* t = AddLocalizedText(title, look.nameTag, 40, colors::TextLight, true, HAlign::Left);
   t->wrap = false;
   t->shadowColor = colors::Shadow;
   t->shadowOffset = {0, -2};
 
-  GameObject* desc = Rect(card, "txt-desc", anchor::BottomLeft, {0, 0}, {textLeft, height * 0.14f},
-                          {600 - textLeft - textRight, height * 0.34f});
+  GameObject* desc = Rect(card, "txt-desc", anchor::BottomLeft, {0, 0}, {textLeft, pad + lip}, {0, descH});
   desc->anchorMax = {1, 0};
-  desc->sizeDelta = {-(textLeft + textRight), height * 0.34f};
+  desc->sizeDelta = {-(textLeft + 20), descH};
   Text* d = AddLocalizedText(desc, look.descTag, 24, Color{1, 1, 1, 0.9f}, false, HAlign::Left);
   d->wrap = false;
-  d->minFontSize = 16;
+  d->minFontSize = Text::kLegibleSize;
+  d->lineSpacing = 0.92f;
   d->shadowColor = Color{0.05f, 0.02f, 0.15f, 0.35f};
   d->shadowOffset = {0, -1.5f};
 
-  // Best score: a crown and the number, only once the mode has one.
-  GameObject* best = IconPill(card, "best", "icons/crown", "0", anchor::Right, {-20, 0}, {128, 48}, colors::TextLight, colors::Gold);
+  // Best score: a crown and the number, only once the mode has one; room for six digits at
+  // the legible size.
+  GameObject* best = IconPill(card, "best", "icons/crown", "0", anchor::TopRight, {-20, -pad - (titleH - pillSize.y) / 2},
+                              pillSize, colors::TextLight, colors::Gold);
+  if (GameObject* value = best->FindChild("txt-value")) value->Stretch(pillSize.y, 2, 8, 2);
   auto* bs = card->AddComponent<game::ModeBestScore>();
   bs->mode = look.mode;
   bs->label = best->FindChild("txt-value")->GetComponent<Text>();

@@ -3,6 +3,8 @@
 // blocks and one action: "btn-select", "btn-unlock" (the price with a coin) or "btn-active".
 // The current theme's card wears a border in the theme's accent colour. The entries are made
 // at run time from the "ThemeButton" prefab.
+#include <cstdint>
+
 #include "app/Kit.h"
 #include "app/screens/Screens.h"
 #include "platform/Resources.h"
@@ -24,7 +26,10 @@ using platform::Text;
 
 namespace {
 constexpr Vec2 kEntrySize{568, 104};
-constexpr Vec2 kActionSize{236, 76};
+// Wide enough for every language's price ("Desbloquear (coin) 150") on one line at the legible
+// size, so the column of prices reads alike.
+constexpr Vec2 kActionSize{272, 76};
+constexpr std::uint8_t kPriceGroup = 3;  // the prices share one size
 constexpr int kEntries = 7;
 constexpr float kEntryGap = 12;
 
@@ -60,7 +65,7 @@ GameObject* BuildThemeEntry(Scene& scene) {
   AddImage(lock, "ui/lock")->raycastTarget = false;
   entry->lockIcon = lock;
 
-  GameObject* title = Rect(card, "txt-theme", anchor::TopLeft, {108, -12}, {200, 46});
+  GameObject* title = Rect(card, "txt-theme", anchor::TopLeft, {108, -12}, {168, 46});
   entry->txtThemeName = AddText(title, "", 34, colors::TextLight, true, platform::HAlign::Left);
   entry->txtThemeName->wrap = false;
   entry->txtThemeName->minFontSize = 22;
@@ -68,14 +73,14 @@ GameObject* BuildThemeEntry(Scene& scene) {
   entry->txtThemeName->shadowOffset = {0, -2};
 
   // A strip of the theme's blocks under the title, drawn at the smallest size blocks get.
-  GameObject* strip = Rect(card, "BlockStrip", anchor::BottomLeft, {108, 14}, {196, 30});
+  GameObject* strip = Rect(card, "BlockStrip", anchor::BottomLeft, {108, 14}, {164, 26});
   auto* grid = strip->AddComponent<platform::GridLayoutGroup>();
-  grid->cellSize = {28, 28};
-  grid->spacing = {5, 0};
+  grid->cellSize = {24, 24};
+  grid->spacing = {4, 0};
   grid->columnCount = 6;
   grid->centerContent = false;
   for (const char* tag : {"2", "3", "4", "6", "8", "9"}) {
-    GameObject* b = Rect(strip, std::string("block-") + tag, anchor::TopLeft, {0, 0}, {28, 28});
+    GameObject* b = Rect(strip, std::string("block-") + tag, anchor::TopLeft, {0, 0}, {24, 24});
     Image* img = AddImage(b, {});
     img->raycastTarget = false;
     entry->imgPalette.push_back(img);
@@ -99,9 +104,10 @@ GameObject* BuildThemeEntry(Scene& scene) {
   entry->btnActive = active;
   entry->btnUnlock = unlock;
   // The price caption gets the whole face: "Desbloquear 150" is long.
-  if (GameObject* label = unlock->FindChild("txt-label")) label->Stretch(12, 8, 12, 4);
+  if (GameObject* label = unlock->FindChild("txt-label")) label->Stretch(8, 8, 8, 4);
   entry->txtUnlockPrice = Caption(unlock);
-  entry->txtUnlockPrice->minFontSize = 14;
+  entry->txtUnlockPrice->minFontSize = Text::kLegibleSize;
+  entry->txtUnlockPrice->fitGroup = kPriceGroup;
   entry->gemsIcon = LoadSprite(scene, "icons/coin");
   return o;
 }

@@ -301,8 +301,10 @@ bool SdlRenderer::LayoutLines(TTF_Font* f, float boxW, bool wrap, bool breakWord
     } else {
       // Units that stay together on a line, as begin/end pairs: words, and single characters
       // of scripts written without spaces (kept with punctuation that may not start a line).
+      // An inline icon stays with the word after it: it labels that word ("(coin) 120").
       breaks_.clear();
       size_t i = pb;
+      size_t iconAt = std::string::npos;  // start of a unit ending in an icon, not yet pushed
       while (i < pe) {
         size_t next;
         char32_t c = PeekCodePoint(prepared_, i, &next);
@@ -330,9 +332,27 @@ bool SdlRenderer::LayoutLines(TTF_Font* f, float boxW, bool wrap, bool breakWord
           if (!IsNoLineStart(d)) break;
           ue = nn;
         }
+        i = ue;
+        if (iconAt != std::string::npos) {
+          ub = iconAt;
+          iconAt = std::string::npos;
+        }
+        size_t last = ub;
+        for (size_t j = ub; j < ue;) {
+          last = j;
+          PeekCodePoint(prepared_, j, &j);
+        }
+        if (IsMarker(PeekCodePoint(prepared_, last)) && ue < pe) {
+          iconAt = ub;
+          continue;
+        }
         breaks_.push_back(ub);
         breaks_.push_back(ue);
-        i = ue;
+      }
+      if (iconAt != std::string::npos) {
+        // an icon at the end of the line: a unit of its own
+        breaks_.push_back(iconAt);
+        breaks_.push_back(i);
       }
       if (breaks_.empty()) lines.push_back({pb, pb, 0});
       const size_t units = breaks_.size() / 2;

@@ -171,7 +171,10 @@ void Text::Populate(DrawContext& ctx) {
   t.text = &text;
   t.fontFile = &ctx.fonts->Choose(text, bold);
   t.pixelSize = std::max(1.f, fontSize * cs);
-  t.minPixelSize = minFontSize > 0 ? std::max(1.f, minFontSize * cs) : 0;
+  // A label that may shrink stops at the legible size (or at its own size, when it is set
+  // smaller than that); below it, the renderer wraps the text instead.
+  const float minSize = minFontSize > 0 ? std::max(minFontSize, std::min(fontSize, kLegibleSize)) : 0;
+  t.minPixelSize = minSize > 0 ? std::max(1.f, minSize * cs) : 0;
   t.boxPixels = {std::max(1.f, r.w * cs), std::max(1.f, r.h * cs)};
   t.halign = halign;
   t.valign = valign;

@@ -62,6 +62,11 @@ class Image : public Graphic {
 
 class Text : public Graphic {
  public:
+  // The smallest type that stays legible on a phone, in canvas units: about 11
+  // density-independent pixels on the 720-unit-wide reference canvas (a phone is about 360 dp
+  // wide). A label that shrinks to fit never goes below it; it wraps instead.
+  static constexpr float kLegibleSize = 22;
+
   Text() { raycastTarget = false; }
   std::string text;
   float fontSize = 36;     // canvas units
@@ -69,8 +74,8 @@ class Text : public Graphic {
   HAlign halign = HAlign::Center;
   VAlign valign = VAlign::Middle;
   bool wrap = true;
-  // > 0: shrink down to this size until the text fits its box; a one-line label that still
-  // does not fit wraps where its box has room for more lines.
+  // > 0: shrink down to this size, but never below kLegibleSize, until the text fits its box;
+  // a one-line label that still does not fit wraps where its box has room for more lines.
   float minFontSize = 0;
   // Labels that share a group (1 to 15) are drawn at one size, the largest that fits all of
   // them: the captions of one row of buttons. 0: the label fits on its own.

@@ -454,6 +454,63 @@ TEST_F(RendererTest, ShrinkToFitStaysInsideTheBox) {
   }
 }
 
+// A label may shrink to fit, but never below the legible size: at a phone's 0.75 canvas
+// scale a one-line caption that does not fit at that size takes two lines instead, and an
+// inline icon goes with the number after it.
+TEST(TextWidget, ALabelNeverShrinksBelowTheLegibleSizeAndWrapsInstead) {
+  auto engine = MakeEngine({540, 960});
+  Scene& scene = engine->GetScene();
+  GameObject* canvas = scene.CreateObject("Canvas");
+  auto* scaler = canvas->AddComponent<CanvasScaler>();
+  scaler->referenceResolution = {720, 1280};
+  scaler->matchWidthOrHeight = 1;
+  struct Case {
+    const char* text;
+    Vec2 box;  // canvas units
+    int lines;
+  };
+  const Case cases[] = {
+      {"Entschärfe die Bomben rechtzeitig", {300, 60}, 2},
+      {"Freischalten <sprite index=0> 120", {212, 64}, 2},
+      {"Tryck på en form", {300, 60}, 1},
+  };
+  for (const Case& c : cases) {
+    GameObject* o = scene.CreateObject(c.text, canvas);
+    o->SetRect({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, c.box);
+    auto* t = o->AddComponent<Text>();
+    t->text = c.text;
+    t->fontSize = 30;
+    t->minFontSize = 12;  // asks for less than is legible
+    t->wrap = false;
+    t->bold = true;
+    t->inlineSprites = {nullptr};
+  }
+  engine->RunLoop(2);
+  auto* r = dynamic_cast<SdlRenderer*>(engine->GetRenderer());
+  ASSERT_NE(r, nullptr);
+  const int legiblePx = static_cast<int>(std::lround(Text::kLegibleSize * 0.75f));
+  ASSERT_EQ(engine->LastDrawList().texts.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const TextItem& item = engine->LastDrawList().texts[i];
+    SdlRenderer::TextMetrics m;
+    ASSERT_TRUE(r->MeasureText(item, m)) << cases[i].text;
+    EXPECT_GE(m.pixelSize, legiblePx) << cases[i].text;
+    EXPECT_EQ(m.lines, cases[i].lines) << cases[i].text;
+    EXPECT_TRUE(m.fits) << cases[i].text;
+  }
+  // The wrapped price breaks before the icon: laid out like its two lines given by hand.
+  TextItem byHand = engine->LastDrawList().texts[1];
+  const std::string twoLines = "Freischalten\n<sprite index=0> 120";
+  byHand.text = &twoLines;
+  SdlRenderer::TextMetrics wrapped, expected;
+  ASSERT_TRUE(r->MeasureText(engine->LastDrawList().texts[1], wrapped));
+  byHand.pixelSize = static_cast<float>(wrapped.pixelSize);
+  byHand.minPixelSize = 0;
+  ASSERT_TRUE(r->MeasureText(byHand, expected));
+  EXPECT_EQ(wrapped.block.w, expected.block.w);
+  EXPECT_EQ(wrapped.lines, expected.lines);
+}
+
 TEST_F(RendererTest, AlignmentPlacesTheBlockInTheBox) {
   struct Case {
     HAlign h;
