@@ -150,7 +150,8 @@ void BM_TimedGameSecond(benchmark::State& state) {
       static_cast<double>(g.engine->FramesDrawn() - before) / static_cast<double>(state.iterations());
   state.counters["timer_running"] = g.gp()->timeSlider && g.gp()->timeSlider->IsRunning() ? 1 : 0;
 }
-BENCHMARK(BM_TimedGameSecond)->Unit(benchmark::kMillisecond);
+// A fixed count: a fast run would otherwise play the timed game past its end.
+BENCHMARK(BM_TimedGameSecond)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_ClearAllocations(benchmark::State& state) {
   Game g(state.range(0) != 0);
