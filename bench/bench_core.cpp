@@ -27,6 +27,7 @@
 #include "core/ShapeInfo.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/sdl/SdlRenderer.h"
 #include "save/GameMode.h"
 #include "save/GameProgressManager.h"
 
@@ -138,6 +139,17 @@ void BM_BusyFrame(benchmark::State& state) {
   }
   state.counters["preview_cells"] = static_cast<double>(gp->highlightingBlocks.size());
   state.counters["held_blocks"] = gp->currentShape ? static_cast<double>(gp->currentShape->ShapeBlocks.size()) : -1.0;
+  if (auto* r = dynamic_cast<platform::SdlRenderer*>(g.engine->GetRenderer())) {
+    // How much of the frame the damage tracking repainted, on average, and how often whole.
+    const auto st = r->GetStats();
+    const Vec2 sz = r->OutputSize();
+    const double frames = static_cast<double>(st.fullRepaints + st.partialRepaints);
+    if (frames > 0) {
+      state.counters["repainted_share"] = static_cast<double>(st.repaintedPixels) / (frames * sz.x * sz.y);
+      state.counters["whole_repaints"] = static_cast<double>(st.fullRepaints) / frames;
+      state.counters["scaled_copies_made"] = static_cast<double>(st.scaledCopies) / frames;
+    }
+  }
 }
 BENCHMARK(BM_BusyFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
