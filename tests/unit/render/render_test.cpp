@@ -223,6 +223,10 @@ class RendererTest : public ::testing::Test {
     renderer->Submit(list);
   }
 
+  // Draws a changing scene with `tracked` (damage tracking) and `whole` (every frame whole)
+  // and compares every frame.
+  void DrawChangingScene(SdlRenderer& tracked, SdlRenderer& whole, int tolerance);
+
   std::unique_ptr<Backend> backend;
   SdlRenderer* renderer = nullptr;
   FontSet fonts;
@@ -357,6 +361,12 @@ std::array<int, 3> At(const Frame& f, float x, float y) {
   const std::uint8_t* p = f.At(static_cast<int>(x), f.h - 1 - static_cast<int>(y));
   return {p[0], p[1], p[2]};
 }
+// Whether two RGBA pixels differ by more than `tolerance` in a channel.
+bool Far(const std::uint8_t* a, const std::uint8_t* b, int tolerance) {
+  for (int i = 0; i < 4; ++i)
+    if (std::abs(a[i] - b[i]) > tolerance) return true;
+  return false;
+}
 constexpr std::array<int, 3> kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
 
 TEST_F(RendererTest, SortKeysOrderCanvasesAndClipsNestAsIntersections) {
@@ -406,18 +416,16 @@ TEST_F(RendererTest, RenderTexturesKeepTheirOrientationAndCanBeReused) {
 // renderer, which repaints only what changed, and by one that repaints every frame whole. Both
 // draw in software into surfaces that keep their pixels, and must agree on every pixel of
 // every frame.
-TEST_F(RendererTest, RepaintingOnlyTheDamageGivesTheSamePixelsAsRepaintingEverything) {
+// `tolerance`: how far a channel may differ (0: not at all).
+void RendererTest::DrawChangingScene(SdlRenderer& tracked, SdlRenderer& whole, int tolerance) {
   constexpr int W = 400, H = 300;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
-  ASSERT_NE(surface, nullptr);
   {
-    SdlRenderer whole(SDL_CreateSoftwareRenderer(surface), false);
     whole.SetDamageTracking(false);
     const Sprite bg = sprites->Load("bg/game"), block = sprites->Load("blocks/Theme1_Classic/1"),
                  other = sprites->Load("blocks/Theme1_Classic/3"), glow = sprites->Load("ui/glow"),
                  button = sprites->Load("ui/button-blue");
     ASSERT_TRUE(bg && block && other && glow && button);
-    SdlRenderer* both[2] = {renderer, &whole};
+    SdlRenderer* both[2] = {&tracked, &whole};
     int rt[2];
     for (int k = 0; k < 2; ++k) rt[k] = both[k]->CreateRenderTexture(64, 48);
     ASSERT_GE(rt[0], 0);
@@ -496,27 +504,61 @@ TEST_F(RendererTest, RepaintingOnlyTheDamageGivesTheSamePixelsAsRepaintingEveryt
         for (SdlRenderer* r : both) r->RenderInto(rt[0], inner);
       }
       Frame a, b;
-      renderer->Submit(l);
+      tracked.Submit(l);
       whole.Submit(l);
-      ASSERT_TRUE(a.Read(*renderer));
+      ASSERT_TRUE(a.Read(tracked));
       ASSERT_TRUE(b.Read(whole));
       ASSERT_EQ(a.px.size(), b.px.size());
       int differ = 0, firstX = -1, firstY = -1;
       for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-          if (std::memcmp(a.At(x, y), b.At(x, y), 4) != 0 && differ++ == 0) {
+          if (Far(a.At(x, y), b.At(x, y), tolerance) && differ++ == 0) {
             firstX = x;
             firstY = y;
           }
       ASSERT_EQ(differ, 0) << "frame " << f << ", first at " << firstX << "," << firstY;
     }
-    const SdlRenderer::Stats st = renderer->GetStats();
+    const SdlRenderer::Stats st = tracked.GetStats();
     EXPECT_GT(st.partialRepaints, 30u) << "the frames were repainted in part";
     EXPECT_LT(st.repaintedPixels, static_cast<std::uint64_t>(60) * W * H) << "and less than whole";
-    EXPECT_GT(st.scaledCopies, 0u);
+  }
+}
+
+TEST_F(RendererTest, RepaintingOnlyTheDamageGivesTheSamePixelsAsRepaintingEverything) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 400, 300, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(surface, nullptr);
+  {
+    SdlRenderer whole(SDL_CreateSoftwareRenderer(surface), false);
+    DrawChangingScene(*renderer, whole, 0);
+    EXPECT_GT(renderer->GetStats().scaledCopies, 0u) << "scaled copies went through the kept ones";
   }
   SDL_FreeSurface(surface);
 }
+
+// The same in windows (hidden): each frame composed in the retained frame texture, by the
+// accelerated renderer where there is one. Clipping there does not change how a texture is
+// sampled, so the two agree too; a difference of one step per channel is allowed for a
+// driver that rounds blending differently under a scissor.
+TEST_F(RendererTest, RepaintingOnlyTheDamageInAWindowMatchesRepaintingEverything) {
+  SDL_Window* w[2] = {SDL_CreateWindow("a", 0, 0, 400, 300, SDL_WINDOW_HIDDEN),
+                      SDL_CreateWindow("b", 0, 0, 400, 300, SDL_WINDOW_HIDDEN)};
+  if (!w[0] || !w[1]) GTEST_SKIP() << "no window: " << SDL_GetError();
+  {
+    SDL_Renderer* r0 = SDL_CreateRenderer(w[0], -1, SDL_RENDERER_ACCELERATED);
+    SDL_Renderer* r1 = r0 ? SDL_CreateRenderer(w[1], -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (!r0) r0 = SDL_CreateRenderer(w[0], -1, SDL_RENDERER_SOFTWARE);
+    if (!r1) r1 = SDL_CreateRenderer(w[1], -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_TRUE(r0 && r1) << SDL_GetError();
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(r0, &info);
+    const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    RecordProperty("renderer", info.name);
+    SdlRenderer tracked(r0, true), whole(r1, true);
+    DrawChangingScene(tracked, whole, software ? 0 : 1);
+  }
+  for (SDL_Window* x : w) SDL_DestroyWindow(x);
+}
+
 
 // Scaled copies kept for the software renderer go with their source, and nothing is kept
 // for a frame drawn whole at the same sizes again.
