@@ -325,8 +325,10 @@ void SdlRenderer::Draw(const DrawList& list, int targetW, int targetH, bool trac
     }
     ++stats_.partialRepaints;
   }
-  outlinedCount_ = 0;
-  if (debugDamage_) OutlineDamage(whole);
+  if (debugDamage_ && (whole || shownCount_ > 0)) {
+    outlinedCount_ = 0;
+    OutlineDamage(whole);
+  }
   havePrev_ = true;
   prevW_ = targetW;
   prevH_ = targetH;
@@ -539,7 +541,28 @@ bool SdlRenderer::FindDamage() {
     return a.vertexCount == 0 || SameVertices(cv.data() + a.firstVertex, pv.data() + b.firstVertex, a.vertexCount);
   };
   damageCount_ = 0;
-  for (int i = 0; i < outlinedCount_; ++i) AddDamage(outlined_[static_cast<size_t>(i)]);
+  // An item's damage: its bounds, or for a mesh of several quads (particles, a nine-slice)
+  // each quad's, so that a spread burst does not damage everything between its pieces.
+  auto damage = [&](const ItemSig& s, const std::vector<Vertex>& verts) {
+    if (Empty(s.bounds)) return;
+    if (s.kind != DrawKind::Mesh || s.vertexCount <= 6 || s.vertexCount % 6 != 0) {
+      AddDamage(s.bounds);
+      return;
+    }
+    const float H = static_cast<float>(surfH_);
+    const Vertex* v = verts.data() + s.firstVertex;
+    for (std::uint32_t q = 0; q < s.vertexCount; q += 6) {
+      float x0 = v[q].pos.x, x1 = x0, y0 = v[q].pos.y, y1 = y0;
+      for (std::uint32_t k = q + 1; k < q + 6; ++k) {
+        x0 = std::min(x0, v[k].pos.x);
+        x1 = std::max(x1, v[k].pos.x);
+        y0 = std::min(y0, v[k].pos.y);
+        y1 = std::max(y1, v[k].pos.y);
+      }
+      SDL_Rect r = Around(x0, H - y1, x1, H - y0);
+      if (SDL_IntersectRect(&r, &s.bounds, &r)) AddDamage(r);
+    }
+  };
   // Walk both lists in order; what has a match in the other stays, the rest is damage.
   const size_t n = cur.size(), m = prev.size();
   size_t i = 0, j = 0;
@@ -554,23 +577,40 @@ bool SdlRenderer::FindDamage() {
     bool resynced = false;
     for (size_t k = 1; k <= static_cast<size_t>(kLookahead) && !resynced; ++k) {
       if (j + k < m && same(cur[i], prev[j + k])) {
-        for (size_t q = j; q < j + k; ++q) AddDamage(prev[q].bounds);
+        for (size_t q = j; q < j + k; ++q) damage(prev[q], pv);
         j += k;
         resynced = true;
       } else if (i + k < n && same(cur[i + k], prev[j])) {
-        for (size_t q = i; q < i + k; ++q) AddDamage(cur[q].bounds);
+        for (size_t q = i; q < i + k; ++q) damage(cur[q], cv);
         i += k;
         resynced = true;
       }
     }
     if (!resynced) {
-      AddDamage(cur[i++].bounds);
-      AddDamage(prev[j++].bounds);
+      damage(cur[i++], cv);
+      damage(prev[j++], pv);
     }
   }
-  for (; i < n; ++i) AddDamage(cur[i].bounds);
-  for (; j < m; ++j) AddDamage(prev[j].bounds);
+  for (; i < n; ++i) damage(cur[i], cv);
+  for (; j < m; ++j) damage(prev[j], pv);
   MergeOverlappingDamage();
+  GrowOverClipSensitive();
+  // What changed is what the debug outlines show; the last outlines are repainted with it
+  // (and stay, for a screenshot, while nothing changes).
+  shownCount_ = damageCount_;
+  shown_ = damage_;
+  if (outlinedCount_ > 0 && shownCount_ > 0) {
+    for (int k = 0; k < outlinedCount_; ++k) AddDamage(outlined_[static_cast<size_t>(k)]);
+    MergeOverlappingDamage();
+    GrowOverClipSensitive();
+  }
+  long long area = 0;
+  for (int d = 0; d < damageCount_; ++d) area += Area(damage_[static_cast<size_t>(d)]);
+  return static_cast<double>(area) <= kWholeFrameShare * static_cast<double>(surfW_) * static_cast<double>(surfH_);
+}
+
+void SdlRenderer::GrowOverClipSensitive() {
+  const std::vector<ItemSig>& cur = sig_[cur_].items;
 
   // A draw whose pixels depend on its clip is repainted whole or not at all. Items not seen
   // before have not been drawn yet: they count as such too.
@@ -588,9 +628,6 @@ bool SdlRenderer::FindDamage() {
     }
     if (grew) MergeOverlappingDamage();
   }
-  long long area = 0;
-  for (int d = 0; d < damageCount_; ++d) area += Area(damage_[static_cast<size_t>(d)]);
-  return static_cast<double>(area) <= kWholeFrameShare * static_cast<double>(surfW_) * static_cast<double>(surfH_);
 }
 
 void SdlRenderer::AddDamage(SDL_Rect r) {
@@ -634,9 +671,9 @@ void SdlRenderer::MergeOverlappingDamage() {
 
 void SdlRenderer::OutlineDamage(bool whole) {
   SDL_RenderSetClipRect(renderer_, nullptr);
-  const int count = whole ? 1 : damageCount_;
+  const int count = whole ? 1 : shownCount_;
   for (int i = 0; i < count; ++i) {
-    SDL_Rect r = whole ? SDL_Rect{0, 0, surfW_, surfH_} : damage_[static_cast<size_t>(i)];
+    SDL_Rect r = whole ? SDL_Rect{0, 0, surfW_, surfH_} : shown_[static_cast<size_t>(i)];
     outlined_[static_cast<size_t>(outlinedCount_++)] = r;
     if (whole) SDL_SetRenderDrawColor(renderer_, 255, 140, 0, 255);
     else SDL_SetRenderDrawColor(renderer_, 255, 0, 255, 255);

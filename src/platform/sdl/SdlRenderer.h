@@ -212,6 +212,8 @@ class SdlRenderer final : public Renderer {
   bool FindDamage();
   void AddDamage(SDL_Rect r);
   void MergeOverlappingDamage();
+  // A draw whose pixels depend on its clip is repainted whole or not at all.
+  void GrowOverClipSensitive();
   void OutlineDamage(bool whole);
   // Draws `src` of `tex` into `dst` as SDL_RenderCopyF does; on the software renderer a
   // scaled copy goes through the kept pre-scaled copies (`pixels`: the texture's pixels).
@@ -283,11 +285,13 @@ class SdlRenderer final : public Renderer {
   Color prevBackground_;
   FrameSig sig_[2];
   int cur_ = 0;
-  static constexpr int kMaxDamage = 8;
+  static constexpr int kMaxDamage = 24;
   std::array<SDL_Rect, kMaxDamage> damage_{};
   int damageCount_ = 0;
   std::array<SDL_Rect, kMaxDamage> outlined_{};  // outlines drawn last frame (repainted next)
   int outlinedCount_ = 0;
+  std::array<SDL_Rect, kMaxDamage> shown_{};  // what changed this frame (outlined)
+  int shownCount_ = 0;
   const SDL_Rect* area_ = nullptr;  // the damage rectangle being repainted
   // Measuring pass: the copies a text item would make only grow measured_.
   bool measuring_ = false;
