@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -89,10 +88,11 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool retainFrame) : renderer_(r
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   const char* dbg = SDL_getenv("BLOCKPUZZLE_DEBUG_DAMAGE");
   debugDamage_ = dbg && *dbg && std::strcmp(dbg, "0") != 0;
+  if (software_) scaled_.reserve(kMaxScaled);
 }
 
 SdlRenderer::~SdlRenderer() {
-  for (auto& [k, c] : scaled_)
+  for (ScaledTex& c : scaled_)
     if (c.tex) SDL_DestroyTexture(c.tex);
   for (auto& [k, e] : texts_) {
     if (e->tex) SDL_DestroyTexture(e->tex);
@@ -1116,12 +1116,15 @@ void SdlRenderer::CopyTexture(SDL_Texture* tex, SDL_Surface* pixels, const SDL_R
 
 SDL_Texture* SdlRenderer::ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect& src, int w, int h) {
   const ScaledKey key{tex, src.x, src.y, src.w, src.h, w, h};
-  if (auto it = scaled_.find(key); it != scaled_.end()) {
-    it->second.lastUsed = frameNo_;
-    return it->second.tex;
+  auto less = [](const ScaledTex& e, const ScaledKey& k) { return e.key < k; };
+  auto it = std::lower_bound(scaled_.begin(), scaled_.end(), key, less);
+  if (it != scaled_.end() && !(key < it->key)) {
+    it->lastUsed = frameNo_;
+    return it->tex;
   }
   const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
   if (bytes > kScaledBudget / 2) return nullptr;
+  const size_t before = scaled_.size();
   TrimScaled(kScaledBudget - bytes);
   SDL_Surface* work = SDL_CreateRGBSurfaceWithFormat(0, w, h, 0, pixels->format->format);
   if (!work) return nullptr;
@@ -1131,30 +1134,32 @@ SDL_Texture* SdlRenderer::ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, cons
   SDL_FreeSurface(work);
   if (!out) return nullptr;
   ++stats_.scaledCopies;
-  scaled_[key] = {out, bytes, frameNo_};
+  if (scaled_.size() != before) it = std::lower_bound(scaled_.begin(), scaled_.end(), key, less);
+  scaled_.insert(it, ScaledTex{key, out, bytes, frameNo_});
   scaledBytes_ += bytes;
   return out;
 }
 
 void SdlRenderer::TrimScaled(size_t budget) {
-  // Least recently drawn first.
-  while (scaledBytes_ > budget && !scaled_.empty()) {
+  // Least recently drawn first, until the new one fits in bytes and in count.
+  while (!scaled_.empty() && (scaledBytes_ > budget || scaled_.size() >= kMaxScaled)) {
     auto oldest = scaled_.begin();
     for (auto it = scaled_.begin(); it != scaled_.end(); ++it)
-      if (it->second.lastUsed < oldest->second.lastUsed) oldest = it;
-    SDL_DestroyTexture(oldest->second.tex);
-    scaledBytes_ -= oldest->second.bytes;
+      if (it->lastUsed < oldest->lastUsed) oldest = it;
+    SDL_DestroyTexture(oldest->tex);
+    scaledBytes_ -= oldest->bytes;
     scaled_.erase(oldest);
   }
 }
 
 void SdlRenderer::DropScaled(SDL_Texture* src) {
-  auto it = scaled_.lower_bound(ScaledKey{src, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN});
-  while (it != scaled_.end() && it->first.src == src) {
-    SDL_DestroyTexture(it->second.tex);
-    scaledBytes_ -= it->second.bytes;
-    it = scaled_.erase(it);
-  }
+  auto keep = std::remove_if(scaled_.begin(), scaled_.end(), [&](const ScaledTex& e) {
+    if (e.key.src != src) return false;
+    SDL_DestroyTexture(e.tex);
+    scaledBytes_ -= e.bytes;
+    return true;
+  });
+  scaled_.erase(keep, scaled_.end());
 }
 
 // ============================================================================================
@@ -1162,15 +1167,13 @@ void SdlRenderer::DropScaled(SDL_Texture* src) {
 // ============================================================================================
 
 void SdlRenderer::Evict() {
-  for (auto it = scaled_.begin(); it != scaled_.end();) {
-    if (it->second.lastUsed + kScaledKeepFrames < frameNo_) {
-      SDL_DestroyTexture(it->second.tex);
-      scaledBytes_ -= it->second.bytes;
-      it = scaled_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  auto keep = std::remove_if(scaled_.begin(), scaled_.end(), [&](const ScaledTex& e) {
+    if (e.lastUsed + kScaledKeepFrames >= frameNo_) return false;
+    SDL_DestroyTexture(e.tex);
+    scaledBytes_ -= e.bytes;
+    return true;
+  });
+  scaled_.erase(keep, scaled_.end());
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (it->second->lastUsed + kTextKeepFrames < frameNo_) {
       if (it->second->tex) {

@@ -193,6 +193,7 @@ class SdlRenderer final : public Renderer {
     }
   };
   struct ScaledTex {
+    ScaledKey key;
     SDL_Texture* tex = nullptr;
     size_t bytes = 0;
     std::uint64_t lastUsed = 0;
@@ -302,7 +303,10 @@ class SdlRenderer final : public Renderer {
   ItemSig* drawingSig_ = nullptr;  // the item being drawn (to mark clip sensitivity)
   int surfW_ = 0, surfH_ = 0;      // the target's size while drawing
   bool prescale_ = false;          // scaled copies through scaled_
-  std::map<ScaledKey, ScaledTex> scaled_;
+  // Sorted by key; its capacity is reserved once, so a miss (a scale tween) allocates nothing
+  // here.
+  static constexpr size_t kMaxScaled = 512;
+  std::vector<ScaledTex> scaled_;
   size_t scaledBytes_ = 0;
   std::uint64_t nextVersion_ = 1;
 
