@@ -155,7 +155,9 @@ void SdlRenderer::Submit(const DrawList& list) {
   } else {
     SDL_RenderSetViewport(renderer_, &viewport_);
     // The software target keeps its pixels through a present; any other target may not.
-    Draw(list, vw, vh, software_ && viewport_.x == 0 && viewport_.y == 0);
+    const bool tracked = software_ && viewport_.x == 0 && viewport_.y == 0;
+    if (!tracked) havePrev_ = false;
+    Draw(list, vw, vh, tracked);
     SDL_RenderPresent(renderer_);
   }
   if (frameNo_ % kEvictPeriod == 0) Evict();
