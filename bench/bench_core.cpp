@@ -27,6 +27,7 @@
 #include "core/ShapeInfo.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/sdl/SdlRenderer.h"
 #include "save/GameMode.h"
 #include "save/GameProgressManager.h"
 
@@ -119,6 +120,21 @@ void BM_FitTestNearlyFullBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_FitTestNearlyFullBoard);
 
+// How much of the frame the damage tracking repainted since `since` (stats), on average per
+// drawn frame, how often it repainted the whole frame, and how many scaled copies it made.
+void RepaintCounters(benchmark::State& state, Game& g, const platform::SdlRenderer::Stats& since = {}) {
+  auto* r = dynamic_cast<platform::SdlRenderer*>(g.engine->GetRenderer());
+  if (!r) return;
+  const auto st = r->GetStats();
+  const Vec2 sz = r->OutputSize();
+  const double frames =
+      static_cast<double>(st.fullRepaints + st.partialRepaints - since.fullRepaints - since.partialRepaints);
+  if (frames <= 0) return;
+  state.counters["repainted_share"] = static_cast<double>(st.repaintedPixels - since.repaintedPixels) / (frames * sz.x * sz.y);
+  state.counters["whole_repaints"] = static_cast<double>(st.fullRepaints - since.fullRepaints) / frames;
+  state.counters["scaled_copies_made"] = static_cast<double>(st.scaledCopies - since.scaledCopies) / frames;
+}
+
 void BM_BusyFrame(benchmark::State& state) {
   Game g(state.range(0) != 0, state.range(0) == 2 ? Vec2{1080, 2400} : Vec2{720, 1280});
   auto* gp = g.gp();
@@ -138,6 +154,7 @@ void BM_BusyFrame(benchmark::State& state) {
   }
   state.counters["preview_cells"] = static_cast<double>(gp->highlightingBlocks.size());
   state.counters["held_blocks"] = gp->currentShape ? static_cast<double>(gp->currentShape->ShapeBlocks.size()) : -1.0;
+  RepaintCounters(state, g);
 }
 BENCHMARK(BM_BusyFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
@@ -145,12 +162,16 @@ void BM_TimedGameSecond(benchmark::State& state) {
   Game g(true, {720, 1280}, game::GameMode::TIMED);
   g.Frames(120);  // the board and the shapes have settled
   const std::uint64_t before = g.engine->FramesDrawn();
+  auto* r = dynamic_cast<platform::SdlRenderer*>(g.engine->GetRenderer());
+  const platform::SdlRenderer::Stats since = r ? r->GetStats() : platform::SdlRenderer::Stats{};
   for (auto _ : state) g.Frames(60);
+  RepaintCounters(state, g, since);
   state.counters["frames_drawn_per_second"] =
       static_cast<double>(g.engine->FramesDrawn() - before) / static_cast<double>(state.iterations());
   state.counters["timer_running"] = g.gp()->timeSlider && g.gp()->timeSlider->IsRunning() ? 1 : 0;
 }
-BENCHMARK(BM_TimedGameSecond)->Unit(benchmark::kMillisecond);
+// A fixed count: a fast run would otherwise play the timed game past its end.
+BENCHMARK(BM_TimedGameSecond)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_ClearAllocations(benchmark::State& state) {
   Game g(state.range(0) != 0);

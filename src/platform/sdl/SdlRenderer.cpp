@@ -31,6 +31,9 @@ constexpr std::uint64_t kTextKeepFrames = 120;
 constexpr std::uint64_t kSpriteKeepFrames = 1800;
 constexpr std::uint64_t kFontKeepFrames = 600;
 constexpr std::uint64_t kEvictPeriod = 60;
+constexpr std::uint64_t kScaledKeepFrames = 120;
+// Pre-scaled copies kept at most (a full-screen background at 1080 x 2400 is 10 MB).
+constexpr size_t kScaledBudget = size_t{48} << 20;
 
 using sdlpx::RoundTo;
 using sdlpx::ToInt;
@@ -83,13 +86,22 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool retainFrame) : renderer_(r
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_RendererInfo info{};
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  const char* dbg = SDL_getenv("BLOCKPUZZLE_DEBUG_DAMAGE");
+  debugDamage_ = dbg && *dbg && std::strcmp(dbg, "0") != 0;
+  if (software_) scaled_.reserve(kMaxScaled);
 }
 
 SdlRenderer::~SdlRenderer() {
-  for (auto& [k, e] : texts_)
+  for (ScaledTex& c : scaled_)
+    if (c.tex) SDL_DestroyTexture(c.tex);
+  for (auto& [k, e] : texts_) {
     if (e->tex) SDL_DestroyTexture(e->tex);
-  for (auto& [k, s] : sprites_)
+    if (e->pixels) SDL_FreeSurface(e->pixels);
+  }
+  for (auto& [k, s] : sprites_) {
     if (s.tex) SDL_DestroyTexture(s.tex);
+    if (s.pixels) SDL_FreeSurface(s.pixels);
+  }
   for (auto& [k, f] : fonts_)
     if (f.font) TTF_CloseFont(f.font);
   for (auto& r : renderTextures_)
@@ -111,6 +123,12 @@ void SdlRenderer::OnTargetsReset() {
   if (frame_) SDL_DestroyTexture(frame_);
   frame_ = nullptr;
   frameW_ = frameH_ = 0;
+  havePrev_ = false;
+}
+
+void SdlRenderer::SetDamageTracking(bool on) {
+  damageTracking_ = on;
+  havePrev_ = false;
 }
 
 void SdlRenderer::Submit(const DrawList& list) {
@@ -123,19 +141,23 @@ void SdlRenderer::Submit(const DrawList& list) {
       frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, vw, vh);
       frameW_ = vw;
       frameH_ = vh;
+      havePrev_ = false;
       if (!frame_) Log::Error(std::string("Cannot create the frame texture: ") + SDL_GetError());
       else SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
     }
     if (frame_) {
       SDL_SetRenderTarget(renderer_, frame_);
       SDL_RenderSetViewport(renderer_, nullptr);
-      Draw(list, vw, vh);
+      Draw(list, vw, vh, true);
       SDL_SetRenderTarget(renderer_, nullptr);
       Represent();
     }
   } else {
     SDL_RenderSetViewport(renderer_, &viewport_);
-    Draw(list, vw, vh);
+    // The software target keeps its pixels through a present; any other target may not.
+    const bool tracked = software_ && viewport_.x == 0 && viewport_.y == 0;
+    if (!tracked) havePrev_ = false;
+    Draw(list, vw, vh, tracked);
     SDL_RenderPresent(renderer_);
   }
   if (frameNo_ % kEvictPeriod == 0) Evict();
@@ -181,21 +203,22 @@ int SdlRenderer::CreateRenderTexture(int width, int height) {
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   for (size_t i = 0; i < renderTextures_.size(); ++i)
     if (!renderTextures_[i].tex) {
-      renderTextures_[i] = {t, width, height};
+      renderTextures_[i] = {t, width, height, nextVersion_++};
       return static_cast<int>(i);
     }
-  renderTextures_.push_back({t, width, height});
+  renderTextures_.push_back({t, width, height, nextVersion_++});
   return static_cast<int>(renderTextures_.size() - 1);
 }
 
 void SdlRenderer::RenderInto(int id, const DrawList& list) {
   if (id < 0 || id >= static_cast<int>(renderTextures_.size()) || !renderTextures_[static_cast<size_t>(id)].tex) return;
-  const RenderTex& rt = renderTextures_[static_cast<size_t>(id)];
+  RenderTex& rt = renderTextures_[static_cast<size_t>(id)];
+  rt.version = nextVersion_++;  // what samples it changes with it
   SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
   SDL_SetRenderTarget(renderer_, rt.tex);
   SDL_RenderSetViewport(renderer_, nullptr);
   drawingInto_ = id;
-  Draw(list, rt.w, rt.h);
+  Draw(list, rt.w, rt.h, false);
   drawingInto_ = -1;
   SDL_SetRenderTarget(renderer_, prev);
 }
@@ -203,7 +226,10 @@ void SdlRenderer::RenderInto(int id, const DrawList& list) {
 void SdlRenderer::DestroyRenderTexture(int id) {
   if (id < 0 || id >= static_cast<int>(renderTextures_.size())) return;
   RenderTex& rt = renderTextures_[static_cast<size_t>(id)];
-  if (rt.tex) SDL_DestroyTexture(rt.tex);
+  if (rt.tex) {
+    DropScaled(rt.tex);
+    SDL_DestroyTexture(rt.tex);
+  }
   rt = {};
 }
 
@@ -211,6 +237,7 @@ SdlRenderer::Stats SdlRenderer::GetStats() const {
   Stats s = stats_;
   s.cachedTexts = texts_.size();
   s.cachedSprites = sprites_.size();
+  s.cachedScaledBytes = scaledBytes_;
   s.openFonts = 0;
   for (auto& [k, f] : fonts_)
     if (f.font) ++s.openFonts;
@@ -271,22 +298,74 @@ size_t SdlRenderer::FirstVisible(const DrawList& list, int targetW, int targetH)
   return first;
 }
 
-void SdlRenderer::Draw(const DrawList& list, int targetW, int targetH) {
-  SDL_RenderSetClipRect(renderer_, nullptr);
+void SdlRenderer::Draw(const DrawList& list, int targetW, int targetH, bool tracked) {
+  surfW_ = targetW;
+  surfH_ = targetH;
+  prescale_ = software_;
+  SortItems(list);
+  const size_t first = FirstVisible(list, targetW, targetH);
+  stats_.hiddenItems += first;
+  MeasureFitGroups(list);
+  if (!tracked || !damageTracking_) {
+    if (tracked) havePrev_ = false;
+    DrawPass(list, first, targetH, nullptr);
+    return;
+  }
+  BuildSignatures(list, first, targetH);
+  sigsReady_ = true;
+  const bool whole = !havePrev_ || prevW_ != targetW || prevH_ != targetH || !(prevBackground_ == list.background) ||
+                     !FindDamage();
+  if (whole) {
+    DrawPass(list, first, targetH, nullptr);
+    ++stats_.fullRepaints;
+    stats_.repaintedPixels += static_cast<std::uint64_t>(targetW) * static_cast<std::uint64_t>(targetH);
+  } else {
+    for (int i = 0; i < damageCount_; ++i) {
+      DrawPass(list, first, targetH, &damage_[static_cast<size_t>(i)]);
+      stats_.repaintedPixels += static_cast<std::uint64_t>(damage_[static_cast<size_t>(i)].w) *
+                                static_cast<std::uint64_t>(damage_[static_cast<size_t>(i)].h);
+    }
+    ++stats_.partialRepaints;
+  }
+  if (debugDamage_ && (whole || shownCount_ > 0)) {
+    outlinedCount_ = 0;
+    OutlineDamage(whole);
+  }
+  havePrev_ = true;
+  prevW_ = targetW;
+  prevH_ = targetH;
+  prevBackground_ = list.background;
+  sigsReady_ = false;
+  cur_ ^= 1;
+}
+
+void SdlRenderer::DrawPass(const DrawList& list, size_t first, int targetH, const SDL_Rect* area) {
+  area_ = area;
+  SetClip(nullptr);
   const SDL_Color bg = ToSdl(list.background);
   SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
-  SDL_RenderClear(renderer_);
-  SortItems(list);
+  if (area) {
+    // A clear ignores the clip: fill the rectangle with the background instead.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(renderer_, area);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  } else {
+    SDL_RenderClear(renderer_);
+  }
   clipStack_.clear();
   batchVerts_.clear();
   batchIdx_.clear();
   batchOpen_ = false;
-  const size_t first = FirstVisible(list, targetW, targetH);
-  stats_.hiddenItems += first;
-  MeasureFitGroups(list);
+  // Signatures of this frame (when tracked), one per item from `first`.
+  std::vector<ItemSig>& sigs = sig_[cur_].items;
+  const bool haveSigs = sigsReady_ && sigs.size() == order_.size() - first;
   for (size_t oi = first; oi < order_.size(); ++oi) {
     const std::uint32_t idx = order_[oi];
     const DrawItem& it = list.items[idx];
+    ItemSig* sig = haveSigs ? &sigs[oi - first] : nullptr;
+    if (area && sig && (it.kind == DrawKind::Mesh || it.kind == DrawKind::Text) && !SDL_HasIntersection(&sig->bounds, area))
+      continue;
+    drawingSig_ = sig;
     switch (it.kind) {
       case DrawKind::Mesh:
         DrawMesh(list, it, targetH);
@@ -318,7 +397,303 @@ void SdlRenderer::Draw(const DrawList& list, int targetW, int targetH) {
     }
   }
   FlushBatch();
+  drawingSig_ = nullptr;
+  area_ = nullptr;
   SetClip(nullptr);
+}
+
+// ---- damage tracking -----------------------------------------------------------------------
+
+namespace {
+
+constexpr int kBoundsMargin = 2;         // pixels around an item's corners (truncation, rotation)
+constexpr int kLookahead = 16;           // items searched ahead to match an insertion or removal
+constexpr double kWholeFrameShare = 0.55;  // more damage than this: repaint everything
+
+bool Empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+  if (Empty(a)) return b;
+  if (Empty(b)) return a;
+  SDL_Rect u;
+  SDL_UnionRect(&a, &b, &u);
+  return u;
+}
+
+bool Contains(const SDL_Rect& outer, const SDL_Rect& in) {
+  return in.x >= outer.x && in.y >= outer.y && in.x + in.w <= outer.x + outer.w && in.y + in.h <= outer.y + outer.h;
+}
+
+long long Area(const SDL_Rect& r) { return Empty(r) ? 0 : static_cast<long long>(r.w) * r.h; }
+
+// The pixel rectangle around target-space points [x0, x1] x [y0, y1].
+SDL_Rect Around(float x0, float y0, float x1, float y1) {
+  if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))) return {0, 0, 0, 0};
+  constexpr float kFar = 1 << 24;
+  const int l = ToInt(std::floor(std::clamp(x0, -kFar, kFar))) - kBoundsMargin;
+  const int t = ToInt(std::floor(std::clamp(y0, -kFar, kFar))) - kBoundsMargin;
+  const int r = ToInt(std::ceil(std::clamp(x1, -kFar, kFar))) + kBoundsMargin;
+  const int b = ToInt(std::ceil(std::clamp(y1, -kFar, kFar))) + kBoundsMargin;
+  return {l, t, r - l, b - t};
+}
+
+bool SameVertices(const Vertex* a, const Vertex* b, std::uint32_t n) {
+  for (std::uint32_t i = 0; i < n; ++i)
+    if (!(a[i].pos == b[i].pos && a[i].uv == b[i].uv && a[i].color == b[i].color)) return false;
+  return true;
+}
+
+bool SameAffine(const Affine& a, const Affine& b) {
+  return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
+}
+
+}  // namespace
+
+void SdlRenderer::BuildSignatures(const DrawList& list, size_t first, int targetH) {
+  FrameSig& f = sig_[cur_];
+  f.items.clear();
+  f.vertices.clear();
+  clipStack_.clear();
+  const SDL_Rect target{0, 0, surfW_, surfH_};
+  const float H = static_cast<float>(targetH);
+  for (size_t oi = first; oi < order_.size(); ++oi) {
+    const DrawItem& it = list.items[order_[oi]];
+    ItemSig s;
+    s.kind = it.kind;
+    switch (it.kind) {
+      case DrawKind::Mesh: {
+        if (it.vertexCount < 3 || it.firstVertex + it.vertexCount > list.vertices.size()) break;
+        s.source = it.sprite;
+        s.bucket = it.sprite ? SpriteBucket(it.spritePixels) : 0;
+        if (!it.sprite && it.renderTexture >= 0) {
+          s.renderTexture = it.renderTexture;
+          if (it.renderTexture < static_cast<int>(renderTextures_.size()))
+            s.version = renderTextures_[static_cast<size_t>(it.renderTexture)].version;
+        }
+        const Vertex* v = list.vertices.data() + it.firstVertex;
+        s.firstVertex = static_cast<std::uint32_t>(f.vertices.size());
+        s.vertexCount = it.vertexCount;
+        f.vertices.insert(f.vertices.end(), v, v + it.vertexCount);
+        float x0 = v[0].pos.x, x1 = x0, y0 = v[0].pos.y, y1 = y0;
+        for (std::uint32_t i = 1; i < it.vertexCount; ++i) {
+          x0 = std::min(x0, v[i].pos.x);
+          x1 = std::max(x1, v[i].pos.x);
+          y0 = std::min(y0, v[i].pos.y);
+          y1 = std::max(y1, v[i].pos.y);
+        }
+        s.bounds = Around(x0, H - y1, x1, H - y0);
+        break;
+      }
+      case DrawKind::Text: {
+        if (it.textIndex >= list.texts.size()) break;
+        const TextItem& t = list.texts[it.textIndex];
+        measuring_ = true;
+        measuredAny_ = false;
+        measuredEntry_ = nullptr;
+        DrawText(t, targetH);
+        measuring_ = false;
+        s.source = measuredEntry_;
+        s.xf = t.boxToWorld;
+        s.color = t.color;
+        s.shadow = t.shadowColor;
+        s.shadowOffset = t.shadowOffset;
+        if (measuredAny_) s.bounds = measured_;
+        break;
+      }
+      case DrawKind::ClipPush: {
+        const Rect& r = it.clip;
+        int x0 = ToInt(std::floor(r.x)), x1 = ToInt(std::ceil(r.x + r.w));
+        int y0 = ToInt(std::floor(targetH - (r.y + r.h))), y1 = ToInt(std::ceil(targetH - r.y));
+        SDL_Rect c{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+        if (!clipStack_.empty()) {
+          SDL_Rect out;
+          if (!SDL_IntersectRect(&c, &clipStack_.back(), &out)) out = {0, 0, 0, 0};
+          c = out;
+        }
+        clipStack_.push_back(c);
+        break;
+      }
+      case DrawKind::ClipPop:
+        if (!clipStack_.empty()) clipStack_.pop_back();
+        break;
+    }
+    s.clipped = !clipStack_.empty();
+    if (s.clipped) s.clip = clipStack_.back();
+    SDL_Rect b{0, 0, 0, 0};
+    if (!Empty(s.bounds) && SDL_IntersectRect(&s.bounds, &target, &b) && s.clipped && !SDL_IntersectRect(&b, &s.clip, &b))
+      b = {0, 0, 0, 0};
+    s.bounds = Empty(b) ? SDL_Rect{0, 0, 0, 0} : b;
+    f.items.push_back(s);
+  }
+  clipStack_.clear();
+}
+
+bool SdlRenderer::FindDamage() {
+  std::vector<ItemSig>& cur = sig_[cur_].items;
+  const std::vector<ItemSig>& prev = sig_[cur_ ^ 1].items;
+  const std::vector<Vertex>& cv = sig_[cur_].vertices;
+  const std::vector<Vertex>& pv = sig_[cur_ ^ 1].vertices;
+  auto same = [&](const ItemSig& a, const ItemSig& b) {
+    if (a.kind != b.kind || a.source != b.source || a.bucket != b.bucket || a.renderTexture != b.renderTexture ||
+        a.version != b.version || a.clipped != b.clipped || a.vertexCount != b.vertexCount)
+      return false;
+    if (a.clipped && std::memcmp(&a.clip, &b.clip, sizeof a.clip) != 0) return false;
+    if (a.kind == DrawKind::Text)
+      return SameAffine(a.xf, b.xf) && a.color == b.color && a.shadow == b.shadow && a.shadowOffset == b.shadowOffset;
+    return a.vertexCount == 0 || SameVertices(cv.data() + a.firstVertex, pv.data() + b.firstVertex, a.vertexCount);
+  };
+  damageCount_ = 0;
+  // An item's damage: its bounds, or for a mesh of several quads (particles, a nine-slice)
+  // each quad's, so that a spread burst does not damage everything between its pieces.
+  auto damage = [&](const ItemSig& s, const std::vector<Vertex>& verts) {
+    if (Empty(s.bounds)) return;
+    if (s.kind != DrawKind::Mesh || s.vertexCount <= 6 || s.vertexCount % 6 != 0) {
+      AddDamage(s.bounds);
+      return;
+    }
+    const float H = static_cast<float>(surfH_);
+    const Vertex* v = verts.data() + s.firstVertex;
+    for (std::uint32_t q = 0; q < s.vertexCount; q += 6) {
+      float x0 = v[q].pos.x, x1 = x0, y0 = v[q].pos.y, y1 = y0;
+      for (std::uint32_t k = q + 1; k < q + 6; ++k) {
+        x0 = std::min(x0, v[k].pos.x);
+        x1 = std::max(x1, v[k].pos.x);
+        y0 = std::min(y0, v[k].pos.y);
+        y1 = std::max(y1, v[k].pos.y);
+      }
+      SDL_Rect r = Around(x0, H - y1, x1, H - y0);
+      if (SDL_IntersectRect(&r, &s.bounds, &r)) AddDamage(r);
+    }
+  };
+  // Walk both lists in order; what has a match in the other stays, the rest is damage.
+  const size_t n = cur.size(), m = prev.size();
+  size_t i = 0, j = 0;
+  while (i < n && j < m) {
+    if (same(cur[i], prev[j])) {
+      cur[i].matched = true;
+      cur[i].clipSensitive = prev[j].clipSensitive;
+      ++i;
+      ++j;
+      continue;
+    }
+    bool resynced = false;
+    for (size_t k = 1; k <= static_cast<size_t>(kLookahead) && !resynced; ++k) {
+      if (j + k < m && same(cur[i], prev[j + k])) {
+        for (size_t q = j; q < j + k; ++q) damage(prev[q], pv);
+        j += k;
+        resynced = true;
+      } else if (i + k < n && same(cur[i + k], prev[j])) {
+        for (size_t q = i; q < i + k; ++q) damage(cur[q], cv);
+        i += k;
+        resynced = true;
+      }
+    }
+    if (!resynced) {
+      damage(cur[i++], cv);
+      damage(prev[j++], pv);
+    }
+  }
+  for (; i < n; ++i) damage(cur[i], cv);
+  for (; j < m; ++j) damage(prev[j], pv);
+  MergeOverlappingDamage();
+  GrowOverClipSensitive();
+  // What changed is what the debug outlines show; the last outlines are repainted with it
+  // (and stay, for a screenshot, while nothing changes).
+  shownCount_ = damageCount_;
+  shown_ = damage_;
+  if (outlinedCount_ > 0 && shownCount_ > 0) {
+    for (int k = 0; k < outlinedCount_; ++k) AddDamage(outlined_[static_cast<size_t>(k)]);
+    MergeOverlappingDamage();
+    GrowOverClipSensitive();
+  }
+  long long area = 0;
+  for (int d = 0; d < damageCount_; ++d) area += Area(damage_[static_cast<size_t>(d)]);
+  return static_cast<double>(area) <= kWholeFrameShare * static_cast<double>(surfW_) * static_cast<double>(surfH_);
+}
+
+void SdlRenderer::GrowOverClipSensitive() {
+  const std::vector<ItemSig>& cur = sig_[cur_].items;
+
+  // A draw whose pixels depend on its clip is repainted whole or not at all. Items not seen
+  // before have not been drawn yet: they count as such too.
+  for (bool grew = true; grew && damageCount_ > 0;) {
+    grew = false;
+    for (const ItemSig& s : cur) {
+      if (Empty(s.bounds) || (s.matched && !s.clipSensitive)) continue;
+      for (int d = 0; d < damageCount_; ++d) {
+        SDL_Rect& r = damage_[static_cast<size_t>(d)];
+        if (SDL_HasIntersection(&r, &s.bounds) && !Contains(r, s.bounds)) {
+          r = Union(r, s.bounds);
+          grew = true;
+        }
+      }
+    }
+    if (grew) MergeOverlappingDamage();
+  }
+}
+
+void SdlRenderer::AddDamage(SDL_Rect r) {
+  const SDL_Rect target{0, 0, surfW_, surfH_};
+  if (Empty(r) || !SDL_IntersectRect(&r, &target, &r)) return;
+  for (int d = 0; d < damageCount_; ++d)
+    if (Contains(damage_[static_cast<size_t>(d)], r)) return;
+  if (damageCount_ < kMaxDamage) {
+    damage_[static_cast<size_t>(damageCount_++)] = r;
+    return;
+  }
+  // Full: grow the rectangle that grows least.
+  int best = 0;
+  long long bestGrowth = -1;
+  for (int d = 0; d < damageCount_; ++d) {
+    const SDL_Rect& e = damage_[static_cast<size_t>(d)];
+    const long long g = Area(Union(e, r)) - Area(e);
+    if (bestGrowth < 0 || g < bestGrowth) {
+      best = d;
+      bestGrowth = g;
+    }
+  }
+  damage_[static_cast<size_t>(best)] = Union(damage_[static_cast<size_t>(best)], r);
+}
+
+void SdlRenderer::MergeOverlappingDamage() {
+  // Overlapping rectangles would repaint their overlap twice: join them (until none overlap).
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (int a = 0; a < damageCount_ && !merged; ++a)
+      for (int b = a + 1; b < damageCount_ && !merged; ++b) {
+        SDL_Rect& ra = damage_[static_cast<size_t>(a)];
+        const SDL_Rect& rb = damage_[static_cast<size_t>(b)];
+        if (!SDL_HasIntersection(&ra, &rb)) continue;
+        ra = Union(ra, rb);
+        damage_[static_cast<size_t>(b)] = damage_[static_cast<size_t>(--damageCount_)];
+        merged = true;
+      }
+  }
+}
+
+void SdlRenderer::OutlineDamage(bool whole) {
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  const int count = whole ? 1 : shownCount_;
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect r = whole ? SDL_Rect{0, 0, surfW_, surfH_} : shown_[static_cast<size_t>(i)];
+    outlined_[static_cast<size_t>(outlinedCount_++)] = r;
+    if (whole) SDL_SetRenderDrawColor(renderer_, 255, 140, 0, 255);
+    else SDL_SetRenderDrawColor(renderer_, 255, 0, 255, 255);
+    for (int k = 0; k < 2 && r.w > 0 && r.h > 0; ++k) {
+      SDL_RenderDrawRect(renderer_, &r);
+      r = {r.x + 1, r.y + 1, r.w - 2, r.h - 2};
+    }
+  }
+  if (whole) {
+    // Repainted next frame: the border's four strips (not overlapping, so not joined).
+    const int W = surfW_, H = surfH_;
+    outlined_ = {SDL_Rect{0, 0, W, 2}, SDL_Rect{0, H - 2, W, 2}, SDL_Rect{0, 2, 2, H - 4}, SDL_Rect{W - 2, 2, 2, H - 4}};
+    outlinedCount_ = 4;
+  }
+}
+
+void SdlRenderer::MarkClipSensitive() {
+  if (drawingSig_) drawingSig_->clipSensitive = true;
 }
 
 void SdlRenderer::MeasureFitGroups(const DrawList& list) {
@@ -333,6 +708,13 @@ void SdlRenderer::MeasureFitGroups(const DrawList& list) {
 }
 
 void SdlRenderer::SetClip(const SDL_Rect* r) {
+  SDL_Rect both;
+  if (area_) {
+    // Repainting a damage rectangle: the list's clip within it.
+    if (!r) r = area_;
+    else if (SDL_IntersectRect(r, area_, &both)) r = &both;
+    else r = &both, both = {0, 0, 0, 0};
+  }
   if (r && (r->w <= 0 || r->h <= 0)) {
     // SDL treats an empty clip rectangle as "no clipping"; clip to a point outside instead.
     SDL_Rect none{-2, -2, 1, 1};
@@ -345,8 +727,9 @@ void SdlRenderer::SetClip(const SDL_Rect* r) {
 void SdlRenderer::DrawMesh(const DrawList& list, const DrawItem& it, int targetH) {
   if (it.vertexCount < 3 || it.firstVertex + it.vertexCount > list.vertices.size()) return;
   SDL_Texture* tex = nullptr;
+  SDL_Surface* pixels = nullptr;
   if (it.sprite) {
-    tex = SpriteTexture(it.sprite, it.spritePixels);
+    tex = SpriteTexture(it.sprite, it.spritePixels, nullptr, &pixels);
     if (!tex) return;  // could not rasterise: draw nothing rather than a white box
   } else if (it.renderTexture >= 0) {
     if (it.renderTexture >= static_cast<int>(renderTextures_.size()) || it.renderTexture == drawingInto_) return;
@@ -369,7 +752,7 @@ void SdlRenderer::DrawMesh(const DrawList& list, const DrawItem& it, int targetH
     // Quads one by one as (rotated) copies: see DrawQuad.
     for (; k + 6 <= n && same(v[k], v[k + 3]) && same(v[k + 2], v[k + 4]); k += 6) {
       const SDL_Vertex q[4] = {conv(v[k]), conv(v[k + 1]), conv(v[k + 2]), conv(v[k + 5])};
-      DrawQuad(tex, q);
+      DrawQuad(tex, pixels, q);
     }
     if (k + 3 <= n) {
       batchTex_ = tex;
@@ -400,8 +783,21 @@ void SdlRenderer::DrawMesh(const DrawList& list, const DrawItem& it, int targetH
   if (software_) FlushBatch();
 }
 
-void SdlRenderer::DrawQuad(SDL_Texture* tex, const SDL_Vertex q[4]) {
+void SdlRenderer::DrawQuad(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Vertex q[4]) {
   // q: bottom-left, top-left, top-right, bottom-right, in target pixels.
+  if (measuring_) {
+    float x0 = q[0].position.x, x1 = x0, y0 = q[0].position.y, y1 = y0;
+    for (int i = 1; i < 4; ++i) {
+      x0 = std::min(x0, q[i].position.x);
+      x1 = std::max(x1, q[i].position.x);
+      y0 = std::min(y0, q[i].position.y);
+      y1 = std::max(y1, q[i].position.y);
+    }
+    const SDL_Rect r = Around(x0, y0, x1, y1);
+    measured_ = measuredAny_ ? Union(measured_, r) : r;
+    measuredAny_ = true;
+    return;
+  }
   if (software_) {
     // The software renderer's textured triangles overflow (and crash) on large textures and
     // sample without filtering; rectangles go through its filtered copies instead.
@@ -448,7 +844,8 @@ void SdlRenderer::DrawQuad(SDL_Texture* tex, const SDL_Vertex q[4]) {
         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tex, c.a);
         const double angle = axisAligned ? 0.0 : std::atan2(ey, ex) * 180.0 / 3.14159265358979;
-        if (angle == 0.0 && flip == SDL_FLIP_NONE) SDL_RenderCopyF(renderer_, tex, &src, &d);
+        if (angle == 0.0 && flip == SDL_FLIP_NONE) CopyTexture(tex, pixels, &src, d);
+        // Scaled and turned in a work surface, then blitted: the clip changes no pixel.
         else SDL_RenderCopyExF(renderer_, tex, &src, &d, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
@@ -457,12 +854,14 @@ void SdlRenderer::DrawQuad(SDL_Texture* tex, const SDL_Vertex q[4]) {
     }
   }
   const int idx[6] = {0, 1, 2, 0, 2, 3};
+  if (software_) MarkClipSensitive();  // rectangles among triangles become clipped scaled copies
   SDL_RenderGeometry(renderer_, tex, q, 4, idx, 6);
   ++stats_.geometryCalls;
 }
 
 void SdlRenderer::FlushBatch() {
   if (!batchVerts_.empty()) {
+    if (software_) MarkClipSensitive();
     SDL_RenderGeometry(renderer_, batchTex_, batchVerts_.data(), static_cast<int>(batchVerts_.size()), batchIdx_.data(),
                        static_cast<int>(batchIdx_.size()));
     ++stats_.geometryCalls;
@@ -492,6 +891,7 @@ void SdlRenderer::DrawText(const TextItem& item, int targetH) {
     }
   }
   const TextItem& t = *use;
+  if (measuring_) measuredEntry_ = e;
   const Affine& m = t.boxToWorld;
   const Rect& b = e->metrics.block;
   const float H = static_cast<float>(targetH);
@@ -511,10 +911,16 @@ void SdlRenderer::DrawText(const TextItem& item, int targetH) {
         dst.w = static_cast<float>(e->texW);
         dst.h = static_cast<float>(e->texH);
       }
+      if (measuring_) {
+        const SDL_Rect r = Around(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+        measured_ = measuredAny_ ? Union(measured_, r) : r;
+        measuredAny_ = true;
+        return;
+      }
       const SDL_Color k = ToSdl(c);
       SDL_SetTextureColorMod(e->tex, k.r, k.g, k.b);
       SDL_SetTextureAlphaMod(e->tex, k.a);
-      SDL_RenderCopyF(renderer_, e->tex, nullptr, &dst);
+      CopyTexture(e->tex, e->pixels, nullptr, dst);
       return;
     }
     // Rotated (or mirrored): a textured quad; the tint rides on the vertex colours.
@@ -522,7 +928,7 @@ void SdlRenderer::DrawText(const TextItem& item, int targetH) {
     SDL_SetTextureAlphaMod(e->tex, 255);
     const Vec2 corners[4] = {m.Apply({b.x + offset.x, b.y + offset.y}), m.Apply({b.x + offset.x, b.y + offset.y + b.h}),
                              m.Apply({b.x + offset.x + b.w, b.y + offset.y + b.h}), m.Apply({b.x + offset.x + b.w, b.y + offset.y})};
-    DrawQuad(e->tex, QuadVertices(corners, ToSdl(c), H).data());
+    DrawQuad(e->tex, e->pixels, QuadVertices(corners, ToSdl(c), H).data());
   };
 
   if (t.shadowColor.a > 0.001f) quad(t.shadowOffset, t.shadowColor);
@@ -536,12 +942,13 @@ void SdlRenderer::DrawText(const TextItem& item, int targetH) {
       if (s.index < 0 || s.index >= static_cast<int>(t.inlineSprites->size())) continue;
       Sprite sp = (*t.inlineSprites)[static_cast<size_t>(s.index)];
       if (!sp) continue;
-      SDL_Texture* tex = SpriteTexture(sp, std::max(s.rect.w, s.rect.h) * scale);
+      SDL_Surface* pixels = nullptr;
+      SDL_Texture* tex = SpriteTexture(sp, std::max(s.rect.w, s.rect.h) * scale, nullptr, &pixels);
       if (!tex) continue;
       const float x0 = b.x + s.rect.x, x1 = x0 + s.rect.w;
       const float y1 = b.y + b.h - s.rect.y, y0 = y1 - s.rect.h;
       const Vec2 c[4] = {m.Apply({x0, y0}), m.Apply({x0, y1}), m.Apply({x1, y1}), m.Apply({x1, y0})};
-      DrawQuad(tex, QuadVertices(c, k, H).data());
+      DrawQuad(tex, pixels, QuadVertices(c, k, H).data());
     }
   }
 }
@@ -557,12 +964,13 @@ int SdlRenderer::SpriteBucket(float pixels) {
   return b;
 }
 
-SDL_Texture* SdlRenderer::SpriteTexture(Sprite s, float pixels, bool* opaque) {
+SDL_Texture* SdlRenderer::SpriteTexture(Sprite s, float pixels, bool* opaque, SDL_Surface** kept) {
   const int bucket = SpriteBucket(pixels);
   auto key = std::make_pair(s, bucket);
   if (auto it = sprites_.find(key); it != sprites_.end()) {
     it->second.lastUsed = frameNo_;
     if (opaque) *opaque = it->second.opaque;
+    if (kept) *kept = it->second.pixels;
     return it->second.tex;
   }
   ++stats_.spriteRasterisations;
@@ -571,6 +979,7 @@ SDL_Texture* SdlRenderer::SpriteTexture(Sprite s, float pixels, bool* opaque) {
   if (s->size.x >= s->size.y) h = std::max(1, static_cast<int>(std::lround(bucket * s->size.y / s->size.x)));
   else w = std::max(1, static_cast<int>(std::lround(bucket * s->size.x / s->size.y)));
   SDL_Texture* tex = nullptr;
+  SDL_Surface* texPixels = nullptr;
   bool solid = false;
   if (SDL_RWops* rw = SDL_RWFromFile(s->file.c_str(), "rb")) {
     SDL_Surface* surf = IMG_LoadSizedSVG_RW(rw, w, h);
@@ -578,7 +987,7 @@ SDL_Texture* SdlRenderer::SpriteTexture(Sprite s, float pixels, bool* opaque) {
     if (surf) {
       solid = IsOpaque(surf);
       tex = SDL_CreateTextureFromSurface(renderer_, surf);
-      SDL_FreeSurface(surf);
+      texPixels = KeepPixels(tex, surf);
     }
   }
   if (tex) {
@@ -587,9 +996,172 @@ SDL_Texture* SdlRenderer::SpriteTexture(Sprite s, float pixels, bool* opaque) {
   } else {
     Log::Error("Cannot rasterise sprite " + s->path + ": " + SDL_GetError());
   }
-  sprites_[key] = {tex, frameNo_, tex && solid};
+  sprites_[key] = {tex, texPixels, frameNo_, tex && solid};
   if (opaque) *opaque = tex && solid;
+  if (kept) *kept = texPixels;
   return tex;
+}
+
+// ============================================================================================
+// [scaled]    pre-scaled copies for the software renderer
+// ============================================================================================
+//
+// SDL's software renderer draws a scaled copy (SDL_RenderCopyF, linear filtering, blended) by
+// stretching the source rectangle into a work surface the size of the destination and
+// blitting that; which source and destination rectangles it stretches depends on the clip
+// at the time (SDL_PrivateUpperBlitScaled cuts both to the clip before stretching, so a
+// clipped copy samples differently). CopyTexture works out the same rectangles from the
+// list's own clip, makes the same stretch once (SDL_SoftStretchLinear into a surface of the
+// source's format) and keeps it as a texture, then draws it as an unscaled copy: the same
+// blit SDL ends with, and one that any further clip (a damage rectangle) only cuts.
+
+SDL_Surface* SdlRenderer::KeepPixels(SDL_Texture* tex, SDL_Surface* surf) {
+  if (!surf) return nullptr;
+  Uint32 format = 0;
+  // The texture holds exactly these pixels only when it was made in their format (the
+  // renderer copies them as they are then).
+  if (software_ && tex && SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr) == 0 && format == surf->format->format &&
+      surf->format->BytesPerPixel == 4 && format != SDL_PIXELFORMAT_ARGB2101010 && !SDL_HasColorKey(surf))
+    return surf;
+  SDL_FreeSurface(surf);
+  return nullptr;
+}
+
+void SdlRenderer::CopyTexture(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect* srcIn, const SDL_FRect& d) {
+  if (!prescale_ || !pixels) {
+    if (software_) {
+      int tw = 0, th = 0;
+      SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+      const int sw = srcIn ? srcIn->w : tw, sh = srcIn ? srcIn->h : th;
+      if (static_cast<int>(d.w) != sw || static_cast<int>(d.h) != sh) MarkClipSensitive();
+    }
+    SDL_RenderCopyF(renderer_, tex, srcIn, &d);
+    return;
+  }
+  // As SDL_RenderCopyF: the source cut to the texture, nothing outside the target.
+  SDL_Rect s{0, 0, pixels->w, pixels->h};
+  if (srcIn && !SDL_IntersectRect(srcIn, &s, &s)) return;
+  const SDL_FRect view{0, 0, static_cast<float>(surfW_), static_cast<float>(surfH_)};
+  if (!SDL_HasIntersectionF(&d, &view)) return;
+  // The software renderer truncates the destination.
+  const SDL_Rect di{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w), static_cast<int>(d.h)};
+  if (di.w == s.w && di.h == s.h) {
+    SDL_RenderCopyF(renderer_, tex, &s, &d);  // unscaled: a plain blit
+    return;
+  }
+  if (di.w <= 0 || di.h <= 0) return;
+  SDL_Rect fs = s, fd = di;
+  if (di.x >= 0 && di.y >= 0 && di.x + di.w <= surfW_ && di.y + di.h <= surfH_) {
+    // Inside the target: SDL cuts both rectangles to the clip before scaling.
+    SDL_Rect c{0, 0, surfW_, surfH_};
+    if (!clipStack_.empty()) {
+      const SDL_Rect& l = clipStack_.back();
+      if (l.w <= 0 || l.h <= 0) return;  // clipped away
+      c = {std::max(l.x, 0), std::max(l.y, 0), std::min(l.x + l.w, surfW_) - std::max(l.x, 0),
+           std::min(l.y + l.h, surfH_) - std::max(l.y, 0)};
+      if (c.w <= 0 || c.h <= 0) return;
+    }
+    const double scaleW = static_cast<double>(di.w) / s.w, scaleH = static_cast<double>(di.h) / s.h;
+    double dx0 = di.x, dy0 = di.y, dx1 = dx0 + di.w, dy1 = dy0 + di.h;
+    double sx0 = s.x, sy0 = s.y, sx1 = sx0 + s.w, sy1 = sy0 + s.h;
+    dx0 -= c.x;
+    dx1 -= c.x;
+    dy0 -= c.y;
+    dy1 -= c.y;
+    if (dx0 < 0) {
+      sx0 -= dx0 / scaleW;
+      dx0 = 0;
+    }
+    if (dx1 > c.w) {
+      sx1 -= (dx1 - c.w) / scaleW;
+      dx1 = c.w;
+    }
+    if (dy0 < 0) {
+      sy0 -= dy0 / scaleH;
+      dy0 = 0;
+    }
+    if (dy1 > c.h) {
+      sy1 -= (dy1 - c.h) / scaleH;
+      dy1 = c.h;
+    }
+    dx0 += c.x;
+    dx1 += c.x;
+    dy0 += c.y;
+    dy1 += c.y;
+    fs = {static_cast<int>(std::round(sx0)), static_cast<int>(std::round(sy0)), static_cast<int>(std::round(sx1 - sx0)),
+          static_cast<int>(std::round(sy1 - sy0))};
+    fd = {static_cast<int>(std::round(dx0)), static_cast<int>(std::round(dy0)), static_cast<int>(std::round(dx1 - dx0)),
+          static_cast<int>(std::round(dy1 - dy0))};
+    const SDL_Rect whole{0, 0, pixels->w, pixels->h};
+    SDL_IntersectRect(&whole, &fs, &fs);
+    SDL_IntersectRect(&c, &fd, &fd);
+    if (fd.w <= 0 || fd.h <= 0 || fs.w <= 0 || fs.h <= 0) return;
+  }
+  // (Across the target's edge SDL stretches the whole rectangle and blits it: fs, fd as they are.)
+  if (fs.w > 0xFFFF || fs.h > 0xFFFF || fd.w > 0xFFFF || fd.h > 0xFFFF) return;
+  SDL_Texture* scaled = ScaledCopy(tex, pixels, fs, fd.w, fd.h);
+  if (!scaled) {
+    MarkClipSensitive();
+    SDL_RenderCopyF(renderer_, tex, srcIn, &d);
+    return;
+  }
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_GetTextureColorMod(tex, &r, &g, &b);
+  SDL_GetTextureAlphaMod(tex, &a);
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(tex, &mode);
+  SDL_SetTextureColorMod(scaled, r, g, b);
+  SDL_SetTextureAlphaMod(scaled, a);
+  SDL_SetTextureBlendMode(scaled, mode);
+  SDL_RenderCopy(renderer_, scaled, nullptr, &fd);
+}
+
+SDL_Texture* SdlRenderer::ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect& src, int w, int h) {
+  const ScaledKey key{tex, src.x, src.y, src.w, src.h, w, h};
+  auto less = [](const ScaledTex& e, const ScaledKey& k) { return e.key < k; };
+  auto it = std::lower_bound(scaled_.begin(), scaled_.end(), key, less);
+  if (it != scaled_.end() && !(key < it->key)) {
+    it->lastUsed = frameNo_;
+    return it->tex;
+  }
+  const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+  if (bytes > kScaledBudget / 2) return nullptr;
+  const size_t before = scaled_.size();
+  TrimScaled(kScaledBudget - bytes);
+  SDL_Surface* work = SDL_CreateRGBSurfaceWithFormat(0, w, h, 0, pixels->format->format);
+  if (!work) return nullptr;
+  SDL_Rect from = src;
+  SDL_Texture* out = nullptr;
+  if (SDL_SoftStretchLinear(pixels, &from, work, nullptr) == 0) out = SDL_CreateTextureFromSurface(renderer_, work);
+  SDL_FreeSurface(work);
+  if (!out) return nullptr;
+  ++stats_.scaledCopies;
+  if (scaled_.size() != before) it = std::lower_bound(scaled_.begin(), scaled_.end(), key, less);
+  scaled_.insert(it, ScaledTex{key, out, bytes, frameNo_});
+  scaledBytes_ += bytes;
+  return out;
+}
+
+void SdlRenderer::TrimScaled(size_t budget) {
+  // Least recently drawn first, until the new one fits in bytes and in count.
+  while (!scaled_.empty() && (scaledBytes_ > budget || scaled_.size() >= kMaxScaled)) {
+    auto oldest = scaled_.begin();
+    for (auto it = scaled_.begin(); it != scaled_.end(); ++it)
+      if (it->lastUsed < oldest->lastUsed) oldest = it;
+    SDL_DestroyTexture(oldest->tex);
+    scaledBytes_ -= oldest->bytes;
+    scaled_.erase(oldest);
+  }
+}
+
+void SdlRenderer::DropScaled(SDL_Texture* src) {
+  auto keep = std::remove_if(scaled_.begin(), scaled_.end(), [&](const ScaledTex& e) {
+    if (e.key.src != src) return false;
+    SDL_DestroyTexture(e.tex);
+    scaledBytes_ -= e.bytes;
+    return true;
+  });
+  scaled_.erase(keep, scaled_.end());
 }
 
 // ============================================================================================
@@ -597,9 +1169,20 @@ SDL_Texture* SdlRenderer::SpriteTexture(Sprite s, float pixels, bool* opaque) {
 // ============================================================================================
 
 void SdlRenderer::Evict() {
+  auto keep = std::remove_if(scaled_.begin(), scaled_.end(), [&](const ScaledTex& e) {
+    if (e.lastUsed + kScaledKeepFrames >= frameNo_) return false;
+    SDL_DestroyTexture(e.tex);
+    scaledBytes_ -= e.bytes;
+    return true;
+  });
+  scaled_.erase(keep, scaled_.end());
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (it->second->lastUsed + kTextKeepFrames < frameNo_) {
-      if (it->second->tex) SDL_DestroyTexture(it->second->tex);
+      if (it->second->tex) {
+        DropScaled(it->second->tex);
+        SDL_DestroyTexture(it->second->tex);
+      }
+      if (it->second->pixels) SDL_FreeSurface(it->second->pixels);
       it = texts_.erase(it);
     } else {
       ++it;
@@ -607,7 +1190,11 @@ void SdlRenderer::Evict() {
   }
   for (auto it = sprites_.begin(); it != sprites_.end();) {
     if (it->second.lastUsed + kSpriteKeepFrames < frameNo_) {
-      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+      if (it->second.tex) {
+        DropScaled(it->second.tex);
+        SDL_DestroyTexture(it->second.tex);
+      }
+      if (it->second.pixels) SDL_FreeSurface(it->second.pixels);
       it = sprites_.erase(it);
     } else {
       ++it;

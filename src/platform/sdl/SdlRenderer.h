@@ -11,6 +11,17 @@
 //    so a fade or a tint change costs nothing. Entries unused for ~120 drawn frames go.
 //  - A steady frame (every sprite bucket and text already cached) allocates nothing: the
 //    work buffers are reused and cache look-ups do not build keys on the heap.
+//  - Damage tracking: the target keeps its pixels from frame to frame (the software surface,
+//    or the retained frame in a window), and each frame repaints only the rectangles where
+//    the sorted draw list differs from the previous one (an item that appears, goes or
+//    changes: its old and new bounds), clipped to them, or the whole frame when that is most
+//    of it. A partial repaint gives the same pixels as a whole one: on the software renderer
+//    a scaled copy samples from its clipped rectangles, so scaled copies are made once at
+//    their whole size (as SDL's own copy makes them) and kept, and drawn as unscaled blits,
+//    whose clipping changes no pixel; a draw that cannot be made so (textured triangles, a
+//    texture whose pixels are not kept) makes every damage rectangle it touches cover it.
+//    BLOCKPUZZLE_DEBUG_DAMAGE=1 outlines the repainted rectangles (magenta; the whole frame:
+//    orange), for screenshots.
 //
 // Main thread only. The SDL_Renderer is owned (destroyed with this object); every texture
 // and font is released before it.
@@ -21,6 +32,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <tuple>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,6 +74,8 @@ class SdlRenderer final : public Renderer {
   void Represent();
   // Render targets were lost (device reset): the retained frame is gone; call before redraw.
   void OnTargetsReset();
+  // Damage tracking (on by default). Off: every frame is repainted whole.
+  void SetDamageTracking(bool on);
 
   // ---- fonts -----------------------------------------------------------------------------
   // Fonts tried in order for characters the chosen font lacks (a Japanese font without
@@ -88,6 +102,11 @@ class SdlRenderer final : public Renderer {
     std::uint64_t frames = 0;                // Submit calls
     std::uint64_t geometryCalls = 0;         // SDL_RenderGeometry calls
     std::uint64_t hiddenItems = 0;           // items skipped under a full-screen opaque quad
+    std::uint64_t fullRepaints = 0;          // frames repainted whole
+    std::uint64_t partialRepaints = 0;       // frames repainted in damage rectangles
+    std::uint64_t repaintedPixels = 0;       // area of every repaint, summed
+    std::uint64_t scaledCopies = 0;          // pre-scaled copies made (cache misses)
+    size_t cachedScaledBytes = 0;
     size_t cachedTexts = 0;
     size_t cachedSprites = 0;
     size_t openFonts = 0;
@@ -103,6 +122,7 @@ class SdlRenderer final : public Renderer {
  private:
   struct SpriteTex {
     SDL_Texture* tex = nullptr;  // null: the SVG could not be rasterised (not retried)
+    SDL_Surface* pixels = nullptr;  // software renderer: the texture's pixels (scaled copies)
     std::uint64_t lastUsed = 0;
     bool opaque = false;  // every pixel fully opaque: a quad of it hides what lies below
   };
@@ -121,6 +141,7 @@ class SdlRenderer final : public Renderer {
     std::vector<Sprite> sprites;
     // value
     SDL_Texture* tex = nullptr;
+    SDL_Surface* pixels = nullptr;  // software renderer: the texture's pixels (scaled copies)
     int texW = 0, texH = 0;
     TextMetrics metrics;
     std::vector<InlineSprite> inlineSprites;
@@ -138,6 +159,44 @@ class SdlRenderer final : public Renderer {
   struct RenderTex {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
+    std::uint64_t version = 0;  // changes with the content (created, drawn into)
+  };
+  // What an item of the sorted draw list draws, compared frame to frame.
+  struct ItemSig {
+    DrawKind kind = DrawKind::Mesh;
+    const void* source = nullptr;  // sprite asset or text entry (the text's whole key)
+    int bucket = 0;
+    int renderTexture = -1;
+    std::uint64_t version = 0;
+    std::uint32_t firstVertex = 0, vertexCount = 0;  // in the frame's copy of the vertices
+    Affine xf;
+    Color color, shadow;
+    Vec2 shadowOffset;
+    SDL_Rect clip{0, 0, 0, 0};  // the list's clip at the item (target pixels)
+    bool clipped = false;
+    SDL_Rect bounds{0, 0, 0, 0};  // every pixel it can touch, inside the clip (may be empty)
+    // Drawn with a call whose pixels depend on the clip: a repaint must cover it whole.
+    bool clipSensitive = false;
+    bool matched = false;  // found unchanged in the previous frame
+  };
+  struct FrameSig {
+    std::vector<ItemSig> items;
+    std::vector<Vertex> vertices;
+  };
+  // A scaled copy made at its whole size, keyed by source and rectangles.
+  struct ScaledKey {
+    SDL_Texture* src;
+    int sx, sy, sw, sh, dw, dh;
+    bool operator<(const ScaledKey& o) const {
+      const auto t = [](const ScaledKey& k) { return std::tie(k.src, k.sx, k.sy, k.sw, k.sh, k.dw, k.dh); };
+      return t(*this) < t(o);
+    }
+  };
+  struct ScaledTex {
+    ScaledKey key;
+    SDL_Texture* tex = nullptr;
+    size_t bytes = 0;
+    std::uint64_t lastUsed = 0;
   };
   struct Line {
     size_t begin = 0, end = 0;  // byte range of the prepared text
@@ -145,17 +204,37 @@ class SdlRenderer final : public Renderer {
   };
 
   // Drawing.
-  void Draw(const DrawList& list, int targetW, int targetH);
+  // `tracked`: the retained frame or surface (damage tracking); otherwise a render texture.
+  void Draw(const DrawList& list, int targetW, int targetH, bool tracked);
+  // One pass over the sorted list from `first`; `area`: only there (clipped), else everything.
+  void DrawPass(const DrawList& list, size_t first, int targetH, const SDL_Rect* area);
+  void BuildSignatures(const DrawList& list, size_t first, int targetH);
+  // Fills damage_ from the difference to the previous frame; false: repaint the whole frame.
+  bool FindDamage();
+  void AddDamage(SDL_Rect r);
+  void MergeOverlappingDamage();
+  // A draw whose pixels depend on its clip is repainted whole or not at all.
+  void GrowOverClipSensitive();
+  void OutlineDamage(bool whole);
+  // Draws `src` of `tex` into `dst` as SDL_RenderCopyF does; on the software renderer a
+  // scaled copy goes through the kept pre-scaled copies (`pixels`: the texture's pixels).
+  void CopyTexture(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect* src, const SDL_FRect& dst);
+  SDL_Texture* ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect& src, int w, int h);
+  void DropScaled(SDL_Texture* src);
+  void TrimScaled(size_t budget);
+  void MarkClipSensitive();
+  // The texture's pixels when it was made straight from `surf`: kept (or freed) for scaling.
+  SDL_Surface* KeepPixels(SDL_Texture* tex, SDL_Surface* surf);
   void SortItems(const DrawList& list);
   // Position in the sorted order of the last item that covers the whole target with opaque
   // pixels (outside any clip), or 0: nothing before it can show, so drawing starts there.
   size_t FirstVisible(const DrawList& list, int targetW, int targetH);
   void DrawMesh(const DrawList& list, const DrawItem& it, int targetH);
   void DrawText(const TextItem& t, int targetH);
-  void DrawQuad(SDL_Texture* tex, const SDL_Vertex quad[4]);
+  void DrawQuad(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Vertex quad[4]);
   void FlushBatch();
   void SetClip(const SDL_Rect* r);
-  SDL_Texture* SpriteTexture(Sprite s, float pixels, bool* opaque = nullptr);
+  SDL_Texture* SpriteTexture(Sprite s, float pixels, bool* opaque = nullptr, SDL_Surface** kept = nullptr);
   void Evict();
 
   // Text.
@@ -198,6 +277,38 @@ class SdlRenderer final : public Renderer {
   SDL_Texture* batchTex_ = nullptr;
   bool batchOpen_ = false;
   std::vector<SDL_Rect> clipStack_;
+
+  // Damage tracking.
+  bool damageTracking_ = true;
+  bool debugDamage_ = false;  // BLOCKPUZZLE_DEBUG_DAMAGE: outline what is repainted
+  bool havePrev_ = false;     // the target holds the previous frame of sig_[cur_ ^ 1]
+  int prevW_ = 0, prevH_ = 0;
+  Color prevBackground_;
+  FrameSig sig_[2];
+  int cur_ = 0;
+  static constexpr int kMaxDamage = 24;
+  std::array<SDL_Rect, kMaxDamage> damage_{};
+  int damageCount_ = 0;
+  std::array<SDL_Rect, kMaxDamage> outlined_{};  // outlines drawn last frame (repainted next)
+  int outlinedCount_ = 0;
+  std::array<SDL_Rect, kMaxDamage> shown_{};  // what changed this frame (outlined)
+  int shownCount_ = 0;
+  const SDL_Rect* area_ = nullptr;  // the damage rectangle being repainted
+  // Measuring pass: the copies a text item would make only grow measured_.
+  bool measuring_ = false;
+  bool measuredAny_ = false;
+  SDL_Rect measured_{0, 0, 0, 0};
+  const TextEntry* measuredEntry_ = nullptr;
+  bool sigsReady_ = false;         // sig_[cur_] describes the list being drawn
+  ItemSig* drawingSig_ = nullptr;  // the item being drawn (to mark clip sensitivity)
+  int surfW_ = 0, surfH_ = 0;      // the target's size while drawing
+  bool prescale_ = false;          // scaled copies through scaled_
+  // Sorted by key; its capacity is reserved once, so a miss (a scale tween) allocates nothing
+  // here.
+  static constexpr size_t kMaxScaled = 512;
+  std::vector<ScaledTex> scaled_;
+  size_t scaledBytes_ = 0;
+  std::uint64_t nextVersion_ = 1;
 
   std::vector<std::string> fallbackRegular_, fallbackBold_;
   const std::vector<std::string>* fallbacks_ = nullptr;  // the list for the text being built

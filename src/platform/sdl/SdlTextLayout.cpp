@@ -540,8 +540,10 @@ bool SdlRenderer::BuildText(TextEntry& e) {
     } else {
       Log::Error(std::string("Cannot create a text texture: ") + SDL_GetError());
     }
+    e.pixels = KeepPixels(e.tex, block);
+    block = nullptr;
   }
-  SDL_FreeSurface(block);
+  if (block) SDL_FreeSurface(block);
   return true;
 }
 

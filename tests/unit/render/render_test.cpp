@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <filesystem>
@@ -222,6 +223,10 @@ class RendererTest : public ::testing::Test {
     renderer->Submit(list);
   }
 
+  // Draws a changing scene with `tracked` (damage tracking) and `whole` (every frame whole)
+  // and compares every frame.
+  void DrawChangingScene(SdlRenderer& tracked, SdlRenderer& whole, int tolerance);
+
   std::unique_ptr<Backend> backend;
   SdlRenderer* renderer = nullptr;
   FontSet fonts;
@@ -356,6 +361,12 @@ std::array<int, 3> At(const Frame& f, float x, float y) {
   const std::uint8_t* p = f.At(static_cast<int>(x), f.h - 1 - static_cast<int>(y));
   return {p[0], p[1], p[2]};
 }
+// Whether two RGBA pixels differ by more than `tolerance` in a channel.
+bool Far(const std::uint8_t* a, const std::uint8_t* b, int tolerance) {
+  for (int i = 0; i < 4; ++i)
+    if (std::abs(a[i] - b[i]) > tolerance) return true;
+  return false;
+}
 constexpr std::array<int, 3> kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
 
 TEST_F(RendererTest, SortKeysOrderCanvasesAndClipsNestAsIntersections) {
@@ -399,6 +410,181 @@ TEST_F(RendererTest, RenderTexturesKeepTheirOrientationAndCanBeReused) {
   renderer->DestroyRenderTexture(rt);
   EXPECT_EQ(renderer->CreateRenderTexture(10, 10), rt);  // the slot is reused
   EXPECT_EQ(renderer->CreateRenderTexture(0, 10), -1);
+}
+
+// A scene that changes in every way a frame can, drawn frame by frame twice: by the backend's
+// renderer, which repaints only what changed, and by one that repaints every frame whole. Both
+// draw in software into surfaces that keep their pixels, and must agree on every pixel of
+// every frame.
+// `tolerance`: how far a channel may differ (0: not at all).
+void RendererTest::DrawChangingScene(SdlRenderer& tracked, SdlRenderer& whole, int tolerance) {
+  constexpr int W = 400, H = 300;
+  {
+    whole.SetDamageTracking(false);
+    const Sprite bg = sprites->Load("bg/game"), block = sprites->Load("blocks/Theme1_Classic/1"),
+                 other = sprites->Load("blocks/Theme1_Classic/3"), glow = sprites->Load("ui/glow"),
+                 button = sprites->Load("ui/button-blue");
+    ASSERT_TRUE(bg && block && other && glow && button);
+    SdlRenderer* both[2] = {&tracked, &whole};
+    int rt[2];
+    for (int k = 0; k < 2; ++k) rt[k] = both[k]->CreateRenderTexture(64, 48);
+    ASSERT_GE(rt[0], 0);
+    ASSERT_EQ(rt[0], rt[1]);
+
+    // A sprite quad turned by `deg` about its centre; `mirror` flips its texture.
+    auto add = [](DrawList& l, Sprite s, Rect r, Color c, float deg = 0, bool mirror = false) {
+      const float cx = r.x + r.w / 2, cy = r.y + r.h / 2, a = deg * 3.14159265f / 180, cs = std::cos(a), sn = std::sin(a);
+      auto p = [&](float x, float y) { return Vec2{cx + (x - cx) * cs - (y - cy) * sn, cy + (x - cx) * sn + (y - cy) * cs}; };
+      const Vec2 q[4] = {p(r.x, r.y), p(r.x, r.y + r.h), p(r.x + r.w, r.y + r.h), p(r.x + r.w, r.y)};
+      l.AddQuad(0, s, std::max(r.w, r.h), q, mirror ? Rect{1, 0, -1, 1} : Rect{0, 0, 1, 1}, c);
+    };
+    TextItem label = Item("Damage 42", {160, 40}, 24), small = Item("clipped text", {120, 24}, 16);
+    label.shadowColor = {0, 0, 0, 0.5f};
+
+    for (int f = 0; f < 60; ++f) {
+      DrawList l;
+      l.background = {0.1f, 0.1f, 0.2f, 1};
+      add(l, bg, {0, 0, W, H}, Color::White());                          // scaled, full screen
+      if (f >= 10 && f < 20) AddBox(l, {30, 30, 60, 40}, {0, 1, 0, 0.6f});  // comes and goes
+      add(l, block, {20 + f * 3.7f, 40 + f * 1.3f, 50.5f, 50.5f}, Color::White());  // moving, fractional
+      // A scaled glow that grows now and then, partly covered by a button sliding over it.
+      const float g = 120 + static_cast<float>(f / 8) * 7;
+      add(l, glow, {200, 120, g, g * 0.75f}, {1, 0.8f, 0.6f, 0.9f});
+      add(l, button, {150 + static_cast<float>(f / 3 % 7) * 6.5f, 150, 90, 40}, Color::White());
+      // A clip (moving late on) with a large scaled sprite across its edge and a label inside.
+      const float cx = f < 40 ? 150 : 150 + static_cast<float>((f - 40) / 2) * 2.5f;
+      AddClip(l, DrawKind::ClipPush, {cx, 60, 140, 110});
+      add(l, other, {cx - 30 + static_cast<float>(f / 2) * 0.9f, 40, 95, 95}, {1, 1, 1, f % 9 == 0 ? 0.7f : 1.f});
+      small.boxToWorld = Affine{1, 0, 0, 1, cx + 10, 120};
+      l.texts.push_back(small);
+      {
+        DrawItem t;
+        t.kind = DrawKind::Text;
+        t.seq = static_cast<std::uint32_t>(l.items.size());
+        t.textIndex = static_cast<std::uint32_t>(l.texts.size() - 1);
+        l.items.push_back(t);
+      }
+      AddClip(l, DrawKind::ClipPop);
+      if ((f / 5) % 2 == 1) add(l, block, {260, 200, 40, 40}, Color::White());  // appears mid-list
+      // A fading label, at its raster size or scaled up.
+      label.color = {1, 1, 1, 0.3f + 0.07f * static_cast<float>(f % 10)};
+      const float sc = (f / 12) % 2 == 0 ? 1.f : 1.3f;
+      label.boxToWorld = Affine{sc, 0, 0, sc, 120.4f + f * 0.5f, 230};
+      l.texts.push_back(label);
+      {
+        DrawItem t;
+        t.kind = DrawKind::Text;
+        t.seq = static_cast<std::uint32_t>(l.items.size());
+        t.textIndex = static_cast<std::uint32_t>(l.texts.size() - 1);
+        l.items.push_back(t);
+      }
+      add(l, block, {320, 40, 44, 44}, Color::White(), static_cast<float>(f) * 7);  // turning
+      add(l, other, {330, 120, 40, 40}, Color::White(), 0, f % 4 < 2);            // mirrored
+      add(l, block, {-20 + (f % 6) * 1.5f, 240, 80, 80}, Color::White());          // across the edge
+      {
+        // A triangle: drawn as geometry, not as a copy.
+        DrawItem t;
+        t.kind = DrawKind::Mesh;
+        t.seq = static_cast<std::uint32_t>(l.items.size());
+        t.sprite = glow;
+        t.spritePixels = 64;
+        t.firstVertex = static_cast<std::uint32_t>(l.vertices.size());
+        t.vertexCount = 3;
+        const float x = 60 + (f % 10) * 4.f;
+        l.vertices.push_back({{x, 150}, {0, 1}, {1, 1, 1, 1}});
+        l.vertices.push_back({{x + 30, 200}, {0.5f, 0}, {1, 0.5f, 0.5f, 1}});
+        l.vertices.push_back({{x + 60, 150}, {1, 1}, {0.5f, 0.5f, 1, 1}});
+        l.items.push_back(t);
+      }
+      AddBox(l, {10, 200, 100, 75}, Color::White(), 0, rt[0]);  // a render texture, scaled
+      if (f % 6 == 0) {
+        DrawList inner;
+        inner.background = {0, 0, static_cast<float>(f % 12) / 12.f, 1};
+        AddBox(inner, {static_cast<float>(f % 5) * 5, 5, 20, 20}, {1, 0, 0, 1});
+        for (SdlRenderer* r : both) r->RenderInto(rt[0], inner);
+      }
+      Frame a, b;
+      tracked.Submit(l);
+      whole.Submit(l);
+      ASSERT_TRUE(a.Read(tracked));
+      ASSERT_TRUE(b.Read(whole));
+      ASSERT_EQ(a.px.size(), b.px.size());
+      int differ = 0, firstX = -1, firstY = -1;
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+          if (Far(a.At(x, y), b.At(x, y), tolerance) && differ++ == 0) {
+            firstX = x;
+            firstY = y;
+          }
+      ASSERT_EQ(differ, 0) << "frame " << f << ", first at " << firstX << "," << firstY;
+    }
+    const SdlRenderer::Stats st = tracked.GetStats();
+    EXPECT_GT(st.partialRepaints, 30u) << "the frames were repainted in part";
+    EXPECT_LT(st.repaintedPixels, static_cast<std::uint64_t>(60) * W * H) << "and less than whole";
+  }
+}
+
+TEST_F(RendererTest, RepaintingOnlyTheDamageGivesTheSamePixelsAsRepaintingEverything) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 400, 300, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(surface, nullptr);
+  {
+    SdlRenderer whole(SDL_CreateSoftwareRenderer(surface), false);
+    DrawChangingScene(*renderer, whole, 0);
+    EXPECT_GT(renderer->GetStats().scaledCopies, 0u) << "scaled copies went through the kept ones";
+  }
+  SDL_FreeSurface(surface);
+}
+
+// The same in windows (hidden): each frame composed in the retained frame texture, by the
+// accelerated renderer where there is one. Clipping there does not change how a texture is
+// sampled, so the two agree too; a difference of one step per channel is allowed for a
+// driver that rounds blending differently under a scissor.
+TEST_F(RendererTest, RepaintingOnlyTheDamageInAWindowMatchesRepaintingEverything) {
+  SDL_Window* w[2] = {SDL_CreateWindow("a", 0, 0, 400, 300, SDL_WINDOW_HIDDEN),
+                      SDL_CreateWindow("b", 0, 0, 400, 300, SDL_WINDOW_HIDDEN)};
+  if (!w[0] || !w[1]) GTEST_SKIP() << "no window: " << SDL_GetError();
+  {
+    SDL_Renderer* r0 = SDL_CreateRenderer(w[0], -1, SDL_RENDERER_ACCELERATED);
+    SDL_Renderer* r1 = r0 ? SDL_CreateRenderer(w[1], -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (!r0) r0 = SDL_CreateRenderer(w[0], -1, SDL_RENDERER_SOFTWARE);
+    if (!r1) r1 = SDL_CreateRenderer(w[1], -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_TRUE(r0 && r1) << SDL_GetError();
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(r0, &info);
+    const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    RecordProperty("renderer", info.name);
+    SdlRenderer tracked(r0, true), whole(r1, true);
+    DrawChangingScene(tracked, whole, software ? 0 : 1);
+  }
+  for (SDL_Window* x : w) SDL_DestroyWindow(x);
+}
+
+
+// Scaled copies kept for the software renderer go with their source, and nothing is kept
+// for a frame drawn whole at the same sizes again.
+TEST_F(RendererTest, PreScaledCopiesAreReusedAndDroppedWithTheirSource) {
+  const Sprite s = sprites->Load("ui/glow");
+  ASSERT_NE(s, nullptr);
+  auto draw = [&](float size) {
+    DrawList l;
+    const Vec2 q[4] = {{10, 10}, {10, 10 + size}, {10 + size, 10 + size}, {10 + size, 10}};
+    l.AddQuad(0, s, size, q, {0, 0, 1, 1}, Color::White());
+    renderer->Submit(l);
+  };
+  draw(100);
+  const auto made = renderer->GetStats().scaledCopies;
+  ASSERT_GT(made, 0u);
+  const size_t bytes = renderer->GetStats().cachedScaledBytes;
+  EXPECT_GT(bytes, 0u);
+  EXPECT_LE(bytes, size_t{100} * 100 * 4) << "one copy, at most the size it is drawn at";
+  for (int i = 0; i < 5; ++i) draw(100);
+  EXPECT_EQ(renderer->GetStats().scaledCopies, made) << "the same size again: reused";
+  draw(101);
+  EXPECT_EQ(renderer->GetStats().scaledCopies, made + 1);
+  // Not drawn for a while: dropped, and so are their scaled copies.
+  for (int i = 0; i < 2000; ++i) renderer->Submit(DrawList{});
+  EXPECT_EQ(renderer->GetStats().cachedScaledBytes, 0u);
+  EXPECT_EQ(renderer->GetStats().cachedSprites, 0u);
 }
 
 // ---- text layout -------------------------------------------------------------------------
