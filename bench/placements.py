@@ -53,6 +53,10 @@ class Game:
         self.proc = subprocess.Popen([binary, "--automation", "--render", "none", "--data-dir", self.data, "--seed", str(seed)],
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
                                      bufsize=1)
+        # A player past the tutorial and the first-time helps (the hints help opens at the
+        # ninth shape placed over all games), set before the first frame.
+        for key, value in (("IsTutorCompleted", 1), ("isBasicHelpShown", 1), ("countFilledShapes", 10)):
+            self.ask({"cmd": "set_pref", "key": key, "int": value})
         self.ask({"cmd": "advance", "seconds": 4})  # the splash
         self.ask({"cmd": "tap", "target": "btn-classic"})
         self.ask({"cmd": "advance", "seconds": 1})
