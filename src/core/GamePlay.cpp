@@ -221,9 +221,16 @@ void GamePlay::OnBeginDrag(platform::PointerEventData& e) {
 }
 
 Block* GamePlay::CellUnder(platform::Vec2 world) const {
-  for (Block* b : blockGrid)
-    if (auto* h = b->gameObject()->GetComponent<platform::HitArea>(); h && h->IsActiveAndEnabled() && h->Contains(world))
-      return b;
+  // The cells' hit areas are looked up again only after the scene's structure changed (a
+  // component added or destroyed anywhere), not on every frame of a drag.
+  const std::uint64_t version = GetScene().StructureVersion();
+  if (cellHitsVersion_ != version || cellHits_.size() != blockGrid.size()) {
+    cellHits_.clear();
+    for (Block* b : blockGrid) cellHits_.push_back(b->gameObject()->GetComponent<platform::HitArea>());
+    cellHitsVersion_ = version;
+  }
+  for (size_t i = 0; i < blockGrid.size(); ++i)
+    if (platform::HitArea* h = cellHits_[i]; h && h->IsActiveAndEnabled() && h->Contains(world)) return blockGrid[i];
   return nullptr;
 }
 

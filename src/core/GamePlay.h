@@ -22,6 +22,7 @@
 // back key and no pause.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,7 @@
 #include "platform/ui/Pointer.h"
 
 namespace platform {
+class HitArea;
 class ParticleBurst;
 struct AudioClip;
 class Image;
@@ -209,6 +211,10 @@ class GamePlay : public platform::Singleton<GamePlay>,
   bool bombEndingDue_ = false;
   std::vector<int> rowsScratch_, columnsScratch_;
   mutable platform::Ref<GameBoardGenerator> generator_;
+  // The hit area of each cell of blockGrid (or null), as of the scene's structure version
+  // cellHitsVersion_: a structure change (which any component's destruction is) makes it stale.
+  mutable std::vector<platform::HitArea*> cellHits_;
+  mutable std::uint64_t cellHitsVersion_ = ~0ull;
 };
 
 }  // namespace game
