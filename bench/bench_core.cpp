@@ -27,6 +27,8 @@
 #include "core/ShapeInfo.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/services/DeviceServices.h"
 #include "save/GameMode.h"
 #include "save/GameProgressManager.h"
 
@@ -164,9 +166,15 @@ void BM_ClearAllocations(benchmark::State& state) {
     clearTwo();
     g.Frames(40);
   }
+  // The headless test doubles record every sound and vibration for the automation's `drain`;
+  // their records are emptied (capacity kept) with the set-up, as a drain would.
+  auto* sounds = dynamic_cast<platform::RecordingAudioDevice*>(g.engine->GetServices().audio);
+  auto* vibrations = dynamic_cast<platform::RecordingVibration*>(g.engine->GetServices().vibration);
   long long allocations = 0, frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    if (sounds) sounds->played.clear();
+    if (vibrations) vibrations->requests.clear();
     clearTwo();  // the set-up of the move (its record, its settled result and save) is not counted
     state.ResumeTiming();
     const long long before = g_allocations.load();

@@ -243,7 +243,8 @@ void BlockShapeSpawner::CheckOnBoardShapeStatus() {
     gp->DeferFitCheck();
     return;
   }
-  std::vector<ShapeInfo*> shapes;
+  std::vector<ShapeInfo*>& shapes = offered_;
+  shapes.clear();
   for (auto& ref : ShapeContainers)
     if (ShapeInfo* s = ShapeIn(ref.Get())) shapes.push_back(s);
   // No shape on offer: a refill is on its way (a shuffle, the last shape placed) and brings

@@ -61,6 +61,8 @@ class BlockShapeSpawner : public platform::Singleton<BlockShapeSpawner> {
 
  private:
   platform::GameObject* Spawn(platform::GameObject* container, int shapeID);
+
+  std::vector<ShapeInfo*> offered_;  // the fit check's list, kept for its capacity
 };
 
 }  // namespace game
