@@ -146,7 +146,8 @@ void BlockShapeSpawner::CreateShapeWithID(platform::GameObject* container, int s
 }
 
 void BlockShapeSpawner::ReorderShapes() {
-  std::vector<platform::GameObject*> empty;
+  std::vector<platform::GameObject*>& empty = emptyContainers_;
+  empty.clear();
   for (auto& ref : ShapeContainers) {
     platform::GameObject* c = ref.Get();
     if (!c) continue;

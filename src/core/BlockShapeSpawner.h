@@ -62,7 +62,9 @@ class BlockShapeSpawner : public platform::Singleton<BlockShapeSpawner> {
  private:
   platform::GameObject* Spawn(platform::GameObject* container, int shapeID);
 
-  std::vector<ShapeInfo*> offered_;  // the fit check's list, kept for its capacity
+  // Kept for their capacity: the fit check's shapes, the containers ReorderShapes empties.
+  std::vector<ShapeInfo*> offered_;
+  std::vector<platform::GameObject*> emptyContainers_;
 };
 
 }  // namespace game
