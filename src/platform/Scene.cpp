@@ -333,13 +333,13 @@ void Scene::RunStarts() {
 void Scene::RunUpdates() {
   CollectTicking();
   for (Component* c : scratch_)
-    if (c->started_ && c->IsActiveAndEnabled()) c->Update();
+    if (c->updates_ && c->started_ && c->IsActiveAndEnabled()) c->Update();
 }
 
 void Scene::RunLateUpdates() {
   CollectTicking();
   for (Component* c : scratch_)
-    if (c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
+    if (c->lateUpdates_ && c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
 }
 
 void Scene::Tick(double realDelta) {
