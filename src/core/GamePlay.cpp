@@ -233,9 +233,10 @@ Block* GamePlay::CellUnder(platform::Vec2 world) const {
     for (Block* b : blockGrid) cellHits_.push_back(b->gameObject()->GetComponent<platform::HitArea>());
     cellHitsVersion_ = version;
   }
-  // The cells share their parent: its transform is worked out once, not once per cell.
+  // The cells share their parent: its transform and rectangle are worked out once, not once
+  // per cell.
   const GameObject* parent = nullptr;
-  platform::Affine parentToWorld;
+  GameObject::ParentFrame frame;
   for (size_t i = 0; i < blockGrid.size(); ++i) {
     platform::HitArea* h = cellHits_[i];
     if (!h || !h->IsActiveAndEnabled()) continue;
@@ -246,9 +247,9 @@ Block* GamePlay::CellUnder(platform::Vec2 world) const {
     }
     if (p != parent) {
       parent = p;
-      parentToWorld = p->LocalToWorld();
+      frame = p->FrameForChildren();
     }
-    if (h->ContainsUnder(parentToWorld, world)) return blockGrid[i];
+    if (h->ContainsUnder(frame, world)) return blockGrid[i];
   }
   return nullptr;
 }

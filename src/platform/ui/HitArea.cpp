@@ -4,20 +4,22 @@
 
 namespace platform {
 
-bool HitArea::Inside(const Affine& localToWorld, Vec2 world) const {
+bool HitArea::Inside(const Affine& localToWorld, const Rect& r, Vec2 world) const {
   Vec2 local = localToWorld.Inverse().Apply(world);
   // Centred on the rectangle's centre (the collider of a cell sits on its rectangle).
-  Rect r = gameObject()->LocalRect();
   Vec2 c = r.Center() + offset;
   return local.x >= c.x - size.x * 0.5f && local.x <= c.x + size.x * 0.5f && local.y >= c.y - size.y * 0.5f &&
          local.y <= c.y + size.y * 0.5f;
 }
 
-bool HitArea::Contains(Vec2 world) const { return Inside(gameObject()->LocalToWorld(), world); }
-
-bool HitArea::ContainsUnder(const Affine& parentToWorld, Vec2 world) const {
+bool HitArea::Contains(Vec2 world) const {
   const GameObject* o = gameObject();
-  return Inside(parentToWorld * Affine::TRS(o->LocalPosition(), o->localRotation, o->localScale), world);
+  return Inside(o->LocalToWorld(), o->LocalRect(), world);
+}
+
+bool HitArea::ContainsUnder(const GameObject::ParentFrame& parent, Vec2 world) const {
+  const GameObject* o = gameObject();
+  return Inside(o->LocalToWorldIn(parent), o->LocalRectIn(parent), world);
 }
 
 namespace {
