@@ -10,6 +10,8 @@
 //                               share of a core the countdown costs; frames_drawn counts redraws
 //   BM_ClearAllocations/<render>  heap allocations per frame while two lines clear over and
 //                               over (tweens, completions, scheduled calls), drawn or not
+//   BM_PlacementAllocations     heap allocations of one placement through pointer events, from
+//                               the press to the end of its clearing (no shapes dealt)
 //   BM_SaveOnPause              the save written when the app goes to the background: a full
 //                               10 x 10 BLAST board with bombs, into the (in-memory) store
 #include <benchmark/benchmark.h>
@@ -28,6 +30,8 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/sdl/SdlRenderer.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/services/DeviceServices.h"
 #include "save/GameMode.h"
 #include "save/GameProgressManager.h"
 
@@ -185,9 +189,15 @@ void BM_ClearAllocations(benchmark::State& state) {
     clearTwo();
     g.Frames(40);
   }
+  // The headless test doubles record every sound and vibration for the automation's `drain`;
+  // their records are emptied (capacity kept) with the set-up, as a drain would.
+  auto* sounds = dynamic_cast<platform::RecordingAudioDevice*>(g.engine->GetServices().audio);
+  auto* vibrations = dynamic_cast<platform::RecordingVibration*>(g.engine->GetServices().vibration);
   long long allocations = 0, frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    if (sounds) sounds->played.clear();
+    if (vibrations) vibrations->requests.clear();
     clearTwo();  // the set-up of the move (its record, its settled result and save) is not counted
     state.ResumeTiming();
     const long long before = g_allocations.load();
@@ -198,6 +208,63 @@ void BM_ClearAllocations(benchmark::State& state) {
   state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(std::max(1LL, frames));
 }
 BENCHMARK(BM_ClearAllocations)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// One placement through pointer events, counted from the press to 40 frames after the drop:
+// a 3 x 3 square dropped on rows 7 to 9, columns 0 to 2, completing rows 8 and 9 (the other
+// two containers keep their shapes, so nothing is dealt). The press, the drag, the drop's
+// settled result and save, the clearing and the fit check are all counted; the set-up (the
+// square dealt into its container, the rows filled) is not.
+void BM_PlacementAllocations(benchmark::State& state) {
+  Game g(false);
+  auto* gp = g.gp();
+  auto* sounds = dynamic_cast<platform::RecordingAudioDevice*>(g.engine->GetServices().audio);
+  auto* vibrations = dynamic_cast<platform::RecordingVibration*>(g.engine->GetServices().vibration);
+  long long allocations = 0, placed = 0;
+  auto place = [&](bool count) {
+    for (game::Block* b : gp->blockGrid) b->ClearBlock();
+    for (int r = 8; r < 10; ++r)
+      for (int c = 3; c < 10; ++c) gp->CellAt(r, c)->ConvertToFilledBlock(5);
+    const int deal[] = {18, 0, 0};  // the square to drop; single blocks stay on offer
+    for (size_t k = 0; k < 3; ++k) {
+      platform::GameObject* container = g.spawner()->ShapeContainers[k].Get();
+      for (platform::GameObject* ch : container->Children()) g.engine->GetScene().Destroy(ch);
+    }
+    g.Frames(1);
+    for (size_t k = 0; k < 3; ++k) g.spawner()->CreateShapeWithID(g.spawner()->ShapeContainers[k].Get(), deal[k]);
+    g.Frames(30);
+    if (sounds) sounds->played.clear();
+    if (vibrations) vibrations->requests.clear();
+    game::ShapeInfo* s = g.spawner()->ShapeInContainer(0);
+    const int movesBefore = gp->MoveCount;
+    const long long before = g_allocations.load();
+    // As the automation's drag: the first block ends over the centre of cell (7, 0).
+    const Vec2 press = s->gameObject()->WorldPosition();
+    g.Post(platform::InputEvent::Type::PointerDown, press);
+    g.Frames(1);
+    const Vec2 start = press + Vec2{0, 40};
+    for (int i = 1; i <= 10; ++i) {
+      platform::GameObject* so = s->gameObject();
+      Vec2 corners[4];
+      so->GetWorldCorners(corners);
+      const Vec2 firstOffset = s->firstBlock.block->WorldPosition() - so->WorldPosition();
+      const Vec2 target = gp->CellAt(7, 0)->gameObject()->WorldRect().Center() - firstOffset -
+                          Vec2{0, (corners[1].y - corners[0].y) * 0.5f};
+      g.Post(platform::InputEvent::Type::PointerMove, i == 1 ? start : Vec2::Lerp(start, target, static_cast<float>(i - 1) / 9.f));
+      g.Frames(1);
+    }
+    g.Post(platform::InputEvent::Type::PointerUp, {0, 0});
+    g.Frames(41);
+    if (count) {
+      allocations += g_allocations.load() - before;
+      placed += gp->MoveCount - movesBefore;
+    }
+  };
+  for (int k = 0; k < 4; ++k) place(false);  // warm up: pools and kept buffers
+  for (auto _ : state) place(true);
+  state.counters["allocations_per_placement"] = static_cast<double>(allocations) / static_cast<double>(std::max(1LL, placed));
+  state.counters["placed"] = static_cast<double>(placed);
+}
+BENCHMARK(BM_PlacementAllocations)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_SteadyDragAllocations(benchmark::State& state) {
   Game g(true);

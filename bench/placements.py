@@ -8,8 +8,10 @@ and places shapes as fast as the protocol answers: one `drag_shape` per placemen
 of drag, the release and one more frame) to the first cell where the shape fits, and a `state`
 after each one to choose the next (the client's view of the board). A game that ends starts
 again in a new process (not timed). Prints placements per second of the timed wall time, the
-commands and the client's own work counted, and the part of it spent waiting for the game's
-answers (what the game alone allows).
+commands and the client's own work counted, the part of it spent waiting for the game's
+answers (what the game alone allows), and the time the game's main thread ran on a CPU while
+it placed (what it allows with a core of its own: on a loaded machine the answers also wait for
+one).
 """
 import argparse
 import json
@@ -53,6 +55,10 @@ class Game:
         self.proc = subprocess.Popen([binary, "--automation", "--render", "none", "--data-dir", self.data, "--seed", str(seed)],
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
                                      bufsize=1)
+        # A player past the tutorial and the first-time helps (the hints help opens at the
+        # ninth shape placed over all games), set before the first frame.
+        for key, value in (("IsTutorCompleted", 1), ("isBasicHelpShown", 1), ("countFilledShapes", 10)):
+            self.ask({"cmd": "set_pref", "key": key, "int": value})
         self.ask({"cmd": "advance", "seconds": 4})  # the splash
         self.ask({"cmd": "tap", "target": "btn-classic"})
         self.ask({"cmd": "advance", "seconds": 1})
@@ -67,6 +73,14 @@ class Game:
         Game.waited += time.perf_counter() - t
         return json.loads(line)
 
+    def cpu_seconds(self):
+        """Time the game's main thread has run on a CPU so far (not waiting for one)."""
+        try:
+            with open(f"/proc/{self.proc.pid}/task/{self.proc.pid}/schedstat") as f:
+                return int(f.read().split()[0]) / 1e9
+        except OSError:
+            return 0.0
+
     def close(self):
         self.proc.stdin.close()
         self.proc.wait(timeout=10)
@@ -80,7 +94,7 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     a = ap.parse_args()
     shapes = load_shapes()
-    placed, elapsed, answering, games = 0, 0.0, 0.0, 0
+    placed, elapsed, answering, cpu, games = 0, 0.0, 0.0, 0.0, 0
     while placed < a.placements:
         # A game that ends (nothing offered fits) is left; the next one starts in a new process,
         # and only the placing is timed.
@@ -88,6 +102,7 @@ def main():
         games += 1
         try:
             waited0 = Game.waited
+            cpu0 = game.cpu_seconds()
             start = time.perf_counter()
             state = game.ask({"cmd": "state"})
             while placed < a.placements:
@@ -108,10 +123,12 @@ def main():
                 state = game.ask({"cmd": "state"})
             elapsed += time.perf_counter() - start
             answering += Game.waited - waited0
+            cpu += game.cpu_seconds() - cpu0
         finally:
             game.close()
     print(f"placements: {placed} in {elapsed:.2f} s over {games} games, {placed / elapsed:.0f} per second; "
-          f"the game's answers took {answering:.2f} s ({placed / answering:.0f} placements per second of it)")
+          f"the game's answers took {answering:.2f} s ({placed / answering:.0f} placements per second of it), "
+          f"its main thread ran {cpu:.2f} s on a CPU ({placed / cpu if cpu else 0:.0f} placements per second of that)")
 
 
 if __name__ == "__main__":

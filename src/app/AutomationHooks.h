@@ -12,10 +12,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/Scene.h"
+#include "platform/Singleton.h"
 
 namespace platform {
 class Engine;
@@ -24,9 +26,13 @@ class Engine;
 namespace app {
 
 // What the current scene holds, for the state snapshot: its first live T, or nullptr. Not a
-// controller lookup: a missing screen or play field is an answer here, not an error.
+// controller lookup: a missing screen or play field is an answer here, not an error. A
+// controller's registered live instance is the only live one (a second destroys itself), so
+// it is taken without walking the scene.
 template <class T>
 T* InScene() {
+  if constexpr (std::is_base_of_v<platform::Singleton<T>, T>)
+    if (T* kept = platform::Lookup<T>::Kept(); kept && &kept->GetScene() == platform::Scene::Current()) return kept;
   platform::Scene* scene = platform::Scene::Current();
   return scene ? scene->FindObjectOfType<T>(true) : nullptr;
 }

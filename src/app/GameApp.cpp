@@ -1,6 +1,8 @@
 #include "app/AutomationHooks.h"
 #include "app/GameApp.h"
 
+#include <memory>
+
 #include "app/AdsAutomation.h"
 #include "app/MainScene.h"
 #include "app/PlayFieldAutomation.h"
@@ -30,10 +32,10 @@ void BuildGame(platform::Engine& engine, int adFillPercent) {
 
 AutomationHooks MakeGameAutomationHooks() {
   AutomationHooks hooks;
-  hooks.fillState = [](nlohmann::json& state) {
+  hooks.fillState = [themes = std::make_shared<ThemeListCache>()](nlohmann::json& state) {
     FillScreenState(state);
     if (game::CurrencyManager* coins = InScene<game::CurrencyManager>()) state["coins"] = coins->GetCoinBalance();
-    FillThemeState(state);
+    FillThemeState(state, themes.get());
     state["playfield"] = PlayFieldState();
     if (game::TimeManager* time = InScene<game::TimeManager>()) state["time_in_app"] = time->SecondsInApp();
     if (game::AttemptsCounter* attempts = InScene<game::AttemptsCounter>()) state["attempts"] = attempts->GetCount();

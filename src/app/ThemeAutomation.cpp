@@ -9,7 +9,19 @@
 
 namespace app {
 
-void FillThemeState(nlohmann::json& state) {
+namespace {
+
+void ReadThemeList(platform::Scene& scene, ThemeListCache& out) {
+  out.readFrom = scene.GetServices().resources;
+  out.themes.clear();
+  if (std::optional<game::UIThemeSettings> settings = game::ThemeManager::LoadSettings(scene, false))
+    for (const game::ThemeConfig& t : settings->allThemeConfigs)
+      if (t.IsUsable()) out.themes.push_back({t.themeName, t.IsFree(), t.unlockCost});
+}
+
+}  // namespace
+
+void FillThemeState(nlohmann::json& state, ThemeListCache* cache) {
   game::ThemeManager* registry = InScene<game::ThemeManager>();
   if (!registry) return;
   state["theme"] = registry->GetCurrentThemeName();
@@ -21,17 +33,14 @@ void FillThemeState(nlohmann::json& state) {
     state["themes"] = std::move(themes);
     return;
   }
-  if (std::optional<game::UIThemeSettings> settings = game::ThemeManager::LoadSettings(scene, false)) {
-    for (const game::ThemeConfig& t : settings->allThemeConfigs) {
-      if (!t.IsUsable()) continue;
-      // A free theme is unlocked whether or not the list has written its key yet.
-      const bool unlocked =
-          t.IsFree() || prefs.GetInt(save::keys::ThemeUnlockStatus.With(t.themeName), 0) == 1;
-      themes.push_back({{"name", t.themeName},
-                        {"unlocked", unlocked},
-                        {"current", t.themeName == registry->GetCurrentThemeName()},
-                        {"price", t.unlockCost}});
-    }
+  ThemeListCache fresh;
+  ThemeListCache& list = cache ? *cache : fresh;
+  if (!cache || cache->readFrom != scene.GetServices().resources) ReadThemeList(scene, list);
+  for (const ThemeListCache::Entry& t : list.themes) {
+    // A free theme is unlocked whether or not the list has written its key yet.
+    const bool unlocked = t.free || prefs.GetInt(save::keys::ThemeUnlockStatus.With(t.name), 0) == 1;
+    themes.push_back(
+        {{"name", t.name}, {"unlocked", unlocked}, {"current", t.name == registry->GetCurrentThemeName()}, {"price", t.price}});
   }
   state["themes"] = std::move(themes);
 }

@@ -2,10 +2,31 @@
 // "themes", the usable themes in list order as {"name", "unlocked", "current", "price"}.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
+
+namespace platform {
+class Resources;
+}
 
 namespace app {
 
-void FillThemeState(nlohmann::json& state);
+// The usable themes of the settings asset, read at the first snapshot and kept by the
+// session's hooks: the asset does not change while the game runs, and reading and parsing it
+// for every snapshot took most of a snapshot's time.
+struct ThemeListCache {
+  struct Entry {
+    std::string name;
+    bool free = false;
+    int price = 0;
+  };
+  const platform::Resources* readFrom = nullptr;  // the resources the list was read from
+  std::vector<Entry> themes;
+};
+
+// Without a cache the settings are read again.
+void FillThemeState(nlohmann::json& state, ThemeListCache* cache = nullptr);
 
 }  // namespace app

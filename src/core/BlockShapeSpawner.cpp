@@ -146,7 +146,8 @@ void BlockShapeSpawner::CreateShapeWithID(platform::GameObject* container, int s
 }
 
 void BlockShapeSpawner::ReorderShapes() {
-  std::vector<platform::GameObject*> empty;
+  std::vector<platform::GameObject*>& empty = emptyContainers_;
+  empty.clear();
   for (auto& ref : ShapeContainers) {
     platform::GameObject* c = ref.Get();
     if (!c) continue;
@@ -243,7 +244,8 @@ void BlockShapeSpawner::CheckOnBoardShapeStatus() {
     gp->DeferFitCheck();
     return;
   }
-  std::vector<ShapeInfo*> shapes;
+  std::vector<ShapeInfo*>& shapes = offered_;
+  shapes.clear();
   for (auto& ref : ShapeContainers)
     if (ShapeInfo* s = ShapeIn(ref.Get())) shapes.push_back(s);
   // No shape on offer: a refill is on its way (a shuffle, the last shape placed) and brings

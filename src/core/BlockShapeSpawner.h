@@ -61,6 +61,10 @@ class BlockShapeSpawner : public platform::Singleton<BlockShapeSpawner> {
 
  private:
   platform::GameObject* Spawn(platform::GameObject* container, int shapeID);
+
+  // Kept for their capacity: the fit check's shapes, the containers ReorderShapes empties.
+  std::vector<ShapeInfo*> offered_;
+  std::vector<platform::GameObject*> emptyContainers_;
 };
 
 }  // namespace game

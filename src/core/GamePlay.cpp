@@ -62,7 +62,9 @@ void GamePlay::Update() {
     advancing_ = true;
     for (size_t i = 0; i < moves_.size(); ++i) moves_[i]->Advance(*this, now);
     advancing_ = false;
-    std::erase_if(moves_, [](const std::unique_ptr<Move>& m) { return m->Done(); });
+    for (std::unique_ptr<Move>& m : moves_)
+      if (m->Done()) Recycle(std::move(m));
+    std::erase_if(moves_, [](const std::unique_ptr<Move>& m) { return !m; });
   }
   if ((bombEndingDue_ || fitCheckDeferred_) && IsInPlay()) {
     if (bombEndingDue_) {
@@ -95,7 +97,9 @@ void GamePlay::Interrupt() {
 
 void GamePlay::SettleMove() {
   for (size_t i = 0; i < moves_.size(); ++i) moves_[i]->Finish(*this);
-  if (!advancing_) moves_.clear();  // otherwise Update drops them, all done now
+  if (advancing_) return;  // Update drops them, all done now
+  for (std::unique_ptr<Move>& m : moves_) Recycle(std::move(m));
+  moves_.clear();
 }
 
 // A shape that was not placed slides back into its container at its offer size.
@@ -221,9 +225,32 @@ void GamePlay::OnBeginDrag(platform::PointerEventData& e) {
 }
 
 Block* GamePlay::CellUnder(platform::Vec2 world) const {
-  for (Block* b : blockGrid)
-    if (auto* h = b->gameObject()->GetComponent<platform::HitArea>(); h && h->IsActiveAndEnabled() && h->Contains(world))
-      return b;
+  // The cells' hit areas are looked up again only after the scene's structure changed (a
+  // component added or destroyed anywhere), not on every frame of a drag.
+  const std::uint64_t version = GetScene().StructureVersion();
+  if (cellHitsVersion_ != version || cellHits_.size() != blockGrid.size()) {
+    cellHits_.clear();
+    for (Block* b : blockGrid) cellHits_.push_back(b->gameObject()->GetComponent<platform::HitArea>());
+    cellHitsVersion_ = version;
+  }
+  // The cells share their parent: its transform and rectangle are worked out once, not once
+  // per cell.
+  const GameObject* parent = nullptr;
+  GameObject::ParentFrame frame;
+  for (size_t i = 0; i < blockGrid.size(); ++i) {
+    platform::HitArea* h = cellHits_[i];
+    if (!h || !h->IsActiveAndEnabled()) continue;
+    const GameObject* p = h->gameObject()->Parent();
+    if (!p) {
+      if (h->Contains(world)) return blockGrid[i];
+      continue;
+    }
+    if (p != parent) {
+      parent = p;
+      frame = p->FrameForChildren();
+    }
+    if (h->ContainsUnder(frame, world)) return blockGrid[i];
+  }
   return nullptr;
 }
 
@@ -371,12 +398,12 @@ void GamePlay::PlaceHeldShape() {
   save::Write(*GetScene().GetServices().prefs, save::keys::CountFilledShapes, countFilledShapes);
   SetImageToPlacingBlocks();
   // The drop's cells go to its move; the preview set is free for the next shape.
-  std::vector<int> drop;
-  drop.reserve(highlightingBlocks.size());
+  std::unique_ptr<Move> move = NextMove();
+  Move::Result& r = move->Edit();
   const int cols = TotalColumns();
   for (Block* b : highlightingBlocks) {
     b->isHighlighted = false;
-    drop.push_back(b->rowID * cols + b->columnID);
+    r.dropCells.push_back(b->rowID * cols + b->columnID);
   }
   highlightingBlocks.clear();
   hittingBlock = nullptr;
@@ -384,18 +411,27 @@ void GamePlay::PlaceHeldShape() {
   currentShape.Reset();
   MoveCount += 1;
   OnShapePlaced.Raise();
-  std::vector<int> rows, columns;
-  for (int i : drop) {
+  dropRows_.clear();
+  dropColumns_.clear();
+  for (int i : r.dropCells) {
     Block* b = blockGrid[static_cast<size_t>(i)];
-    if (std::find(rows.begin(), rows.end(), b->rowID) == rows.end()) rows.push_back(b->rowID);
-    if (std::find(columns.begin(), columns.end(), b->columnID) == columns.end()) columns.push_back(b->columnID);
+    if (std::find(dropRows_.begin(), dropRows_.end(), b->rowID) == dropRows_.end()) dropRows_.push_back(b->rowID);
+    if (std::find(dropColumns_.begin(), dropColumns_.end(), b->columnID) == dropColumns_.end()) dropColumns_.push_back(b->columnID);
   }
-  std::vector<Line> breakingRows, breakingColumns;
-  for (int r : rows)
-    if (Line l = GetEntireRow(r); !l.empty()) breakingRows.push_back(std::move(l));
-  for (int c : columns)
-    if (Line l = GetEntireColumn(c); !l.empty()) breakingColumns.push_back(std::move(l));
-  BeginMove(std::move(drop), std::move(breakingRows), std::move(breakingColumns), true);
+  // The completed lines, as GetEntireRow and GetEntireColumn find them.
+  auto add = [&](std::vector<Move::Line>& set, int count, auto cellAt) {
+    for (int k = 0; k < count; ++k)
+      if (Block* b = cellAt(k); !b || !b->isFilled) return;
+    std::vector<int>& cells = move->AddLine(set).cells;
+    for (int k = 0; k < count; ++k) {
+      Block* b = cellAt(k);
+      cells.push_back(b->rowID * cols + b->columnID);
+    }
+  };
+  const int rows = TotalRows();
+  for (int row : dropRows_) add(r.rows, cols, [&](int c) { return CellAt(row, c); });
+  for (int column : dropColumns_) add(r.columns, rows, [&](int k) { return CellAt(k, column); });
+  Launch(std::move(move), true);
 }
 
 // ==== board status, clearing and the fit test ===============================================
@@ -433,34 +469,53 @@ GamePlay::Line GamePlay::GetEntireColumn(int columnID) const {
   return line;
 }
 
+std::unique_ptr<Move> GamePlay::NextMove() {
+  if (spareMoves_.empty()) return std::make_unique<Move>();
+  std::unique_ptr<Move> m = std::move(spareMoves_.back());
+  spareMoves_.pop_back();
+  return m;
+}
+
+void GamePlay::Recycle(std::unique_ptr<Move> m) {
+  if (!m) return;
+  m->Clear();
+  spareMoves_.push_back(std::move(m));
+}
+
 void GamePlay::BeginMove(std::vector<int> dropCells, std::vector<Line> rows, std::vector<Line> columns, bool isDrop) {
-  Move::Result r;
+  std::unique_ptr<Move> move = NextMove();
+  Move::Result& r = move->Edit();
   const int cols = TotalColumns();
-  auto indices = [cols](const std::vector<Line>& lines, std::vector<Move::Line>& out) {
+  auto indices = [&](const std::vector<Line>& lines, std::vector<Move::Line>& out) {
     for (const Line& l : lines) {
-      Move::Line line;
-      line.cells.reserve(l.size());
-      for (Block* b : l) line.cells.push_back(b->rowID * cols + b->columnID);
-      out.push_back(std::move(line));
+      std::vector<int>& cells = move->AddLine(out).cells;
+      for (Block* b : l) cells.push_back(b->rowID * cols + b->columnID);
     }
   };
   indices(rows, r.rows);
   indices(columns, r.columns);
-  const int L = static_cast<int>(rows.size() + columns.size());
+  r.dropCells.assign(dropCells.begin(), dropCells.end());
+  Launch(std::move(move), isDrop);
+}
+
+void GamePlay::Launch(std::unique_ptr<Move> move, bool isDrop) {
+  Move::Result& r = move->Edit();
+  const int L = static_cast<int>(r.rows.size() + r.columns.size());
   // Every cleared cell once (a row and a column cross), recorded for undo before it empties.
-  std::vector<Block*> cleared;
-  for (const std::vector<Line>* set : {&rows, &columns})
-    for (const Line& l : *set)
-      for (Block* b : l)
-        if (std::find(cleared.begin(), cleared.end(), b) == cleared.end()) cleared.push_back(b);
-  if (!cleared.empty()) {
+  cleared_.clear();
+  for (const std::vector<Move::Line>* set : {&r.rows, &r.columns})
+    for (const Move::Line& l : *set)
+      for (int i : l.cells)
+        if (Block* b = blockGrid[static_cast<size_t>(i)]; std::find(cleared_.begin(), cleared_.end(), b) == cleared_.end())
+          cleared_.push_back(b);
+  if (!cleared_.empty()) {
     GameStateSaver* saver = gameObject()->GetComponent<GameStateSaver>();
-    if (saver) saver->SaveClearedBlocks(cleared);
+    if (saver) saver->SaveClearedBlocks(cleared_);
   }
-  for (Block* b : cleared) b->ClearState();
+  for (Block* b : cleared_) b->ClearState();
   if (ScoreManager* score = PlayFieldPart<ScoreManager>(*this)) {
     r.scoreBefore = score->Score;
-    if (isDrop) r.points = 10 * static_cast<int>(dropCells.size()) + LineBonus(L);
+    if (isDrop) r.points = 10 * static_cast<int>(r.dropCells.size()) + LineBonus(L);
     score->Score += r.points;
   }
   if (CurrentMode() == GameMode::TIMED && timeSlider && L > 0) timeSlider->AddSeconds(5 * L);
@@ -478,8 +533,8 @@ void GamePlay::BeginMove(std::vector<int> dropCells, std::vector<Line> rows, std
       if (r.newBomb >= 0) blockGrid[static_cast<size_t>(r.newBomb)]->MakeBomb(9);
     }
   }
-  r.dropCells = std::move(dropCells);
-  moves_.push_back(std::make_unique<Move>(std::move(r), GetScene().GetClock().Time(), isDrop));
+  move->Restart(GetScene().GetClock().Time(), isDrop);
+  moves_.push_back(std::move(move));
   SaveAfterMove();
 }
 
@@ -645,11 +700,13 @@ void GamePlay::UpdateBlockCount() {
 int GamePlay::ChooseBombCell() {
   const int rows = TotalRows();
   if (rows <= 0) return -1;
-  std::vector<int> preferred;
+  std::vector<int>& preferred = dropRows_;  // free again once the drop's lines are found
+  preferred.clear();
   for (int r = 0; r < rows; ++r)
     if (CheckRowForBombPlace(r)) preferred.push_back(r);
   int row = preferred.empty() ? Rng().Range(rows) : preferred[static_cast<size_t>(Rng().Range(static_cast<int>(preferred.size())))];
-  std::vector<Block*> empty;
+  std::vector<Block*>& empty = cleared_;  // free again once the cleared cells are recorded
+  empty.clear();
   for (int c = 0; c < TotalColumns(); ++c)
     if (Block* b = CellAt(row, c); b && !b->isFilled) empty.push_back(b);
   if (empty.empty()) return -1;

@@ -22,6 +22,7 @@
 // back key and no pause.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,7 @@
 #include "platform/ui/Pointer.h"
 
 namespace platform {
+class HitArea;
 class ParticleBurst;
 struct AudioClip;
 class Image;
@@ -201,6 +203,13 @@ class GamePlay : public platform::Singleton<GamePlay>,
   // The board generator on this object (its size is the board's), found once and kept.
   GameBoardGenerator* Generator() const;
 
+  // A kept move (or a new one) for the next move, its result empty.
+  std::unique_ptr<Move> NextMove();
+  void Recycle(std::unique_ptr<Move> m);
+  // Settles the move's result on the board (cleared cells, score, countdown, bombs), starts
+  // showing it and saves the game.
+  void Launch(std::unique_ptr<Move> move, bool isDrop);
+
   // Being shown, oldest first. Each move stays where it is while a step of it runs (a step may
   // start or settle moves through the events it raises).
   std::vector<std::unique_ptr<Move>> moves_;
@@ -208,7 +217,16 @@ class GamePlay : public platform::Singleton<GamePlay>,
   bool fitCheckDeferred_ = false;
   bool bombEndingDue_ = false;
   std::vector<int> rowsScratch_, columnsScratch_;
+  // Kept for their capacity: finished moves, the rows and columns a drop touches, the cells
+  // a move clears.
+  std::vector<std::unique_ptr<Move>> spareMoves_;
+  std::vector<int> dropRows_, dropColumns_;
+  std::vector<Block*> cleared_;
   mutable platform::Ref<GameBoardGenerator> generator_;
+  // The hit area of each cell of blockGrid (or null), as of the scene's structure version
+  // cellHitsVersion_: a structure change (which any component's destruction is) makes it stale.
+  mutable std::vector<platform::HitArea*> cellHits_;
+  mutable std::uint64_t cellHitsVersion_ = ~0ull;
 };
 
 }  // namespace game

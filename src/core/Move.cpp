@@ -28,6 +28,40 @@ Block* CellOf(GamePlay& field, int index) {
 
 Move::Move(Result result, double startTime, bool isDrop) : result_(std::move(result)), start_(startTime), isDrop_(isDrop) {}
 
+void Move::Clear() {
+  for (std::vector<Line>* set : {&result_.rows, &result_.columns}) {
+    for (Line& line : *set) {
+      line.cells.clear();
+      spareLines_.push_back(std::move(line));
+    }
+    set->clear();
+  }
+  result_.dropCells.clear();
+  result_.bombs.clear();
+  result_.points = 0;
+  result_.scoreBefore = 0;
+  result_.countsDown = false;
+  result_.newBomb = -1;
+  result_.bombAtZero = false;
+}
+
+Move::Line& Move::AddLine(std::vector<Line>& set) {
+  if (spareLines_.empty()) return set.emplace_back();
+  set.push_back(std::move(spareLines_.back()));
+  spareLines_.pop_back();
+  return set.back();
+}
+
+void Move::Restart(double startTime, bool isDrop) {
+  start_ = startTime;
+  isDrop_ = isDrop;
+  rowsAt_ = columnsAt_ = 0;
+  rowsShown_ = columnsShown_ = 0;
+  countdownShown_ = false;
+  refilled_ = false;
+  stage_ = Stage::Check;
+}
+
 bool Move::Advance(GamePlay& field, double now) {
   if (stage_ == Stage::Check && Due(now, start_ + (isDrop_ ? kCheckDelay : 0.f))) {
     Check(field, true);

@@ -50,6 +50,18 @@ class Move {
   };
 
   Move(Result result, double startTime, bool isDrop);
+  // An empty move, to be filled through Edit() and started with Restart().
+  Move() = default;
+
+  // A finished move is kept by the play field and filled again for a later one: its result's
+  // buffers keep their capacity, so starting a move allocates nothing once a few have run.
+  Result& Edit() { return result_; }
+  // Empties the result (lines go to a spare list with their cells' capacity).
+  void Clear();
+  // A line appended to result rows or columns, taken from the spare ones when there are any.
+  Line& AddLine(std::vector<Line>& set);
+  // Starts the move, with its result as it stands, at `startTime`.
+  void Restart(double startTime, bool isDrop);
 
   // Shows what is due at `now` (scene time, seconds). True once the move has been shown
   // completely; the play field then saves the game and forgets the move.
@@ -74,10 +86,11 @@ class Move {
   void Countdown(GamePlay& field);
 
   Result result_;
-  double start_;
+  std::vector<Line> spareLines_;
+  double start_ = 0;
   double rowsAt_ = 0, columnsAt_ = 0;
   std::size_t rowsShown_ = 0, columnsShown_ = 0;  // next cell index of the rows (columns) to clear on screen
-  bool isDrop_;
+  bool isDrop_ = true;
   bool countdownShown_ = false;
   bool refilled_ = false;
   Stage stage_ = Stage::Check;

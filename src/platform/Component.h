@@ -83,8 +83,10 @@ class Component : public Trackable {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The base versions do nothing and note that: a class that does not override one is not
+  // called for it again (the scene's tick steps skip it without looking at its state).
+  virtual void Update() { updates_ = false; }
+  virtual void LateUpdate() { lateUpdates_ = false; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
@@ -103,6 +105,8 @@ class Component : public Trackable {
   bool started_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroying_ = false;
+  bool updates_ = true;      // cleared by the base Update
+  bool lateUpdates_ = true;  // cleared by the base LateUpdate
   std::uint8_t roles_ = 0;
 };
 

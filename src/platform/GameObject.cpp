@@ -191,6 +191,30 @@ Vec2 GameObject::LocalPosition() const {
   return {pmin.x + a.x * ps.x + anchoredPosition.x, pmin.y + a.y * ps.y + anchoredPosition.y};
 }
 
+GameObject::ParentFrame GameObject::FrameForChildren() const {
+  const Vec2 s = RectSize();
+  return {LocalToWorld(), s, {-pivot.x * s.x, -pivot.y * s.y}};
+}
+
+// The same arithmetic as RectSize, LocalRect, LocalPosition and LocalToWorld, with the
+// parent's values given.
+Rect GameObject::LocalRectIn(const ParentFrame& parent) const {
+  const Vec2 ps = parent.size;
+  const Vec2 s{(anchorMax.x - anchorMin.x) * ps.x + sizeDelta.x, (anchorMax.y - anchorMin.y) * ps.y + sizeDelta.y};
+  return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+}
+
+Vec2 GameObject::LocalPositionIn(const ParentFrame& parent) const {
+  const Vec2 ps = parent.size;
+  const Vec2 pmin = parent.rectMin;
+  Vec2 a{anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x, anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y};
+  return {pmin.x + a.x * ps.x + anchoredPosition.x, pmin.y + a.y * ps.y + anchoredPosition.y};
+}
+
+Affine GameObject::LocalToWorldIn(const ParentFrame& parent) const {
+  return parent.toWorld * Affine::TRS(LocalPositionIn(parent), localRotation, localScale);
+}
+
 void GameObject::SetLocalPosition(Vec2 p) {
   Vec2 cur = LocalPosition();
   anchoredPosition += p - cur;

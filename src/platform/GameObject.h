@@ -133,6 +133,19 @@ class GameObject final : public Trackable {
   float WorldRotation() const;
   Affine LocalToWorld() const;
   Affine WorldToLocal() const { return LocalToWorld().Inverse(); }
+  // What a child's rectangle and position are worked out from: its parent's transform, size
+  // and rectangle corner. Taken once for many children of one parent, the *In functions give
+  // the same values as the ones above, without walking up from every child.
+  struct ParentFrame {
+    Affine toWorld;
+    Vec2 size;
+    Vec2 rectMin;
+  };
+  // The frame this object gives its children.
+  ParentFrame FrameForChildren() const;
+  Rect LocalRectIn(const ParentFrame& parent) const;
+  Vec2 LocalPositionIn(const ParentFrame& parent) const;
+  Affine LocalToWorldIn(const ParentFrame& parent) const;
   // Bottom-left, top-left, top-right, bottom-right, in world space.
   void GetWorldCorners(Vec2 out[4]) const;
   // Axis-aligned bounds of the world corners.

@@ -366,7 +366,28 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
   return std::string(defaultValue);
 }
 
-bool PreferenceStore::SetInt(std::string_view key, std::int32_t value) { return Write(key, Value(value)); }
+// A write with nothing else waiting, outside a batch, on a file open for writing and not in a
+// failing spell is committed straight from the caller's text: no copy of the key or the value
+// is kept (the game saves after every move). Whatever else (or a failure) takes Write's way.
+bool PreferenceStore::CanWriteThrough() const {
+  return batchDepth_ == 0 && pending_.empty() && !failing_ && db_ && !readOnly_ && put_;
+}
+
+bool PreferenceStore::WriteThrough(std::string_view key, const std::int32_t* number, std::string_view text) {
+  sqlite3_reset(put_);
+  sqlite3_bind_text(put_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  if (number) sqlite3_bind_int64(put_, 2, *number);
+  else sqlite3_bind_text(put_, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  const int rc = sqlite3_step(put_);
+  sqlite3_reset(put_);
+  sqlite3_clear_bindings(put_);
+  return rc == SQLITE_DONE;
+}
+
+bool PreferenceStore::SetInt(std::string_view key, std::int32_t value) {
+  if (CanWriteThrough() && WriteThrough(key, &value, {})) return true;
+  return Write(key, Value(value));
+}
 bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
   if (value.size() > kMaxValueBytes) {
     if (batchDepth_ > 0) batchFailed_ = true;
@@ -374,6 +395,7 @@ bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
     Log::Error("Preference store refused to write " + Log::Excerpt(key, 100) + ": " + lastError_);
     return false;
   }
+  if (CanWriteThrough() && WriteThrough(key, nullptr, value)) return true;
   return Write(key, Value(std::string(value)));
 }
 bool PreferenceStore::HasKey(std::string_view key) const { return Read(key).has_value(); }

@@ -108,6 +108,9 @@ class PreferenceStore {
   bool Write(std::string_view key, std::optional<Value> v);
   bool Flush();
   bool WriteOne(const std::string& key, const std::optional<Value>& v);
+  bool CanWriteThrough() const;
+  // One value (`number`, or else `text`) committed at once; false when the step failed.
+  bool WriteThrough(std::string_view key, const std::int32_t* number, std::string_view text);
   void MarkFailing(std::string why);
 
   sqlite3* db_ = nullptr;

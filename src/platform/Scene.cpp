@@ -319,8 +319,16 @@ void Scene::CollectTicking() {
 void Scene::RunStarts() {
   startScratch_.clear();
   CollectTicking();
+  // A component becomes one to start only through a structural change (created, attached,
+  // enabled, activated): while the structure stays as it was when a scan found none, there
+  // is none.
+  if (nothingToStartAt_ == structure_) return;
   for (Component* c : scratch_)
     if (c->awoken_ && c->enableCalled_ && !c->started_) startScratch_.push_back(c);
+  if (startScratch_.empty()) {
+    nothingToStartAt_ = structure_;
+    return;
+  }
   std::stable_sort(startScratch_.begin(), startScratch_.end(),
                    [](const Component* a, const Component* b) { return a->StartOrder() < b->StartOrder(); });
   for (Component* c : startScratch_) {
@@ -333,13 +341,13 @@ void Scene::RunStarts() {
 void Scene::RunUpdates() {
   CollectTicking();
   for (Component* c : scratch_)
-    if (c->started_ && c->IsActiveAndEnabled()) c->Update();
+    if (c->updates_ && c->started_ && c->IsActiveAndEnabled()) c->Update();
 }
 
 void Scene::RunLateUpdates() {
   CollectTicking();
   for (Component* c : scratch_)
-    if (c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
+    if (c->lateUpdates_ && c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
 }
 
 void Scene::Tick(double realDelta) {

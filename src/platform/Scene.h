@@ -208,6 +208,7 @@ class Scene {
   std::vector<Component*> scratch_;       // reused by the tick steps; never shrinks
   std::uint64_t structure_ = 0;           // bumped by StructureChanged
   std::uint64_t collectedAt_ = ~0ull;     // structure_ when scratch_ was collected
+  std::uint64_t nothingToStartAt_ = ~0ull;  // structure_ when RunStarts last found nothing to start
   std::vector<Component*> startScratch_;
   int constructing_ = 0;
   std::vector<GameObject*> constructedRoots_;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "save/DocumentSkeleton.h"
 #include "save/GameMode.h"
 #include "save/IntText.h"
 #include "platform/Engine.h"
@@ -139,8 +140,8 @@ namespace {
 
 // Fills the skeleton `templateText` (the built-in one when that is not usable) with one saved
 // game named as `named`; `mode` decides whether bombs and the remaining time are written;
-// `writeRows` appends the board's Row elements. Shared by the writer of a running game's
-// snapshot and the writer of a read record.
+// `writeRows` appends the board's Row elements. The tree is only built for a skeleton that is
+// not plain (DocumentSkeleton writes the others directly, with the same text).
 template <class WriteRows>
 std::string Compose(std::string_view templateText, GameMode named, GameMode mode, WriteRows&& writeRows, std::string_view shapeInfo,
                     std::int32_t score, std::int32_t totalRescueDone, std::int32_t totalFreeRescueDone,
@@ -168,9 +169,75 @@ std::string Compose(std::string_view templateText, GameMode named, GameMode mode
   return std::move(w.out);
 }
 
+// The rows of a snapshot: block ids joined by commas (-1 past the end of the ids).
+class SnapshotRows final : public DocumentSkeleton::Rows {
+ public:
+  explicit SnapshotRows(const SavedGameSnapshot& s) : s_(s) {}
+  int Count() const override { return s_.hasBoard ? std::max(s_.rows, 0) : 0; }
+  void Append(std::string& out, int r) const override {
+    for (int c = 0; c < s_.columns; ++c) {
+      const size_t i = static_cast<size_t>(r * s_.columns + c);
+      if (c > 0) out += ',';
+      DocumentSkeleton::AppendInt(out, i < s_.blockIds.size() ? s_.blockIds[i] : -1);
+    }
+  }
+
+ private:
+  const SavedGameSnapshot& s_;
+};
+
+class TextRows final : public DocumentSkeleton::Rows {
+ public:
+  explicit TextRows(const std::vector<std::string>& rows) : rows_(rows) {}
+  int Count() const override { return static_cast<int>(rows_.size()); }
+  void Append(std::string& out, int r) const override { DocumentSkeleton::AppendEscaped(out, rows_[static_cast<size_t>(r)]); }
+
+ private:
+  const std::vector<std::string>& rows_;
+};
+
+DocumentSkeleton::Values ValuesOf(const SavedGameSnapshot& snap, const DocumentSkeleton::Rows& rows) {
+  DocumentSkeleton::Values v;
+  v.named = v.mode = snap.mode;
+  v.rows = &rows;
+  v.shapeInfo = snap.shapeInfo;
+  v.score = snap.score;
+  v.totalRescueDone = snap.totalRescueDone;
+  v.totalFreeRescueDone = snap.totalFreeRescueDone;
+  v.bombs = &snap.placedBombs;
+  v.remainingTime = snap.remainingTime;
+  v.movesCount = snap.movesCount;
+  return v;
+}
+
+std::string ComposeSnapshot(const SavedGameSnapshot& snap, std::string_view templateText) {
+  auto rows = [&snap](pugi::xml_node blockData) {
+    if (!snap.hasBoard) return;
+    std::string row;
+    for (int r = 0; r < snap.rows; ++r) {
+      row.clear();
+      SnapshotRows(snap).Append(row, r);
+      GameProgressManager::CreateXElement(blockData, "Row", row);
+    }
+  };
+  return Compose(templateText, snap.mode, snap.mode, rows, snap.shapeInfo, snap.score, snap.totalRescueDone, snap.totalFreeRescueDone,
+                 snap.placedBombs, snap.remainingTime, snap.movesCount);
+}
+
 }  // namespace
 
-std::string GameProgressManager::BuildDocument() {
+void GameProgressManager::WriteDocumentInto(const SavedGameSnapshot& snap, std::string& out) {
+  const std::string& templateText = TemplateText(GetScene());
+  if (!skeleton_ || skeleton_->Source() != templateText) skeleton_.emplace(templateText, kFallbackTemplate);
+  if (!skeleton_->Plain()) {
+    out = ComposeSnapshot(snap, templateText);
+    return;
+  }
+  const SnapshotRows rows(snap);
+  skeleton_->Write(out, ValuesOf(snap, rows));
+}
+
+void GameProgressManager::FillSnapshot() {
   ISavedGameSource* source = gameObject()->GetComponent<ISavedGameSource>();
   if (!source) source = GetScene().FindObjectOfType<ISavedGameSource>(true);
   snapshot_.mode = CurrentMode();
@@ -180,37 +247,63 @@ std::string GameProgressManager::BuildDocument() {
     snapshot_ = SavedGameSnapshot{};
     snapshot_.mode = CurrentMode();
   }
-  return BuildDocument(snapshot_, TemplateText(GetScene()));
+}
+
+std::string GameProgressManager::BuildDocument() {
+  FillSnapshot();
+  std::string out;
+  WriteDocumentInto(snapshot_, out);
+  return out;
 }
 
 std::string GameProgressManager::BuildDocument(const SavedGameSnapshot& snap, std::string_view templateText) {
-  auto rows = [&snap](pugi::xml_node blockData) {
-    if (!snap.hasBoard) return;
-    std::string row;
-    row.reserve(static_cast<size_t>(std::max(snap.columns, 0)) * 4);
-    for (int r = 0; r < snap.rows; ++r) {
-      row.clear();
-      for (int c = 0; c < snap.columns; ++c) {
-        size_t i = static_cast<size_t>(r * snap.columns + c);
-        if (c > 0) row.push_back(',');
-        row += std::to_string(i < snap.blockIds.size() ? snap.blockIds[i] : -1);
-      }
-      CreateXElement(blockData, "Row", row);
-    }
-  };
-  return Compose(templateText, snap.mode, snap.mode, rows, snap.shapeInfo, snap.score, snap.totalRescueDone, snap.totalFreeRescueDone,
-                 snap.placedBombs, snap.remainingTime, snap.movesCount);
+  const DocumentSkeleton skeleton(templateText, kFallbackTemplate);
+  if (!skeleton.Plain()) return ComposeSnapshot(snap, templateText);
+  const SnapshotRows rows(snap);
+  std::string out;
+  out.reserve(2048);
+  skeleton.Write(out, ValuesOf(snap, rows));
+  return out;
 }
 
 std::string GameProgressManager::WriteDocument(const PreviousSessionData& d, GameMode mode, std::string_view templateText) {
-  auto rows = [&d](pugi::xml_node blockData) {
-    for (const std::string& row : d.blockGridInfo) CreateXElement(blockData, "Row", row);
-  };
-  return Compose(templateText, d.currentMode, mode, rows, d.shapeInfo, d.score, d.totalRescueDone, d.totalFreeRescueDone,
-                 d.placedBombInfo, d.remainingTime, d.movesCount);
+  const DocumentSkeleton skeleton(templateText, kFallbackTemplate);
+  if (!skeleton.Plain()) {
+    auto rows = [&d](pugi::xml_node blockData) {
+      for (const std::string& row : d.blockGridInfo) CreateXElement(blockData, "Row", row);
+    };
+    return Compose(templateText, d.currentMode, mode, rows, d.shapeInfo, d.score, d.totalRescueDone, d.totalFreeRescueDone,
+                   d.placedBombInfo, d.remainingTime, d.movesCount);
+  }
+  const TextRows rows(d.blockGridInfo);
+  DocumentSkeleton::Values v;
+  v.named = d.currentMode;
+  v.mode = mode;
+  v.rows = &rows;
+  v.shapeInfo = d.shapeInfo;
+  v.score = d.score;
+  v.totalRescueDone = d.totalRescueDone;
+  v.totalFreeRescueDone = d.totalFreeRescueDone;
+  v.bombs = &d.placedBombInfo;
+  v.remainingTime = d.remainingTime;
+  v.movesCount = d.movesCount;
+  std::string out;
+  skeleton.Write(out, v);
+  return out;
 }
 
-bool GameProgressManager::SaveGame() { return GetScene().GetServices().prefs->SetString(CurrentKey(), BuildDocument()); }
+bool GameProgressManager::SaveGame() {
+  // The key, the snapshot and the text are kept from save to save (their capacity reused):
+  // a save after every move allocates nothing once the first has been written.
+  const GameMode mode = CurrentMode();
+  if (!keyMode_ || *keyMode_ != mode) {
+    key_ = save::keys::GameProgress.With(ModeName(mode));
+    keyMode_ = mode;
+  }
+  FillSnapshot();
+  WriteDocumentInto(snapshot_, document_);
+  return GetScene().GetServices().prefs->SetString(key_, document_);
+}
 
 void GameProgressManager::ClearProgress() {
   GetScene().GetServices().prefs->DeleteKey(CurrentKey());

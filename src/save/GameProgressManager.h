@@ -20,12 +20,14 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <pugixml.hpp>
 
 #include "platform/Singleton.h"
+#include "save/DocumentSkeleton.h"
 #include "save/GameMode.h"
 #include "save/PlacedBomb.h"
 #include "save/SavedGameSnapshot.h"
@@ -92,7 +94,16 @@ class GameProgressManager : public platform::Singleton<GameProgressManager> {
   static std::string CurrentKey();
 
  private:
+  // Asks the play field (ISavedGameSource) for the running game, into snapshot_.
+  void FillSnapshot();
+  // The document of `snap` in the form the store keeps (the skeleton read once and kept).
+  void WriteDocumentInto(const SavedGameSnapshot& snap, std::string& out);
+
   SavedGameSnapshot snapshot_;  // reused by every save
+  std::optional<DocumentSkeleton> skeleton_;
+  std::string document_;              // the last saved text; its capacity is reused
+  std::string key_;                   // the store key of keyMode_
+  std::optional<GameMode> keyMode_;
   void Quarantine(const std::string& key, const std::string& text, const std::string& why);
 };
 

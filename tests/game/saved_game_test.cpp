@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "PlayFieldFixture.h"
@@ -366,4 +367,121 @@ TEST(GameSavedText, TheIntegerReaderTakesOneSignAtMost) {
   } cases[] = {{"5", 5}, {" -5 ", -5}, {"+5", 5}, {"--5", 7}, {"+-5", 7}, {"-+5", 7}, {"++5", 7},
                {"-", 7},  {"", 7},      {"5x", 7}, {"2147483648", 7}, {"-2147483648", -2147483647 - 1}};
   for (const Case& k : cases) EXPECT_EQ(game::Extentions::TryParseInt(k.text, 7), k.expected) << "'" << k.text << "'";
+}
+
+namespace {
+
+// The document as a filled XML tree writes it: the skeleton parsed, its elements filled in
+// (appended where missing), written indented by two spaces. The saved-game writer must give
+// this text byte for byte, so stored games and the text of earlier versions stay the same.
+struct TreeWriter : pugi::xml_writer {
+  std::string out;
+  void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+
+std::string FilledTree(std::string_view skeleton, const game::PreviousSessionData& d, GameMode mode) {
+  pugi::xml_document doc;
+  if (!doc.load_buffer(skeleton.data(), skeleton.size()) || !doc.document_element()) {
+    const std::string_view builtIn =
+        "<BoardData><ModeName/><BlockData/><ShapeInfo/><Score/><TotalRescueDone/><TotalFreeRescueDone/>"
+        "<PlacedBombs/><RemainingTime/><MovesCount/></BoardData>";
+    doc.load_buffer(builtIn.data(), builtIn.size());
+  }
+  pugi::xml_node root = doc.document_element();
+  auto child = [&](const char* name) {
+    pugi::xml_node n = root.child(name);
+    return n ? n : root.append_child(name);
+  };
+  auto set = [&](const char* name, const std::string& value) { child(name).text().set(value.c_str()); };
+  set("ModeName", std::string(game::ModeName(d.currentMode)));
+  pugi::xml_node rows = child("BlockData");
+  for (const std::string& r : d.blockGridInfo) rows.append_child("Row").text().set(r.c_str());
+  set("ShapeInfo", d.shapeInfo);
+  set("Score", std::to_string(d.score));
+  set("TotalRescueDone", std::to_string(d.totalRescueDone));
+  set("TotalFreeRescueDone", std::to_string(d.totalFreeRescueDone));
+  if (mode == GameMode::BLAST) {
+    pugi::xml_node placed = child("PlacedBombs");
+    for (const game::PlacedBomb& b : d.placedBombInfo) {
+      pugi::xml_node n = placed.append_child("Bomb");
+      n.append_attribute("rowID") = b.rowID;
+      n.append_attribute("columnID") = b.columnID;
+      n.append_attribute("bombCounter") = b.bombCounter;
+    }
+  }
+  if (mode == GameMode::TIMED) set("RemainingTime", std::to_string(d.remainingTime));
+  set("MovesCount", std::to_string(d.movesCount));
+  TreeWriter w;
+  doc.save(w, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+  return w.out;
+}
+
+}  // namespace
+
+// Every skeleton form (the shipped one, the built-in one, elements missing, repeated, out of
+// order, with their own text; and forms only a tree can write: attributes, nesting, CDATA, text
+// in a list) and every mode, with text that needs escaping: the writer gives the tree's text.
+TEST(GameSavedText, TheWriterGivesTheTextOfTheFilledTree) {
+  const std::string shipped = [] {
+    std::ifstream in(std::string(BP_ASSET_DIR) + "/BoardTemplate.xml", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  ASSERT_NE(shipped.find("<MovesCount>"), std::string::npos);
+  const std::string skeletons[] = {
+      shipped,
+      "<BoardData><ModeName/><BlockData/><ShapeInfo/><Score/><TotalRescueDone/><TotalFreeRescueDone/>"
+      "<PlacedBombs/><RemainingTime/><MovesCount/></BoardData>",
+      "<BoardData/>",
+      "<Game><Score>5</Score><Note>a &amp; b</Note><RemainingTime> 60 </RemainingTime><Score>9</Score></Game>",
+      "<?xml version=\"1.0\"?><!-- kept out --><BoardData><MovesCount/><ModeName>x</ModeName></BoardData>",
+      "<BoardData version=\"2\"><ModeName/></BoardData>",
+      "<BoardData><Meta><Inner/></Meta><BlockData/></BoardData>",
+      "<BoardData><ShapeInfo><![CDATA[a<b]]></ShapeInfo></BoardData>",
+      "<BoardData><BlockData>old</BlockData><PlacedBombs/></BoardData>",
+      "<BoardData><Score kind=\"int\"/></BoardData>",
+      "not a document <<",
+  };
+  game::PreviousSessionData d;
+  d.blockGridInfo = {"3,-1,18", "-1,-1,-1"};
+  d.shapeInfo = "12,-1,7";
+  d.score = 2147000000;
+  d.totalRescueDone = 1;
+  d.totalFreeRescueDone = 2;
+  d.placedBombInfo = {{0, 1, 9}, {1, 2, 1}};
+  d.remainingTime = 37;
+  d.movesCount = 48;
+  std::string every;  // every byte from 1 to 127 and a few of UTF-8
+  for (int c = 1; c < 128; ++c) every += static_cast<char>(c);
+  every += "\xc3\xa9\xe2\x82\xac";
+  game::PreviousSessionData odd = d;
+  odd.blockGridInfo = {every, "", "a&b<c>\"'"};
+  odd.shapeInfo = every;
+  odd.placedBombInfo.clear();
+  game::PreviousSessionData bare;
+  bare.shapeInfo.clear();
+  for (const std::string& skeleton : skeletons)
+    for (GameMode mode : {GameMode::CLASSIC, GameMode::BLAST, GameMode::TIMED})
+      for (const game::PreviousSessionData* data : {&d, &odd, &bare}) {
+        game::PreviousSessionData named = *data;
+        named.currentMode = mode;
+        EXPECT_EQ(game::GameProgressManager::WriteDocument(named, mode, skeleton), FilledTree(skeleton, named, mode))
+            << skeleton << " in " << game::ModeName(mode);
+        // The running game's writer: the same rows given as block ids.
+        if (data == &odd) continue;
+        game::SavedGameSnapshot snap;
+        snap.mode = mode;
+        snap.hasBoard = !data->blockGridInfo.empty();
+        snap.rows = snap.hasBoard ? 2 : 0;
+        snap.columns = snap.hasBoard ? 3 : 0;
+        snap.blockIds = {3, -1, 18, -1, -1};  // one id short: the writer gives -1
+        snap.shapeInfo = data->shapeInfo;
+        snap.score = data->score;
+        snap.totalRescueDone = data->totalRescueDone;
+        snap.totalFreeRescueDone = data->totalFreeRescueDone;
+        snap.placedBombs = data->placedBombInfo;
+        snap.remainingTime = data->remainingTime;
+        snap.movesCount = data->movesCount;
+        EXPECT_EQ(game::GameProgressManager::BuildDocument(snap, skeleton), FilledTree(skeleton, named, mode))
+            << skeleton << " in " << game::ModeName(mode);
+      }
 }

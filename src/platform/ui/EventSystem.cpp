@@ -37,11 +37,15 @@ struct RaycastState {
 
 void RaycastWalk(GameObject* o, RaycastState& s, int sortKey, bool blocked) {
   if (!o->ActiveInHierarchy() || o->IsDestroying()) return;
-  if (auto* cv = o->GetComponent<Canvas>(); cv && cv->IsActiveAndEnabled() && cv->overrideSorting) sortKey = cv->sortingOrder;
-  if (auto* g = o->GetComponent<CanvasGroup>(); g && g->IsActiveAndEnabled() && !g->blocksRaycasts) blocked = true;
-  if (!blocked) {
+  // The component roles tell which objects have a canvas, a group or a graphic at all.
+  const std::uint8_t roles = o->ComponentRoles();
+  if (roles & kRoleCanvas)
+    if (auto* cv = o->GetComponent<Canvas>(); cv && cv->IsActiveAndEnabled() && cv->overrideSorting) sortKey = cv->sortingOrder;
+  if (roles & kRoleCanvasGroup)
+    if (auto* g = o->GetComponent<CanvasGroup>(); g && g->IsActiveAndEnabled() && !g->blocksRaycasts) blocked = true;
+  if (!blocked && (roles & kRoleGraphic)) {
     for (auto& c : o->Components()) {
-      auto* gr = dynamic_cast<Graphic*>(c.get());
+      auto* gr = (c->Roles() & kRoleGraphic) ? dynamic_cast<Graphic*>(c.get()) : nullptr;
       if (!gr || !gr->raycastTarget || !gr->IsActiveAndEnabled()) continue;
       if (!gr->Contains(s.point)) continue;
       // Later in draw order (same or higher sort key) is on top.

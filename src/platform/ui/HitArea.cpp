@@ -4,14 +4,22 @@
 
 namespace platform {
 
-bool HitArea::Contains(Vec2 world) const {
-  GameObject* o = gameObject();
-  Vec2 local = o->WorldToLocal().Apply(world);
+bool HitArea::Inside(const Affine& localToWorld, const Rect& r, Vec2 world) const {
+  Vec2 local = localToWorld.Inverse().Apply(world);
   // Centred on the rectangle's centre (the collider of a cell sits on its rectangle).
-  Rect r = o->LocalRect();
   Vec2 c = r.Center() + offset;
   return local.x >= c.x - size.x * 0.5f && local.x <= c.x + size.x * 0.5f && local.y >= c.y - size.y * 0.5f &&
          local.y <= c.y + size.y * 0.5f;
+}
+
+bool HitArea::Contains(Vec2 world) const {
+  const GameObject* o = gameObject();
+  return Inside(o->LocalToWorld(), o->LocalRect(), world);
+}
+
+bool HitArea::ContainsUnder(const GameObject::ParentFrame& parent, Vec2 world) const {
+  const GameObject* o = gameObject();
+  return Inside(o->LocalToWorldIn(parent), o->LocalRectIn(parent), world);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/GameObject.h"
 
 namespace platform {
 
@@ -14,9 +15,15 @@ class HitArea : public Component {
   Vec2 offset{0, 0};
 
   bool Contains(Vec2 world) const;
+  // Contains for an object whose parent gives `parent` (its FrameForChildren()): the same
+  // arithmetic, for many children of one parent without walking up from each.
+  bool ContainsUnder(const GameObject::ParentFrame& parent, Vec2 world) const;
   // The first active hit area, in hierarchy order, that contains the point (a point ray
   // with no direction).
   static HitArea* OverlapPoint(Scene& scene, Vec2 world);
+
+ private:
+  bool Inside(const Affine& localToWorld, const Rect& localRect, Vec2 world) const;
 };
 
 }  // namespace platform

@@ -184,6 +184,45 @@ TEST_F(UiTest, HitAreaPointQueryFollowsTheObject) {
   EXPECT_EQ(HitArea::OverlapPoint(scene, {160, 125}), h);
 }
 
+// The hit test of many children of one parent takes the parent's frame once; it must answer
+// exactly as the test of each child alone, on the edges too, under a scaled, turned parent
+// and for children with stretched anchors, pivots and turns of their own.
+TEST_F(UiTest, HitAreasUnderOneParentFrameAnswerAsEachAlone) {
+  GameObject* board = scene.CreateObject("Board", canvas);
+  board->SetRect({0.5f, 0.5f}, {0.5f, 0.5f}, {13.3f, -41.7f}, {517.f, 333.f});
+  board->localScale = {0.83f, 1.17f};
+  board->localRotation = 7.5f;
+  std::vector<HitArea*> cells;
+  for (int k = 0; k < 6; ++k) {
+    GameObject* cell = scene.CreateObject("Cell", board);
+    if (k == 5) cell->Stretch(11, 7, 23, 5);
+    else cell->SetRect({0.1f * k, 0.2f}, {0.1f * k + 0.15f, 0.2f}, {3.1f * k, -2.2f}, {61.f + k, 47.f});
+    cell->pivot = {0.25f * (k % 3), 0.5f};
+    cell->localRotation = k == 3 ? 30.f : 0.f;
+    auto* h = cell->AddComponent<HitArea>();
+    h->size = cell->RectSize();
+    h->offset = {k == 2 ? 4.f : 0.f, 0};
+    cells.push_back(h);
+  }
+  RunLayout(scene);
+  const GameObject::ParentFrame frame = board->FrameForChildren();
+  int inside = 0;
+  for (HitArea* h : cells) {
+    GameObject* o = h->gameObject();
+    Vec2 corners[4];
+    o->GetWorldCorners(corners);
+    std::vector<Vec2> points{corners[0], corners[1], corners[2], corners[3], o->WorldRect().Center()};
+    for (float x = -400; x <= 400; x += 7.3f)
+      for (float y = -300; y <= 300; y += 9.1f) points.push_back(board->WorldPosition() + Vec2{x, y});
+    for (Vec2 p : points) {
+      const bool alone = h->Contains(p);
+      EXPECT_EQ(h->ContainsUnder(frame, p), alone) << o->Name() << " at " << p.x << ", " << p.y;
+      inside += alone;
+    }
+  }
+  EXPECT_GT(inside, 50);  // the points reach into the cells, not only around them
+}
+
 TEST_F(UiTest, AnimatorTriggerPlaysItsClipAndANewTriggerReplacesIt) {
   GameObject* w = scene.CreateObject("Window", canvas);
   auto* group = w->AddComponent<CanvasGroup>();
