@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace platform::synth {
@@ -141,6 +142,9 @@ void OnePoleHighPass::SetCutoff(float hz) {
   a_ = LowPassCoefficient(hz);
   b_ = 1.0f - a_;
 }
+bool OnePoleHighPass::SameState(const OnePoleHighPass& o) const {
+  return std::memcmp(&lp_, &o.lp_, sizeof lp_) == 0 && a_ == o.a_ && b_ == o.b_;
+}
 
 // ---- Envelope ------------------------------------------------------------------------------
 
@@ -170,8 +174,11 @@ float Envelope::Length() const {
 
 // ---- MixBuffer -----------------------------------------------------------------------------
 
-MixBuffer::MixBuffer(float seconds, bool circular)
-    : data_(2 * static_cast<std::size_t>(std::max(0.0f, seconds) * kSr + 0.5f), 0.0f), circular_(circular) {}
+std::size_t MixBuffer::FramesFor(float seconds) {
+  return static_cast<std::size_t>(std::max(0.0f, seconds) * kSr + 0.5f);
+}
+
+MixBuffer::MixBuffer(float seconds, bool circular) : data_(2 * FramesFor(seconds), 0.0f), circular_(circular) {}
 
 MixBuffer MixBuffer::OfFrames(std::size_t frames, bool circular) {
   MixBuffer b(0.0f, circular);

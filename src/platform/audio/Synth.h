@@ -90,6 +90,9 @@ class OnePoleHighPass {
     return x - lp_;
   }
   void Reset() { lp_ = 0.0f; }
+  // Two filters with the same cutoff and this bitwise-equal state give the same output
+  // from here on.
+  bool SameState(const OnePoleHighPass& o) const;
 
  private:
   float a_ = 0.0f, b_ = 1.0f;
@@ -234,6 +237,8 @@ class MixBuffer {
   // `circular`: the buffer is one period of a loop (see the file comment).
   MixBuffer(float seconds, bool circular = false);
   static MixBuffer OfFrames(std::size_t frames, bool circular = false);
+  // Frames of a buffer made for `seconds`.
+  static std::size_t FramesFor(float seconds);
 
   std::size_t Frames() const { return data_.size() / 2; }
   float Seconds() const { return static_cast<float>(Frames()) / kSampleRate; }
