@@ -289,7 +289,7 @@ void RenderPads(const Grid& g, LoopScore& out) {
     for (int o = b + 1; o < kMusicBars; ++o)
       if (kBars[static_cast<std::size_t>(o)].pad == voicing) same.push_back(o);
     if (same.empty()) {
-      for (const Voice& v : chord(voicing, g.BarStart(b))) out.AddVoice(kPadBus, v);
+      out.AddVoices(kPadBus, chord(voicing, g.BarStart(b)));
       continue;
     }
     const std::vector<Voice> voices = chord(voicing, 0.0f);

@@ -13,6 +13,7 @@ namespace {
 // loop's end leaves (512 KB).
 constexpr std::size_t kHeadFrames = 65536;
 constexpr float kMasterHighPassHz = 20.0f;
+constexpr std::size_t kMaxRun = 8;
 
 // Calls fn(at, n) for blocks of at most `block` frames covering [from, to).
 template <typename Fn>
@@ -38,6 +39,29 @@ void LoopScore::AddVoice(int bus, const Voice& v) {
   if (length > frames_) throw std::length_error("LoopScore: a voice is longer than the loop");
   parts_.push_back({bus, VoiceStartFrame(v) % frames_, length, false, members_.size(), 1});
   members_.push_back({v, 0, probe.Length()});
+}
+
+void LoopScore::AddVoices(int bus, const std::vector<Voice>& voices) {
+  const std::size_t first = members_.size();
+  std::size_t frames = 0, start = 0;
+  for (const Voice& v : voices) {
+    if (frames_ == 0 || v.gain == 0.0f || bus < 0 || bus >= kBuses) continue;
+    const VoiceStream probe(v);
+    if (probe.Length() <= 0) continue;
+    const std::size_t at = VoiceStartFrame(v) % frames_;
+    // Voices that start elsewhere are parts of their own (order kept: nothing is between).
+    if (members_.size() > first && at != start) {
+      parts_.push_back({bus, start, frames, false, first, members_.size() - first});
+      AddVoices(bus, std::vector<Voice>(voices.begin() + (&v - voices.data()), voices.end()));
+      return;
+    }
+    if (static_cast<std::size_t>(probe.Length()) > frames_)
+      throw std::length_error("LoopScore: a voice is longer than the loop");
+    start = at;
+    frames = std::max(frames, static_cast<std::size_t>(probe.Length()));
+    members_.push_back({v, 0, probe.Length()});
+  }
+  if (members_.size() > first) parts_.push_back({bus, start, frames, false, first, members_.size() - first});
 }
 
 void LoopScore::AddGroup(int bus, const std::vector<Voice>& voices, std::size_t groupFrames, std::size_t at) {
@@ -112,12 +136,23 @@ void LoopScore::RenderBlock(State& st, unsigned buses, std::size_t at, std::size
       // A group is summed on its own first, then added, as a separate buffer would be.
       float* into = p.group ? scratch : dst;
       if (p.group) std::fill(scratch, scratch + 2 * count, 0.0f);
+      // Members in order; runs of them that sound over the same frames go together.
+      VoiceStream* run[kMaxRun];
+      std::size_t runLength = 0, runFrom = 0, runTo = 0;
+      auto flush = [&] {
+        if (runLength) VoiceStream::RenderEach(run, runLength, into + 2 * (runFrom - partAt), static_cast<long>(runTo - runFrom));
+        runLength = 0;
+      };
       for (std::size_t k = p.first; k < p.first + p.count; ++k) {
         const Member& m = members_[k];
         const std::size_t from = std::max(partAt, m.offset);
         const std::size_t to = std::min(partAt + count, m.offset + static_cast<std::size_t>(m.frames));
-        if (from < to) voices[k].Render(into + 2 * (from - partAt), static_cast<long>(to - from));
+        if (from >= to) continue;
+        if (runLength == kMaxRun || (runLength && (from != runFrom || to != runTo))) flush();
+        runFrom = from, runTo = to;
+        run[runLength++] = &voices[k];
       }
+      flush();
       if (p.group)
         for (std::size_t i = 0; i < 2 * count; ++i) dst[i] += scratch[i];
     }

@@ -38,6 +38,9 @@ class LoopScore {
   std::size_t Frames() const { return frames_; }
   // A voice on `bus`, as MixBuffer::AddVoice adds it to a circular buffer.
   void AddVoice(int bus, const Voice& v);
+  // Voices added one after another, as AddVoice on each (voices that start together are
+  // rendered side by side).
+  void AddVoices(int bus, const std::vector<Voice>& voices);
   // Voices summed on their own, as into a one-shot MixBuffer `groupFrames` long, and that sum
   // mixed in at loop frame `at`, as MixBuffer::Mix does: how a chord rendered once and used in
   // several bars is written.

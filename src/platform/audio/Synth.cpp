@@ -356,6 +356,133 @@ long VoiceStream::RenderAs(float* out, long frames) {
   return stop > first ? stop - first : 0;
 }
 
+bool VoiceStream::RunsWith(const VoiceStream& o) const {
+  const VoicePlan &a = plan_, &b = o.plan_;
+  if (a.wave != b.wave || a.length != b.length || a.fadeFrames != b.fadeFrames || a.glideFrames != b.glideFrames ||
+      a.useLp != b.useLp || a.twoPole != b.twoPole || a.useHp != b.useHp || i_ != o.i_ || seg_ != o.seg_ ||
+      count_ != o.count_)
+    return false;
+  for (int k = 0; k < count_; ++k)
+    if (segments_[k].end != o.segments_[k].end) return false;
+  return true;
+}
+
+void VoiceStream::RenderEach(VoiceStream* const* voices, std::size_t count, float* out, long frames) {
+  constexpr int kLanes = 4;
+  std::size_t k = 0;
+  while (k < count) {
+    bool together = k + kLanes <= count;
+    for (int l = 1; together && l < kLanes; ++l) together = voices[k]->RunsWith(*voices[k + static_cast<std::size_t>(l)]);
+    if (!together) {
+      voices[k++]->Render(out, frames);
+      continue;
+    }
+    switch (voices[k]->plan_.wave) {
+      case Wave::Sine: RenderLanes<Wave::Sine, kLanes>(voices + k, out, frames); break;
+      case Wave::Triangle: RenderLanes<Wave::Triangle, kLanes>(voices + k, out, frames); break;
+      case Wave::Square: RenderLanes<Wave::Square, kLanes>(voices + k, out, frames); break;
+      case Wave::Saw: RenderLanes<Wave::Saw, kLanes>(voices + k, out, frames); break;
+      case Wave::Noise: RenderLanes<Wave::Noise, kLanes>(voices + k, out, frames); break;
+    }
+    k += kLanes;
+  }
+}
+
+// RenderAs for N voices at once: each lane does exactly what RenderAs does for its voice,
+// and the lanes' samples are added frame by frame in voice order.
+template <Wave W, int N>
+void VoiceStream::RenderLanes(VoiceStream* const* v, float* out, long frames) {
+  VoiceStream& v0 = *v[0];
+  const VoicePlan& p0 = v0.plan_;
+  const long stop = std::min(p0.length, v0.i_ + std::max(0L, frames));
+  const long first = v0.i_;
+  long i = v0.i_;
+  int seg = v0.seg_;
+  const VoicePlan* p[N];
+  float level[N], phase[N], dt[N], invDt[N], duty[N];
+  double hz[N], cutoff[N];
+  OnePoleLowPass lp1[N], lp2[N];
+  OnePoleHighPass hp[N];
+  NoiseSource noise[N];
+  for (int l = 0; l < N; ++l) {
+    const VoiceStream& s = *v[l];
+    p[l] = &s.plan_;
+    level[l] = s.level_, phase[l] = s.phase_, dt[l] = s.dt_, invDt[l] = s.invDt_, duty[l] = s.duty_;
+    hz[l] = s.hz_, cutoff[l] = s.cutoff_, lp1[l] = s.lp1_, lp2[l] = s.lp2_, hp[l] = s.hp_, noise[l] = s.noise_;
+  }
+  const bool useLp = p0.useLp, twoPole = p0.twoPole, useHp = p0.useHp;
+  const long glideFrames = p0.glideFrames;
+  constexpr int kBlock = 256;
+  float block[N][kBlock];
+  while (i < stop) {
+    int filled = 0;
+    const long blockStart = i;
+    while (i < stop && filled <= kBlock - kControlPeriod) {
+      if (i > 0 && (i & (kControlPeriod - 1)) == 0) {
+        for (int l = 0; l < N; ++l) {
+          const VoicePlan& q = *p[l];
+          if (q.dutyLfo)
+            duty[l] = std::clamp(q.duty + q.dutyLfoDepth * static_cast<float>(std::sin(kTwoPi * q.dutyLfoHz * i / kSr)),
+                                 0.05f, 0.95f);
+          if (q.useLp && q.cutoffRatio != 1.0) {
+            cutoff[l] *= q.cutoffRatio;
+            lp1[l].SetCutoff(static_cast<float>(cutoff[l]));
+            lp2[l].SetCutoff(static_cast<float>(cutoff[l]));
+          }
+        }
+      }
+      while (seg < v0.count_ - 1 && i >= v0.segments_[seg].end) ++seg;
+      const long end =
+          std::min({stop, (i / kControlPeriod + 1) * kControlPeriod, std::max(v0.segments_[seg].end, i + 1)});
+      float mul[N], add[N];
+      for (int l = 0; l < N; ++l) mul[l] = v[l]->segments_[seg].mul, add[l] = v[l]->segments_[seg].add;
+      for (; i < end; ++i) {
+#pragma GCC unroll 4
+        for (int l = 0; l < N; ++l) {
+          level[l] = level[l] * mul[l] + add[l];
+          float s = WaveSample<W>(phase[l], dt[l], invDt[l], duty[l], noise[l]);
+          phase[l] += dt[l];
+          if (phase[l] >= 1.0f) phase[l] -= 1.0f;
+          if (i < glideFrames) {
+            hz[l] *= p[l]->glideRatio;
+            dt[l] = static_cast<float>(std::clamp(hz[l] / kSampleRate, 0.0, 0.5));
+            invDt[l] = dt[l] > 0 ? 1.0f / dt[l] : 0.0f;
+          }
+          if (useLp) {
+            s = lp1[l].Process(s);
+            if (twoPole) s = lp2[l].Process(s);
+          }
+          if (useHp) s = hp[l].Process(s);
+          block[l][filled] = s * level[l];
+        }
+        ++filled;
+      }
+    }
+    const long fadeFrom = p0.length - p0.fadeFrames;
+    for (int k = std::max(0, static_cast<int>(fadeFrom - blockStart)); k < filled; ++k) {
+      const float fade = static_cast<float>(p0.length - (blockStart + k)) / static_cast<float>(p0.fadeFrames);
+      for (int l = 0; l < N; ++l) block[l][k] *= fade;
+    }
+    if (out) {
+      float* o = out + 2 * (blockStart - first);
+      for (int k = 0; k < filled; ++k) {
+        float left = o[2 * k], right = o[2 * k + 1];
+        for (int l = 0; l < N; ++l) {
+          left += block[l][k] * p[l]->gl;
+          right += block[l][k] * p[l]->gr;
+        }
+        o[2 * k] = left, o[2 * k + 1] = right;
+      }
+    }
+  }
+  for (int l = 0; l < N; ++l) {
+    VoiceStream& s = *v[l];
+    s.i_ = i, s.seg_ = seg, s.level_ = level[l], s.phase_ = phase[l], s.dt_ = dt[l], s.invDt_ = invDt[l];
+    s.duty_ = duty[l], s.hz_ = hz[l], s.cutoff_ = cutoff[l], s.lp1_ = lp1[l], s.lp2_ = lp2[l], s.hp_ = hp[l];
+    s.noise_ = noise[l];
+  }
+}
+
 // ---- EchoLine ------------------------------------------------------------------------------
 
 EchoLine::EchoLine(std::size_t delayFrames, float feedback, float wet)

@@ -178,10 +178,18 @@ class VoiceStream {
   // Adds the next min(frames, what is left) frames to `out` (interleaved L R) and returns
   // how many; `out` may be null to pass over them without output.
   long Render(float* out, long frames);
+  // Renders `count` voices into `out` as Render on each in turn would (the same samples and
+  // the same order of addition), for the same number of frames. Voices that share their
+  // wave, length, envelope timing, filters' layout and position (a chord) are run side by
+  // side, which keeps more of the processor busy.
+  static void RenderEach(VoiceStream* const* voices, std::size_t count, float* out, long frames);
 
  private:
   template <Wave W>
   long RenderAs(float* out, long frames);
+  template <Wave W, int N>
+  static void RenderLanes(VoiceStream* const* voices, float* out, long frames);
+  bool RunsWith(const VoiceStream& o) const;
   struct Segment {
     long end;
     float mul, add;
