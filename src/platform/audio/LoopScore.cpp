@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 namespace platform::synth {
 
@@ -16,6 +18,28 @@ constexpr float kMasterHighPassHz = 20.0f;
 constexpr std::size_t kMaxRun = 8;
 
 // Calls fn(at, n) for blocks of at most `block` frames covering [from, to).
+// Runs a job on a second thread, or at once on this one where no thread can be started
+// (the browser page); joined when it goes out of scope.
+class ParallelJob {
+ public:
+  template <typename Fn>
+  explicit ParallelJob(Fn& job) {
+    try {
+      thread_ = std::thread([&job] { job(); });
+    } catch (const std::system_error&) {
+      job();
+    }
+  }
+  ~ParallelJob() {
+    if (thread_.joinable()) thread_.join();
+  }
+  ParallelJob(const ParallelJob&) = delete;
+  ParallelJob& operator=(const ParallelJob&) = delete;
+
+ private:
+  std::thread thread_;
+};
+
 template <typename Fn>
 void ForBlocks(std::size_t from, std::size_t to, std::size_t block, Fn&& fn) {
   for (std::size_t at = from; at < to; at += block) fn(at, std::min(block, to - at));
@@ -148,6 +172,10 @@ void LoopScore::RenderBlock(State& st, unsigned buses, std::size_t at, std::size
         const std::size_t from = std::max(partAt, m.offset);
         const std::size_t to = std::min(partAt + count, m.offset + static_cast<std::size_t>(m.frames));
         if (from >= to) continue;
+        // A voice first met past its start (a pass that begins inside the loop) is brought
+        // there without output.
+        const long want = static_cast<long>(from - m.offset);
+        if (voices[k].Position() < want) voices[k].Render(nullptr, want - voices[k].Position());
         if (runLength == kMaxRun || (runLength && (from != runFrom || to != runTo))) flush();
         runFrom = from, runTo = to;
         run[runLength++] = &voices[k];
@@ -179,38 +207,61 @@ AudioClip LoopScore::Render(std::string name, float peakDb, float driveDb, const
   unsigned char* const keep = reinterpret_cast<unsigned char*>(clip.samples.data());
   auto kept = [&](std::size_t frame) { return keep + 2 * sizeof(float) * (frame - half); };
 
-  // Pass 1: bus 1 alone. It feeds the echo what it hears before the loop's start (the last
-  // `warm` frames, round the loop as often as it takes) and keeps the second half's bus 1.
+  // Pass 1: bus 1 alone, feeding the echo what it hears before the loop's start (the last
+  // `warm` frames, round the loop as often as it takes). The second half's bus 1 is kept; it
+  // is made on a second thread where there is one, while this one makes the first half.
   const bool echoOn = echoDelay_ > 0 && echoDelay_ < total && echoFeedback_ > 0.0f;
   EchoLine echo(echoOn ? echoDelay_ : 1, echoFeedback_, echoWet_);
+  std::atomic<bool> failed{false};
+  auto fail = [&] {
+    if (!failed && stopped()) failed = true;
+    return failed.load();
+  };
+  auto keepBus1 = [&] {
+    State st = start;
+    std::vector<float> own(2 * kBlockFrames), ownScratch(2 * kBlockFrames);
+    float* const into[kBuses] = {nullptr, own.data()};
+    ForBlocks(half, total, kBlockFrames, [&](std::size_t at, std::size_t n) {
+      if (fail()) return;
+      std::fill(own.begin(), own.begin() + static_cast<long>(2 * n), 0.0f);
+      RenderBlock(st, 2u, at, n, into, ownScratch.data());
+      std::memcpy(kept(at), own.data(), 2 * sizeof(float) * n);
+    });
+  };
   {
     const std::size_t warm = echoOn ? EchoWarmFrames(echoDelay_) : 0;
     const std::size_t firstLap = warm % total ? warm % total : std::min(warm, total);
-    std::size_t laps = warm > firstLap ? (warm - firstLap) / total : 0;
-    State st = start;
-    bool failed = false;
-    ForBlocks(0, total, kBlockFrames, [&](std::size_t at, std::size_t n) {
-      if (failed || (failed = stopped())) return;
-      std::fill(bus1.begin(), bus1.begin() + static_cast<long>(2 * n), 0.0f);
-      RenderBlock(st, 2u, at, n, out, scratch.data());
-      const std::size_t from = std::max(at, total - firstLap);
-      if (echoOn && from < at + n) echo.Warm(bus1.data() + 2 * (from - at), at + n - from);
-      if (at + n > half) {
-        const std::size_t k = std::max(at, half);
-        std::memcpy(kept(k), bus1.data() + 2 * (k - at), 2 * sizeof(float) * (at + n - k));
+    const std::size_t warmFrom = total - firstLap;
+    {
+      ParallelJob second(keepBus1);
+      State st = start;
+      if (warmFrom < half) {
+        ForBlocks(0, half, kBlockFrames, [&](std::size_t at, std::size_t n) {
+          if (fail() || at + n <= warmFrom) return;
+          std::fill(bus1.begin(), bus1.begin() + static_cast<long>(2 * n), 0.0f);
+          RenderBlock(st, 2u, at, n, out, scratch.data());
+          const std::size_t from = std::max(at, warmFrom);
+          echo.Warm(bus1.data() + 2 * (from - at), at + n - from);
+        });
       }
-    });
-    for (; laps > 0 && !failed; --laps) {
+    }
+    if (failed) return {};
+    for (std::size_t f = std::max(warmFrom, half); f < total; f += kBlockFrames) {
+      const std::size_t n = std::min(kBlockFrames, total - f);
+      std::memcpy(bus1.data(), kept(f), 2 * sizeof(float) * n);
+      echo.Warm(bus1.data(), n);
+    }
+    for (std::size_t laps = warm > firstLap ? (warm - firstLap) / total : 0; laps > 0 && !fail(); --laps) {
       State lap = start;
       ForBlocks(0, total, kBlockFrames, [&](std::size_t at, std::size_t n) {
-        if (failed || (failed = stopped())) return;
+        if (fail()) return;
         std::fill(bus1.begin(), bus1.begin() + static_cast<long>(2 * n), 0.0f);
         RenderBlock(lap, 2u, at, n, out, scratch.data());
         echo.Warm(bus1.data(), n);
       });
     }
-    if (failed) return {};
   }
+  if (failed) return {};
 
   // The mix before the master's gain at loop frames [at, at + n): both buses, the echo, the
   // sum. With `keptBus1` the second half's bus 1 is the one pass 1 kept.
@@ -242,9 +293,8 @@ AudioClip LoopScore::Render(std::string name, float peakDb, float driveDb, const
     State st = start;
     EchoLine line = echo;
     float tailPeak = 0.0f;
-    bool failed = false;
     auto block = [&](std::size_t at, std::size_t n) {
-      if (failed || (failed = stopped())) return;
+      if (fail()) return;
       mixBlock(st, line, at, n, fromRest);
       const float* x = bus0.data();
       if (fromRest && at < headFrames)
@@ -307,9 +357,8 @@ AudioClip LoopScore::Render(std::string name, float peakDb, float driveDb, const
     State st = start;
     EchoLine line = echo;
     OnePoleHighPass l = trueL, r = trueR;
-    bool failed = false;
     ForBlocks(0, half, kBlockFrames, [&](std::size_t at, std::size_t n) {
-      if (failed || (failed = stopped())) return;
+      if (fail()) return;
       mixBlock(st, line, at, n, false);
       for (std::size_t f = 0; f < n; ++f) {
         const std::int16_t s[2] = {finish(l.Process(bus0[2 * f])), finish(r.Process(bus0[2 * f + 1]))};
