@@ -362,10 +362,9 @@ void RenderRhythm(const Grid& g, LoopScore& score) {
   }
 }
 
-// The loop, written as a score and rendered in blocks: pads and rhythm on one bus, the
-// plucked and struck parts on the other with a dotted-eighth ping-pong echo. `stop` (the
-// library is going away) ends the work with an empty clip.
-AudioClip MakeMusic(const std::atomic<bool>& stop) {
+// The parts are written as a score: pads and rhythm on one bus, the plucked and struck parts
+// on the other with a dotted-eighth ping-pong echo.
+LoopScore MakeMusicScore() {
   const Grid g;
   LoopScore score(g.frames);
   RenderArpeggio(g, score);
@@ -373,8 +372,11 @@ AudioClip MakeMusic(const std::atomic<bool>& stop) {
   score.SetEcho(0.75f * g.beat, 0.33f, 0.45f);
   RenderPads(g, score);
   RenderRhythm(g, score);
-  return score.Render("music", kMusicPeakDb, 1.5f, &stop);
+  return score;
 }
+
+// `stop` (the library is going away) ends the work with an empty clip.
+AudioClip MakeMusic(const std::atomic<bool>& stop) { return MakeMusicScore().Render("music", kMusicPeakDb, 1.5f, &stop); }
 
 }  // namespace
 
@@ -444,6 +446,8 @@ std::vector<const AudioClip*> SoundLibrary::All() const {
   return {&click_, &blockSelect_, &blockPlace_, &lineClear_[0], &lineClear_[1],
           &lineClear_[2], &lineClear_[3], &gameOver_, &Music()};
 }
+
+LoopScore MusicScore() { return MakeMusicScore(); }
 
 void AssignDefaultSounds(AudioManager& audio) {
   const SoundLibrary& lib = SoundLibrary::Get();
