@@ -18,9 +18,8 @@ using namespace platform::synth;
 
 namespace {
 
-// Effects peak here; the music sits 9 dB lower.
+// Effects peak here; the music (kMusicPeakDb) sits 9 dB lower.
 constexpr float kEffectPeakDb = -3.0f;
-constexpr float kMusicPeakDb = -12.0f;
 
 Voice Tone(Wave wave, float start, float hz, Envelope env, float gain, float pan = 0.0f) {
   Voice v;

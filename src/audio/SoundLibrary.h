@@ -70,6 +70,8 @@ class SoundLibrary {
 // The music loop: 8 bars at 75 beats a minute (25.6 s).
 inline constexpr float kMusicBpm = 75.0f;
 inline constexpr int kMusicBars = 8;
+// The music's peak (the effects peak at -3 dBFS).
+inline constexpr float kMusicPeakDb = -12.0f;
 
 // The music loop as the score it is rendered from (tests, tools).
 platform::synth::LoopScore MusicScore();
