@@ -305,13 +305,16 @@ AudioClip LoopScore::Render(std::string name, float peakDb, float driveDb, const
           trueR.Process(x[2 * (f - at) + 1]);
         }
       }
+      float* y = bus0.data();
       for (std::size_t f = 0; f < n; ++f) {
-        const float yl = l.Process(bus0[2 * f]);
-        const float yr = r.Process(bus0[2 * f + 1]);
-        bus0[2 * f] = yl;
-        bus0[2 * f + 1] = yr;
-        if (!fromRest || at + f >= headFrames) tailPeak = std::max({tailPeak, std::abs(yl), std::abs(yr)});
+        y[2 * f] = l.Process(y[2 * f]);
+        y[2 * f + 1] = r.Process(y[2 * f + 1]);
       }
+      // The peak of the frames this pass has right (from rest: those past the head).
+      const std::size_t from = fromRest && at < headFrames ? std::min(n, headFrames - at) : 0;
+      float m = tailPeak;
+      for (std::size_t i = 2 * from; i < 2 * n; ++i) m = std::max(m, std::abs(y[i]));
+      tailPeak = m;
       if (at >= half) std::memcpy(kept(at), bus0.data(), 2 * sizeof(float) * n);
     };
     // Blocks end at `half`, so a block is wholly in one half.
