@@ -377,6 +377,28 @@ LoopScore MakeMusicScore() {
 // `stop` (the library is going away) ends the work with an empty clip.
 AudioClip MakeMusic(const std::atomic<bool>& stop) { return MakeMusicScore().Render("music", kMusicPeakDb, 1.5f, &stop); }
 
+// Runs a job on a thread of its own, or at once where no thread can be started (the browser
+// page); joined when it goes out of scope.
+class SideJob {
+ public:
+  template <typename Fn>
+  explicit SideJob(Fn job) {
+    try {
+      thread_ = std::thread(job);
+    } catch (const std::system_error&) {
+      job();
+    }
+  }
+  ~SideJob() {
+    if (thread_.joinable()) thread_.join();
+  }
+  SideJob(const SideJob&) = delete;
+  SideJob& operator=(const SideJob&) = delete;
+
+ private:
+  std::thread thread_;
+};
+
 }  // namespace
 
 SoundLibrary::SoundLibrary() {
@@ -384,11 +406,18 @@ SoundLibrary::SoundLibrary() {
   music_.ready = musicDone_.get_future().share();
   const auto start = std::chrono::steady_clock::now();
   {
+    // The two longest effects on threads of their own where there are threads (the effects
+    // are waited for before the game's first frame); each job writes only its own clips.
+    SideJob four([this] { lineClear_[3] = MakeLineClear(4); });
+    SideJob over([this] {
+      gameOver_ = MakeGameOver();
+      lineClear_[0] = MakeLineClear(1);
+    });
     click_ = MakeClick();
     blockSelect_ = MakeBlockSelect();
     blockPlace_ = MakeBlockPlace();
-    for (int i = 0; i < 4; ++i) lineClear_[i] = MakeLineClear(i + 1);
-    gameOver_ = MakeGameOver();
+    lineClear_[1] = MakeLineClear(2);
+    lineClear_[2] = MakeLineClear(3);
   }
   synthesisMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }

@@ -1,6 +1,6 @@
 // The game's sounds, synthesised in code and kept for the process (about 6 MB of PCM, most of
-// it the music loop). The effects are made when the library is first used (a few
-// milliseconds); the music loop (rendered in blocks, see LoopScore: no work buffer over 1 MB)
+// it the music loop). The effects are made when the library is first used (about 5 ms on
+// three threads); the music loop (rendered in blocks, see LoopScore: no work buffer over 1 MB)
 // is made on worker threads once PrepareMusic asks (the game asks after its first frame, so
 // start-up does not wait for it) or when it is first needed.
 // Every effect peaks near -3 dBFS and the music near -12 dBFS, so the music sits under the
