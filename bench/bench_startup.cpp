@@ -1,8 +1,8 @@
 // Start-up: from an engine that does not exist yet to the first frame of the main menu, with
 // everything the game builds at launch (store, fonts, sprites, scene, controllers, screens,
 // ads, the synthesised sounds). Measured once per process (the sounds are made once), so the
-// benchmark runs a single iteration; run it a few times to see the spread. Also the music loop
-// on its own.
+// benchmark runs a single iteration; run it a few times to see the spread. Also the effects
+// and the music loop on their own.
 #include <benchmark/benchmark.h>
 
 #include <thread>
@@ -44,6 +44,16 @@ void BM_MusicLoop(benchmark::State& state) {
   state.counters["largest work buffer KB"] = static_cast<double>(score.LargestWorkBuffer()) / 1024.0;
 }
 BENCHMARK(BM_MusicLoop)->Unit(benchmark::kMillisecond);
+
+// The effects, which the game waits for before its first frame (a library of its own each
+// time; its music is not made).
+void BM_Effects(benchmark::State& state) {
+  for (auto _ : state) {
+    const game::SoundLibrary library;
+    benchmark::DoNotOptimize(library.Click().samples.data());
+  }
+}
+BENCHMARK(BM_Effects)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
