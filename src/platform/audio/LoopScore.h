@@ -1,6 +1,6 @@
 // A seamless music loop rendered in blocks of a few thousand frames, so that making it never
-// holds the loop in float (a 25 s stereo loop is 9 MB per float buffer; here no work buffer
-// is larger than the echo's delay line).
+// holds the loop in float (a 25 s stereo loop is 9 MB per float buffer; here the largest work
+// buffer is 512 KB).
 //
 // The loop is written as parts on two buses: bus 0 is taken as it is, bus 1 gets a
 // ping-pong echo; bus 1 is then mixed into bus 0 and the sum mastered (high-pass at 20 Hz,
@@ -9,7 +9,8 @@
 // second, mixing it into the first, then Master and ToClip: every voice carries its state
 // from block to block, and the steps that need the whole loop run as passes over it:
 //   1. bus 1 alone, feeding the echo the frames it hears before the loop's start (and keeping
-//      bus 1's second half, in the clip's own memory);
+//      bus 1's second half, in the clip's own memory; that half is made on a second thread
+//      where one can be started);
 //   2. the mastered signal before its gain, for the loop's peak (its second half kept, again
 //      in the clip's memory); the high-pass starts from rest and its state at the loop's start
 //      is known at the end, from the loop's last two seconds: the first second and a half is
@@ -72,7 +73,6 @@ class LoopScore {
     std::size_t first, count;  // members_[first, first + count)
   };
   struct State;
-  struct Pass;
   State Start() const;
   void RenderBlock(State& st, unsigned buses, std::size_t at, std::size_t n, float* const* out,
                    float* scratch) const;
