@@ -138,7 +138,9 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir, ec);
 
   const game::SoundLibrary library;
-  std::printf("synthesis: %.1f ms for %zu clips\n\n", library.SynthesisMilliseconds(), library.All().size());
+  std::printf("synthesis: %.1f ms for %zu clips; the music's largest work buffer %.0f KB\n\n",
+              library.SynthesisMilliseconds(), library.All().size(),
+              static_cast<double>(game::MusicScore().LargestWorkBuffer()) / 1024.0);
   std::printf("%-12s %7s %8s %8s %9s %9s %8s  %s\n", "clip", "seconds", "peak dB", "rms dB", "dc dB", "seam/p99",
               "centroid", "octave bands dB rel. total: <63 125 250 500 1k 2k 4k 8k 16k >16k");
   int failures = 0;

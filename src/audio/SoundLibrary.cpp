@@ -2,13 +2,13 @@
 
 #include <array>
 #include <chrono>
-#include <functional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "audio/AudioManager.h"
 #include "audio/BackgroundMusic.h"
+#include "platform/audio/LoopScore.h"
 #include "platform/audio/Synth.h"
 
 namespace game {
@@ -18,9 +18,8 @@ using namespace platform::synth;
 
 namespace {
 
-// Effects peak here; the music sits 9 dB lower.
+// Effects peak here; the music (kMusicPeakDb) sits 9 dB lower.
 constexpr float kEffectPeakDb = -3.0f;
-constexpr float kMusicPeakDb = -12.0f;
 
 Voice Tone(Wave wave, float start, float hz, Envelope env, float gain, float pan = 0.0f) {
   Voice v;
@@ -35,7 +34,8 @@ Voice Tone(Wave wave, float start, float hz, Envelope env, float gain, float pan
 
 // A struck metal bar (glockenspiel, celesta): the fundamental and two softer overtones that
 // die sooner, which is what makes it read as "struck" rather than "beeped".
-void Bell(MixBuffer& b, float t, float note, float gain, float pan, float tau) {
+template <typename Into>
+void Bell(Into& b, float t, float note, float gain, float pan, float tau) {
   const float hz = MidiToHz(note);
   b.AddVoice(Tone(Wave::Sine, t, hz, Envelope::Pluck(0.002f, tau), gain, pan));
   b.AddVoice(Tone(Wave::Sine, t, hz * 2.0f, Envelope::Pluck(0.001f, tau * 0.35f), gain * 0.28f, pan));
@@ -43,7 +43,8 @@ void Bell(MixBuffer& b, float t, float note, float gain, float pan, float tau) {
 }
 
 // A soft mallet (marimba-like): rounder than the bell, a hollow fourth-harmonic knock.
-void Mallet(MixBuffer& b, float t, float note, float gain, float pan, float tau) {
+template <typename Into>
+void Mallet(Into& b, float t, float note, float gain, float pan, float tau) {
   const float hz = MidiToHz(note);
   b.AddVoice(Tone(Wave::Sine, t, hz, Envelope::Pluck(0.003f, tau), gain, pan));
   b.AddVoice(Tone(Wave::Sine, t, hz * 4.0f, Envelope::Pluck(0.001f, tau * 0.12f), gain * 0.18f, pan));
@@ -249,11 +250,23 @@ struct Grid {
   float BarStart(int b) const { return bar * static_cast<float>(b); }
 };
 
+// The music's two buses: bus 1 gets the echo.
+constexpr int kPadBus = 0;
+constexpr int kPluckBus = 1;
+
+// One bus of the score, for the helpers that add voices.
+struct Bus {
+  LoopScore& score;
+  int bus;
+  void AddVoice(const Voice& v) { score.AddVoice(bus, v); }
+};
+
 // Pad: pulse waves whose width drifts slowly, darkened by a two-pole low-pass. Each chord
 // swells in and its release overlaps the next one (the last wraps into the first). A
-// voicing that comes back is rendered once and mixed in at each of its bars.
-void RenderPads(const Grid& g, MixBuffer& out) {
-  auto addChord = [&](MixBuffer& into, const std::array<float, 4>& voicing, float at) {
+// voicing that comes back is summed on its own and mixed in at each of its bars.
+void RenderPads(const Grid& g, LoopScore& out) {
+  auto chord = [&](const std::array<float, 4>& voicing, float at) {
+    std::vector<Voice> voices;
     for (std::size_t n = 0; n < voicing.size(); ++n) {
       Voice v = Tone(Wave::Square, at, MidiToHz(voicing[n] + (n % 2 ? 0.06f : -0.06f)),
                      Envelope::Adsr(0.9f, 1.2f, 0.75f, 1.6f, g.bar), 0.10f, (static_cast<float>(n) - 1.5f) * 0.35f);
@@ -263,8 +276,9 @@ void RenderPads(const Grid& g, MixBuffer& out) {
       v.lowpassHz = 1000.0f;
       v.lowpassStages = 2;
       v.phase = 0.25f * static_cast<float>(n);
-      into.AddVoice(v);
+      voices.push_back(v);
     }
+    return voices;
   };
   std::array<bool, kMusicBars> done{};
   for (int b = 0; b < kMusicBars; ++b) {
@@ -274,14 +288,14 @@ void RenderPads(const Grid& g, MixBuffer& out) {
     for (int o = b + 1; o < kMusicBars; ++o)
       if (kBars[static_cast<std::size_t>(o)].pad == voicing) same.push_back(o);
     if (same.empty()) {
-      addChord(out, voicing, g.BarStart(b));
+      out.AddVoices(kPadBus, chord(voicing, g.BarStart(b)));
       continue;
     }
-    MixBuffer chord(g.bar + 1.7f);
-    addChord(chord, voicing, 0.0f);
+    const std::vector<Voice> voices = chord(voicing, 0.0f);
+    const std::size_t frames = MixBuffer::FramesFor(g.bar + 1.7f);
     same.insert(same.begin(), b);
     for (int o : same) {
-      out.Mix(chord, 1.0f, g.framesPerBar * static_cast<std::size_t>(o));
+      out.AddGroup(kPadBus, voices, frames, g.framesPerBar * static_cast<std::size_t>(o));
       done[static_cast<std::size_t>(o)] = true;
     }
   }
@@ -289,7 +303,8 @@ void RenderPads(const Grid& g, MixBuffer& out) {
 
 // Arpeggio: eighth notes over the chord an octave above the pad, a soft plucked triangle
 // with a faint sine an octave up; rising figures in the first half, falling in the second.
-void RenderArpeggio(const Grid& g, MixBuffer& out) {
+void RenderArpeggio(const Grid& g, LoopScore& score) {
+  Bus out{score, kPluckBus};
   static constexpr std::array<int, 8> kUp = {0, 1, 2, 3, 2, 3, 1, 2};
   static constexpr std::array<int, 8> kDown = {3, 2, 1, 2, 0, 1, 2, 1};
   static constexpr std::array<float, 8> kAccent = {1.0f, 0.6f, 0.8f, 0.6f, 0.9f, 0.6f, 0.8f, 0.65f};
@@ -310,13 +325,15 @@ void RenderArpeggio(const Grid& g, MixBuffer& out) {
   }
 }
 
-void RenderMelody(const Grid& g, MixBuffer& out) {
+void RenderMelody(const Grid& g, LoopScore& score) {
+  Bus out{score, kPluckBus};
   for (const MelodyNote& m : kMelody) Bell(out, g.BarStart(m.bar) + g.beat * m.beat, m.note, 0.22f, 0.1f, m.tau);
 }
 
 // Bass and very light percussion: the root on beats 1 and 3 (an octave up the second time in
 // the second half), a soft low thump under them, a shaker on the offbeats.
-void RenderRhythm(const Grid& g, MixBuffer& out) {
+void RenderRhythm(const Grid& g, LoopScore& score) {
+  Bus out{score, kPadBus};
   NoiseSource rng(77);
   for (int b = 0; b < kMusicBars; ++b) {
     const Bar& chord = kBars[static_cast<std::size_t>(b)];
@@ -344,51 +361,43 @@ void RenderRhythm(const Grid& g, MixBuffer& out) {
   }
 }
 
-// Runs a job on a worker thread, or at once on this thread when no thread can be started.
-// Each job writes only its own buffer, so the result does not depend on the threads.
-class Job {
+// The parts are written as a score: pads and rhythm on one bus, the plucked and struck parts
+// on the other with a dotted-eighth ping-pong echo.
+LoopScore MakeMusicScore() {
+  const Grid g;
+  LoopScore score(g.frames);
+  RenderArpeggio(g, score);
+  RenderMelody(g, score);
+  score.SetEcho(0.75f * g.beat, 0.33f, 0.45f);
+  RenderPads(g, score);
+  RenderRhythm(g, score);
+  return score;
+}
+
+// `stop` (the library is going away) ends the work with an empty clip.
+AudioClip MakeMusic(const std::atomic<bool>& stop) { return MakeMusicScore().Render("music", kMusicPeakDb, 1.5f, &stop); }
+
+// Runs a job on a thread of its own, or at once where no thread can be started (the browser
+// page); joined when it goes out of scope.
+class SideJob {
  public:
-  explicit Job(std::function<void()> job) {
+  template <typename Fn>
+  explicit SideJob(Fn job) {
     try {
       thread_ = std::thread(job);
     } catch (const std::system_error&) {
       job();
     }
   }
-  ~Job() { Join(); }
-  Job(const Job&) = delete;
-  Job& operator=(const Job&) = delete;
-  void Join() {
+  ~SideJob() {
     if (thread_.joinable()) thread_.join();
   }
+  SideJob(const SideJob&) = delete;
+  SideJob& operator=(const SideJob&) = delete;
 
  private:
   std::thread thread_;
 };
-
-// The parts are rendered side by side into two buffers and then summed. `stop` (the library
-// is going away) ends the work between parts with an empty clip.
-AudioClip MakeMusic(const std::atomic<bool>& stop) {
-  const Grid g;
-  MixBuffer mix = MixBuffer::OfFrames(g.frames, true);
-  MixBuffer plucks = MixBuffer::OfFrames(g.frames, true);
-  {
-    Job struck([&] {
-      RenderArpeggio(g, plucks);
-      if (stop) return;
-      RenderMelody(g, plucks);
-      if (stop) return;
-      // A dotted-eighth ping-pong echo on the plucked and struck parts.
-      plucks.Echo(0.75f * g.beat, 0.33f, 0.45f);
-    });
-    RenderPads(g, mix);
-    if (!stop) RenderRhythm(g, mix);
-  }
-  if (stop) return {};
-  mix.Mix(plucks);
-  mix.Master(kMusicPeakDb);
-  return mix.ToClip("music");
-}
 
 }  // namespace
 
@@ -397,11 +406,18 @@ SoundLibrary::SoundLibrary() {
   music_.ready = musicDone_.get_future().share();
   const auto start = std::chrono::steady_clock::now();
   {
+    // The two longest effects on threads of their own where there are threads (the effects
+    // are waited for before the game's first frame); each job writes only its own clips.
+    SideJob four([this] { lineClear_[3] = MakeLineClear(4); });
+    SideJob over([this] {
+      gameOver_ = MakeGameOver();
+      lineClear_[0] = MakeLineClear(1);
+    });
     click_ = MakeClick();
     blockSelect_ = MakeBlockSelect();
     blockPlace_ = MakeBlockPlace();
-    for (int i = 0; i < 4; ++i) lineClear_[i] = MakeLineClear(i + 1);
-    gameOver_ = MakeGameOver();
+    lineClear_[1] = MakeLineClear(2);
+    lineClear_[2] = MakeLineClear(3);
   }
   synthesisMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -458,6 +474,8 @@ std::vector<const AudioClip*> SoundLibrary::All() const {
   return {&click_, &blockSelect_, &blockPlace_, &lineClear_[0], &lineClear_[1],
           &lineClear_[2], &lineClear_[3], &gameOver_, &Music()};
 }
+
+LoopScore MusicScore() { return MakeMusicScore(); }
 
 void AssignDefaultSounds(AudioManager& audio) {
   const SoundLibrary& lib = SoundLibrary::Get();

@@ -1,8 +1,8 @@
 // The game's sounds, synthesised in code and kept for the process (about 6 MB of PCM, most of
-// it the music loop). The effects are made when the library is first used (a few
-// milliseconds); the music loop, which takes about 70-130 ms in a release build and 18 MB of
-// work buffers, is made on worker threads once PrepareMusic asks (the game asks after its first
-// frame, so start-up neither waits for it nor holds its buffers) or when it is first needed.
+// it the music loop). The effects are made when the library is first used (about 5 ms on
+// three threads); the music loop (rendered in blocks, see LoopScore: no work buffer over 1 MB)
+// is made on worker threads once PrepareMusic asks (the game asks after its first frame, so
+// start-up does not wait for it) or when it is first needed.
 // Every effect peaks near -3 dBFS and the music near -12 dBFS, so the music sits under the
 // effects. All in C major, so an effect played over the music never clashes with it.
 //
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/LoopScore.h"
 
 namespace game {
 
@@ -69,6 +70,11 @@ class SoundLibrary {
 // The music loop: 8 bars at 75 beats a minute (25.6 s).
 inline constexpr float kMusicBpm = 75.0f;
 inline constexpr int kMusicBars = 8;
+// The music's peak (the effects peak at -3 dBFS).
+inline constexpr float kMusicPeakDb = -12.0f;
+
+// The music loop as the score it is rendered from (tests, tools).
+platform::synth::LoopScore MusicScore();
 
 // Scene builders call these for managers whose clip fields they left empty.
 void AssignDefaultSounds(AudioManager& audio);

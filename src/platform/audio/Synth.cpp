@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace platform::synth {
@@ -141,6 +142,9 @@ void OnePoleHighPass::SetCutoff(float hz) {
   a_ = LowPassCoefficient(hz);
   b_ = 1.0f - a_;
 }
+bool OnePoleHighPass::SameState(const OnePoleHighPass& o) const {
+  return std::memcmp(&lp_, &o.lp_, sizeof lp_) == 0 && a_ == o.a_ && b_ == o.b_;
+}
 
 // ---- Envelope ------------------------------------------------------------------------------
 
@@ -170,8 +174,11 @@ float Envelope::Length() const {
 
 // ---- MixBuffer -----------------------------------------------------------------------------
 
-MixBuffer::MixBuffer(float seconds, bool circular)
-    : data_(2 * static_cast<std::size_t>(std::max(0.0f, seconds) * kSr + 0.5f), 0.0f), circular_(circular) {}
+std::size_t MixBuffer::FramesFor(float seconds) {
+  return static_cast<std::size_t>(std::max(0.0f, seconds) * kSr + 0.5f);
+}
+
+MixBuffer::MixBuffer(float seconds, bool circular) : data_(2 * FramesFor(seconds), 0.0f), circular_(circular) {}
 
 MixBuffer MixBuffer::OfFrames(std::size_t frames, bool circular) {
   MixBuffer b(0.0f, circular);
@@ -184,161 +191,28 @@ std::size_t MixBuffer::Wrap(std::size_t frame) const {
   return n ? frame % n : 0;
 }
 
-namespace {
+// ---- VoiceStream ---------------------------------------------------------------------------
 
-// Everything the inner loop needs, worked out once per voice.
-struct VoicePlan {
-  long length = 0;
-  double hz = 0;
-  double glideRatio = 1.0;
-  long glideFrames = 0;
-  bool pluck = true;
-  long attackFrames = 0;
-  long holdFrames = 0;
-  float sustainStep = 0;  // sustain * (1 - decayK)
-  float decayK = 1;
-  float releaseK = 1;
-  long fadeFrames = 1;
-  bool useLp = false, twoPole = false, useHp = false;
-  double cutoff = 0, cutoffRatio = 1.0;
-  float hpHz = 0;
-  bool dutyLfo = false;
-  float duty = 0.5f, dutyLfoHz = 0, dutyLfoDepth = 0;
-  float gl = 0, gr = 0;
-  double phase = 0;
-  std::uint32_t seed = 1;
-};
-
-template <Wave W>
-void RenderVoice(const VoicePlan& p, float* d, std::size_t frames, std::size_t f, bool circular) {
-  NoiseSource noise(p.seed);
-  OnePoleLowPass lp1, lp2;
-  OnePoleHighPass hp;
-  double cutoff = p.cutoff;
-  if (p.useLp) {
-    lp1.SetCutoff(static_cast<float>(cutoff));
-    lp2.SetCutoff(static_cast<float>(cutoff));
-  }
-  if (p.useHp) hp.SetCutoff(p.hpHz);
-  // Phase and increment in single precision: wrapped to 0..1 they keep the pitch to a
-  // fraction of a cent and the phase noise far below 16 bits.
-  float phase = static_cast<float>(p.phase);
-  double hz = p.hz;
-  float dt = static_cast<float>(std::clamp(hz / kSampleRate, 0.0, 0.5));
-  float invDt = dt > 0 ? 1.0f / dt : 0.0f;
-  float duty = std::clamp(p.duty, 0.05f, 0.95f);
-  const long length = circular ? p.length : std::min<long>(p.length, static_cast<long>(frames - f));
-
-  // The envelope as segments over which level = level * mul + add: a linear attack, then
-  // exponential decay towards the sustain level (or towards zero for a pluck), then release.
-  struct Segment {
-    long end;
-    float mul, add;
-  };
-  Segment segments[3];
-  int count = 0;
-  float level = 0.0f;
-  const long releaseAt = p.pluck ? p.length : p.holdFrames;
-  if (p.attackFrames > 0) {
-    segments[count++] = {std::min(p.attackFrames, releaseAt), 1.0f, 1.0f / static_cast<float>(p.attackFrames)};
-  } else {
-    level = 1.0f;
-  }
-  if (p.pluck) {
-    segments[count++] = {p.length, p.decayK, 0.0f};
-  } else {
-    if (releaseAt > p.attackFrames) segments[count++] = {releaseAt, p.decayK, p.sustainStep};
-    segments[count++] = {p.length, p.releaseK, 0.0f};
-  }
-
-  // Samples are made in blocks, then faded at the very end and added to the buffer in
-  // separate tight loops, away from the oscillator's and filters' dependency chains.
-  constexpr int kBlock = 256;
-  float block[kBlock];
-  int filled = 0;
-  long blockStart = 0;  // voice frame of block[0]
-  auto flush = [&] {
-    const long fadeFrom = p.length - p.fadeFrames;
-    for (int k = std::max(0, static_cast<int>(fadeFrom - blockStart)); k < filled; ++k)
-      block[k] *= static_cast<float>(p.length - (blockStart + k)) / static_cast<float>(p.fadeFrames);
-    int done = 0;
-    while (done < filled) {
-      const int span = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(filled - done), frames - f));
-      float* out = d + 2 * f;
-      const float* in = block + done;
-      for (int k = 0; k < span; ++k) {
-        out[2 * k] += in[k] * p.gl;
-        out[2 * k + 1] += in[k] * p.gr;
-      }
-      done += span;
-      f += static_cast<std::size_t>(span);
-      if (f == frames) f = 0;
-    }
-    blockStart += filled;
-    filled = 0;
-  };
-
-  long i = 0;
-  int seg = 0;
-  while (i < length) {
-    // Slow controls, every kControlPeriod samples.
-    if (i > 0 && (i & (kControlPeriod - 1)) == 0) {
-      if (p.dutyLfo)
-        duty = std::clamp(p.duty + p.dutyLfoDepth * static_cast<float>(std::sin(kTwoPi * p.dutyLfoHz * i / kSr)),
-                          0.05f, 0.95f);
-      if (p.useLp && p.cutoffRatio != 1.0) {
-        cutoff *= p.cutoffRatio;
-        lp1.SetCutoff(static_cast<float>(cutoff));
-        lp2.SetCutoff(static_cast<float>(cutoff));
-      }
-    }
-    while (seg < count - 1 && i >= segments[seg].end) ++seg;
-    const long end = std::min({length, (i / kControlPeriod + 1) * kControlPeriod, std::max(segments[seg].end, i + 1)});
-    const float mul = segments[seg].mul, add = segments[seg].add;
-    for (; i < end; ++i) {
-      level = level * mul + add;
-      float s = WaveSample<W>(phase, dt, invDt, duty, noise);
-      phase += dt;
-      if (phase >= 1.0f) phase -= 1.0f;
-      if (i < p.glideFrames) {
-        hz *= p.glideRatio;
-        dt = static_cast<float>(std::clamp(hz / kSampleRate, 0.0, 0.5));
-        invDt = dt > 0 ? 1.0f / dt : 0.0f;
-      }
-      if (p.useLp) {
-        s = lp1.Process(s);
-        if (p.twoPole) s = lp2.Process(s);
-      }
-      if (p.useHp) s = hp.Process(s);
-      block[filled++] = s * level;
-    }
-    if (filled > kBlock - kControlPeriod) flush();
-  }
-  flush();
+std::size_t VoiceStartFrame(const Voice& v) {
+  return static_cast<std::size_t>(std::lround(std::max(0.0f, v.start) * kSr));
 }
 
-}  // namespace
-
-void MixBuffer::AddVoice(const Voice& v) {
-  const std::size_t frames = Frames();
-  if (frames == 0 || v.gain == 0.0f) return;
-  VoicePlan p;
+VoiceStream::VoiceStream(const Voice& v) {
+  VoicePlan& p = plan_;
+  if (v.gain == 0.0f) return;
   p.length = std::lround(v.env.Length() * kSr);
-  if (p.length <= 0) return;
-  std::size_t f = static_cast<std::size_t>(std::lround(std::max(0.0f, v.start) * kSr));
-  if (circular_) {
-    f = Wrap(f);
-  } else if (f >= frames) {
+  if (p.length <= 0) {
+    p.length = 0;
     return;
   }
-
+  p.wave = v.wave;
   p.hz = std::max(0.0f, v.hz);
   if (v.endHz > 0.0f && v.glideSeconds > 0.0f && v.hz > 0.0f) {
     p.glideFrames = std::max(1L, std::lround(v.glideSeconds * kSr));
     p.glideRatio = std::pow(static_cast<double>(v.endHz) / v.hz, 1.0 / static_cast<double>(p.glideFrames));
   }
 
-  // Envelope rates (the segments are laid out in RenderVoice).
+  // Envelope rates.
   const Envelope& e = v.env;
   p.pluck = e.pluck;
   p.attackFrames = std::max(0L, std::lround(e.attack * kSr));
@@ -369,13 +243,302 @@ void MixBuffer::AddVoice(const Voice& v) {
   p.gl = static_cast<float>(std::cos(angle) * std::sqrt(2.0)) * v.gain;
   p.gr = static_cast<float>(std::sin(angle) * std::sqrt(2.0)) * v.gain;
 
-  float* d = data_.data();
-  switch (v.wave) {
-    case Wave::Sine: RenderVoice<Wave::Sine>(p, d, frames, f, circular_); break;
-    case Wave::Triangle: RenderVoice<Wave::Triangle>(p, d, frames, f, circular_); break;
-    case Wave::Square: RenderVoice<Wave::Square>(p, d, frames, f, circular_); break;
-    case Wave::Saw: RenderVoice<Wave::Saw>(p, d, frames, f, circular_); break;
-    case Wave::Noise: RenderVoice<Wave::Noise>(p, d, frames, f, circular_); break;
+  // Starting state.
+  noise_ = NoiseSource(p.seed);
+  cutoff_ = p.cutoff;
+  if (p.useLp) {
+    lp1_.SetCutoff(static_cast<float>(cutoff_));
+    lp2_.SetCutoff(static_cast<float>(cutoff_));
+  }
+  if (p.useHp) hp_.SetCutoff(p.hpHz);
+  // Phase and increment in single precision: wrapped to 0..1 they keep the pitch to a
+  // fraction of a cent and the phase noise far below 16 bits.
+  phase_ = static_cast<float>(p.phase);
+  hz_ = p.hz;
+  dt_ = static_cast<float>(std::clamp(hz_ / kSampleRate, 0.0, 0.5));
+  invDt_ = dt_ > 0 ? 1.0f / dt_ : 0.0f;
+  duty_ = std::clamp(p.duty, 0.05f, 0.95f);
+
+  // The envelope as segments over which level = level * mul + add: a linear attack, then
+  // exponential decay towards the sustain level (or towards zero for a pluck), then release.
+  const long releaseAt = p.pluck ? p.length : p.holdFrames;
+  if (p.attackFrames > 0) {
+    segments_[count_++] = {std::min(p.attackFrames, releaseAt), 1.0f, 1.0f / static_cast<float>(p.attackFrames)};
+  } else {
+    level_ = 1.0f;
+  }
+  if (p.pluck) {
+    segments_[count_++] = {p.length, p.decayK, 0.0f};
+  } else {
+    if (releaseAt > p.attackFrames) segments_[count_++] = {releaseAt, p.decayK, p.sustainStep};
+    segments_[count_++] = {p.length, p.releaseK, 0.0f};
+  }
+}
+
+long VoiceStream::Render(float* out, long frames) {
+  switch (plan_.wave) {
+    case Wave::Sine: return RenderAs<Wave::Sine>(out, frames);
+    case Wave::Triangle: return RenderAs<Wave::Triangle>(out, frames);
+    case Wave::Square: return RenderAs<Wave::Square>(out, frames);
+    case Wave::Saw: return RenderAs<Wave::Saw>(out, frames);
+    case Wave::Noise: return RenderAs<Wave::Noise>(out, frames);
+  }
+  return 0;
+}
+
+template <Wave W>
+long VoiceStream::RenderAs(float* out, long frames) {
+  const VoicePlan& p = plan_;
+  const long stop = std::min(p.length, i_ + std::max(0L, frames));
+  const long first = i_;
+  // The running state in locals for the loops, written back at the end.
+  long i = i_;
+  int seg = seg_;
+  float level = level_, phase = phase_, dt = dt_, invDt = invDt_, duty = duty_;
+  double hz = hz_, cutoff = cutoff_;
+  OnePoleLowPass lp1 = lp1_, lp2 = lp2_;
+  OnePoleHighPass hp = hp_;
+  NoiseSource noise = noise_;
+  // Samples are made in blocks, then faded at the very end and added to the output in
+  // separate tight loops, away from the oscillator's and filters' dependency chains.
+  constexpr int kBlock = 256;
+  float block[kBlock];
+  while (i < stop) {
+    int filled = 0;
+    const long blockStart = i;
+    while (i < stop && filled <= kBlock - kControlPeriod) {
+      // Slow controls, every kControlPeriod samples counted from the voice's start (so
+      // where a piece ends does not move them).
+      if (i > 0 && (i & (kControlPeriod - 1)) == 0) {
+        if (p.dutyLfo)
+          duty = std::clamp(p.duty + p.dutyLfoDepth * static_cast<float>(std::sin(kTwoPi * p.dutyLfoHz * i / kSr)),
+                            0.05f, 0.95f);
+        if (p.useLp && p.cutoffRatio != 1.0) {
+          cutoff *= p.cutoffRatio;
+          lp1.SetCutoff(static_cast<float>(cutoff));
+          lp2.SetCutoff(static_cast<float>(cutoff));
+        }
+      }
+      while (seg < count_ - 1 && i >= segments_[seg].end) ++seg;
+      const long end = std::min({stop, (i / kControlPeriod + 1) * kControlPeriod, std::max(segments_[seg].end, i + 1)});
+      const float mul = segments_[seg].mul, add = segments_[seg].add;
+      for (; i < end; ++i) {
+        level = level * mul + add;
+        float s = WaveSample<W>(phase, dt, invDt, duty, noise);
+        phase += dt;
+        if (phase >= 1.0f) phase -= 1.0f;
+        if (i < p.glideFrames) {
+          hz *= p.glideRatio;
+          dt = static_cast<float>(std::clamp(hz / kSampleRate, 0.0, 0.5));
+          invDt = dt > 0 ? 1.0f / dt : 0.0f;
+        }
+        if (p.useLp) {
+          s = lp1.Process(s);
+          if (p.twoPole) s = lp2.Process(s);
+        }
+        if (p.useHp) s = hp.Process(s);
+        block[filled++] = s * level;
+      }
+    }
+    const long fadeFrom = p.length - p.fadeFrames;
+    for (int k = std::max(0, static_cast<int>(fadeFrom - blockStart)); k < filled; ++k)
+      block[k] *= static_cast<float>(p.length - (blockStart + k)) / static_cast<float>(p.fadeFrames);
+    if (out) {
+      float* o = out + 2 * (blockStart - first);
+      for (int k = 0; k < filled; ++k) {
+        o[2 * k] += block[k] * p.gl;
+        o[2 * k + 1] += block[k] * p.gr;
+      }
+    }
+  }
+  i_ = i, seg_ = seg, level_ = level, phase_ = phase, dt_ = dt, invDt_ = invDt, duty_ = duty;
+  hz_ = hz, cutoff_ = cutoff, lp1_ = lp1, lp2_ = lp2, hp_ = hp, noise_ = noise;
+  return stop > first ? stop - first : 0;
+}
+
+bool VoiceStream::RunsWith(const VoiceStream& o) const {
+  const VoicePlan &a = plan_, &b = o.plan_;
+  if (a.wave != b.wave || a.length != b.length || a.fadeFrames != b.fadeFrames || a.glideFrames != b.glideFrames ||
+      a.useLp != b.useLp || a.twoPole != b.twoPole || a.useHp != b.useHp || i_ != o.i_ || seg_ != o.seg_ ||
+      count_ != o.count_)
+    return false;
+  for (int k = 0; k < count_; ++k)
+    if (segments_[k].end != o.segments_[k].end) return false;
+  return true;
+}
+
+void VoiceStream::RenderEach(VoiceStream* const* voices, std::size_t count, float* out, long frames) {
+  constexpr int kLanes = 4;
+  std::size_t k = 0;
+  while (k < count) {
+    bool together = k + kLanes <= count;
+    for (int l = 1; together && l < kLanes; ++l) together = voices[k]->RunsWith(*voices[k + static_cast<std::size_t>(l)]);
+    if (!together) {
+      voices[k++]->Render(out, frames);
+      continue;
+    }
+    switch (voices[k]->plan_.wave) {
+      case Wave::Sine: RenderLanes<Wave::Sine, kLanes>(voices + k, out, frames); break;
+      case Wave::Triangle: RenderLanes<Wave::Triangle, kLanes>(voices + k, out, frames); break;
+      case Wave::Square: RenderLanes<Wave::Square, kLanes>(voices + k, out, frames); break;
+      case Wave::Saw: RenderLanes<Wave::Saw, kLanes>(voices + k, out, frames); break;
+      case Wave::Noise: RenderLanes<Wave::Noise, kLanes>(voices + k, out, frames); break;
+    }
+    k += kLanes;
+  }
+}
+
+// RenderAs for N voices at once: each lane does exactly what RenderAs does for its voice,
+// and the lanes' samples are added frame by frame in voice order.
+template <Wave W, int N>
+void VoiceStream::RenderLanes(VoiceStream* const* v, float* out, long frames) {
+  VoiceStream& v0 = *v[0];
+  const VoicePlan& p0 = v0.plan_;
+  const long stop = std::min(p0.length, v0.i_ + std::max(0L, frames));
+  const long first = v0.i_;
+  long i = v0.i_;
+  int seg = v0.seg_;
+  const VoicePlan* p[N];
+  float level[N], phase[N], dt[N], invDt[N], duty[N];
+  double hz[N], cutoff[N];
+  OnePoleLowPass lp1[N], lp2[N];
+  OnePoleHighPass hp[N];
+  NoiseSource noise[N];
+  for (int l = 0; l < N; ++l) {
+    const VoiceStream& s = *v[l];
+    p[l] = &s.plan_;
+    level[l] = s.level_, phase[l] = s.phase_, dt[l] = s.dt_, invDt[l] = s.invDt_, duty[l] = s.duty_;
+    hz[l] = s.hz_, cutoff[l] = s.cutoff_, lp1[l] = s.lp1_, lp2[l] = s.lp2_, hp[l] = s.hp_, noise[l] = s.noise_;
+  }
+  const bool useLp = p0.useLp, twoPole = p0.twoPole, useHp = p0.useHp;
+  const long glideFrames = p0.glideFrames;
+  constexpr int kBlock = 256;
+  float block[N][kBlock];
+  while (i < stop) {
+    int filled = 0;
+    const long blockStart = i;
+    while (i < stop && filled <= kBlock - kControlPeriod) {
+      if (i > 0 && (i & (kControlPeriod - 1)) == 0) {
+        for (int l = 0; l < N; ++l) {
+          const VoicePlan& q = *p[l];
+          if (q.dutyLfo)
+            duty[l] = std::clamp(q.duty + q.dutyLfoDepth * static_cast<float>(std::sin(kTwoPi * q.dutyLfoHz * i / kSr)),
+                                 0.05f, 0.95f);
+          if (q.useLp && q.cutoffRatio != 1.0) {
+            cutoff[l] *= q.cutoffRatio;
+            lp1[l].SetCutoff(static_cast<float>(cutoff[l]));
+            lp2[l].SetCutoff(static_cast<float>(cutoff[l]));
+          }
+        }
+      }
+      while (seg < v0.count_ - 1 && i >= v0.segments_[seg].end) ++seg;
+      const long end =
+          std::min({stop, (i / kControlPeriod + 1) * kControlPeriod, std::max(v0.segments_[seg].end, i + 1)});
+      float mul[N], add[N];
+      for (int l = 0; l < N; ++l) mul[l] = v[l]->segments_[seg].mul, add[l] = v[l]->segments_[seg].add;
+      for (; i < end; ++i) {
+#pragma GCC unroll 4
+        for (int l = 0; l < N; ++l) {
+          level[l] = level[l] * mul[l] + add[l];
+          float s = WaveSample<W>(phase[l], dt[l], invDt[l], duty[l], noise[l]);
+          phase[l] += dt[l];
+          if (phase[l] >= 1.0f) phase[l] -= 1.0f;
+          if (i < glideFrames) {
+            hz[l] *= p[l]->glideRatio;
+            dt[l] = static_cast<float>(std::clamp(hz[l] / kSampleRate, 0.0, 0.5));
+            invDt[l] = dt[l] > 0 ? 1.0f / dt[l] : 0.0f;
+          }
+          if (useLp) {
+            s = lp1[l].Process(s);
+            if (twoPole) s = lp2[l].Process(s);
+          }
+          if (useHp) s = hp[l].Process(s);
+          block[l][filled] = s * level[l];
+        }
+        ++filled;
+      }
+    }
+    const long fadeFrom = p0.length - p0.fadeFrames;
+    for (int k = std::max(0, static_cast<int>(fadeFrom - blockStart)); k < filled; ++k) {
+      const float fade = static_cast<float>(p0.length - (blockStart + k)) / static_cast<float>(p0.fadeFrames);
+      for (int l = 0; l < N; ++l) block[l][k] *= fade;
+    }
+    if (out) {
+      float* o = out + 2 * (blockStart - first);
+      for (int k = 0; k < filled; ++k) {
+        float left = o[2 * k], right = o[2 * k + 1];
+        for (int l = 0; l < N; ++l) {
+          left += block[l][k] * p[l]->gl;
+          right += block[l][k] * p[l]->gr;
+        }
+        o[2 * k] = left, o[2 * k + 1] = right;
+      }
+    }
+  }
+  for (int l = 0; l < N; ++l) {
+    VoiceStream& s = *v[l];
+    s.i_ = i, s.seg_ = seg, s.level_ = level[l], s.phase_ = phase[l], s.dt_ = dt[l], s.invDt_ = invDt[l];
+    s.duty_ = duty[l], s.hz_ = hz[l], s.cutoff_ = cutoff[l], s.lp1_ = lp1[l], s.lp2_ = lp2[l], s.hp_ = hp[l];
+    s.noise_ = noise[l];
+  }
+}
+
+// ---- EchoLine ------------------------------------------------------------------------------
+
+EchoLine::EchoLine(std::size_t delayFrames, float feedback, float wet)
+    : ring_(2 * std::max<std::size_t>(1, delayFrames), 0.0f),
+      delay_(std::max<std::size_t>(1, delayFrames)),
+      feedback_(feedback),
+      wet_(wet) {}
+
+// The repeats: w[i] = feedback * (x + w)[i - delay], channels crossed; the ring holds x + w
+// of the last `delay` frames.
+void EchoLine::Warm(const float* in, std::size_t frames) {
+  for (std::size_t i = 0; i < frames; ++i) {
+    float* r = &ring_[2 * slot_];
+    const float wl = feedback_ * r[1];
+    const float wr = feedback_ * r[0];
+    r[0] = in[2 * i] + wl;
+    r[1] = in[2 * i + 1] + wr;
+    if (++slot_ == delay_) slot_ = 0;
+  }
+}
+
+void EchoLine::Process(float* d, std::size_t frames) {
+  for (std::size_t i = 0; i < frames; ++i) {
+    float* r = &ring_[2 * slot_];
+    const float wl = feedback_ * r[1];
+    const float wr = feedback_ * r[0];
+    const float xl = d[2 * i], xr = d[2 * i + 1];
+    r[0] = xl + wl;
+    r[1] = xr + wr;
+    d[2 * i] = xl + wet_ * wl;
+    d[2 * i + 1] = xr + wet_ * wr;
+    if (++slot_ == delay_) slot_ = 0;
+  }
+}
+
+// ---- MixBuffer voices ----------------------------------------------------------------------
+
+void MixBuffer::AddVoice(const Voice& v) {
+  const std::size_t frames = Frames();
+  if (frames == 0 || v.gain == 0.0f) return;
+  VoiceStream voice(v);
+  if (voice.Length() <= 0) return;
+  std::size_t f = VoiceStartFrame(v);
+  if (circular_) {
+    f = Wrap(f);
+  } else if (f >= frames) {
+    return;
+  }
+  // A one-shot buffer cuts the voice at its end; a circular one wraps it round to the start.
+  long left = circular_ ? voice.Length() : std::min<long>(voice.Length(), static_cast<long>(frames - f));
+  while (left > 0) {
+    const long span = std::min<long>(left, static_cast<long>(frames - f));
+    voice.Render(data_.data() + 2 * f, span);
+    left -= span;
+    f += static_cast<std::size_t>(span);
+    if (f == frames) f = 0;
   }
 }
 
@@ -399,32 +562,21 @@ void MixBuffer::Echo(float delaySeconds, float feedback, float wet) {
   const std::size_t n = Frames();
   const std::size_t delay = static_cast<std::size_t>(std::lround(std::max(0.0f, delaySeconds) * kSr));
   if (n == 0 || delay == 0 || delay >= n || feedback <= 0.0f) return;
-  // The repeats: w[i] = feedback * (x + w)[i - delay], channels crossed. `ring` holds x + w of
-  // the last `delay` frames, so the buffer is processed in place with no second copy.
-  std::vector<float> ring(2 * delay, 0.0f);
-  float* d = data_.data();
-  std::size_t t = 0;  // steps taken: ring slot t % delay holds the frame `delay` steps back
-  auto step = [&](std::size_t i, bool write) {
-    float* r = &ring[2 * (t++ % delay)];
-    const float wl = feedback * r[1];
-    const float wr = feedback * r[0];
-    const float xl = d[2 * i], xr = d[2 * i + 1];
-    r[0] = xl + wl;
-    r[1] = xr + wr;
-    if (write) {
-      d[2 * i] = xl + wet * wl;
-      d[2 * i + 1] = xr + wet * wr;
-    }
-  };
+  EchoLine echo(delay, feedback, wet);
   if (circular_) {
     // Run up to the end of the loop first (without writing, round the loop as often as it
     // takes) so that the repeats ringing over the end are there at the start. Each lap of
     // the ring is `feedback` quieter; 40 laps are below anything 16 bits can hold.
-    const std::size_t warm = 40 * delay;
-    const std::size_t from = (n - warm % n) % n;
-    for (std::size_t k = 0; k < warm; ++k) step((from + k) % n, false);
+    const std::size_t warm = EchoWarmFrames(delay);
+    std::size_t from = (n - warm % n) % n;
+    for (std::size_t left = warm; left > 0;) {
+      const std::size_t span = std::min(left, n - from);
+      echo.Warm(data_.data() + 2 * from, span);
+      left -= span;
+      from = 0;
+    }
   }
-  for (std::size_t i = 0; i < n; ++i) step(i, true);
+  echo.Process(data_.data(), n);
 }
 
 void MixBuffer::HighPass(float hz) {
@@ -508,10 +660,7 @@ AudioClip MixBuffer::ToClip(std::string name) const {
   clip.sampleRate = kSampleRate;
   clip.channels = 2;
   clip.samples.resize(data_.size());
-  for (std::size_t i = 0; i < data_.size(); ++i) {
-    const float v = std::clamp(data_[i], -1.0f, 1.0f) * 32767.0f;
-    clip.samples[i] = static_cast<std::int16_t>(v < 0 ? v - 0.5f : v + 0.5f);
-  }
+  for (std::size_t i = 0; i < data_.size(); ++i) clip.samples[i] = ToPcm16(data_[i]);
   return clip;
 }
 

@@ -16,6 +16,7 @@
 // voice, or every 32 samples for sweeps), a few nanoseconds per voice and sample.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -89,6 +90,9 @@ class OnePoleHighPass {
     return x - lp_;
   }
   void Reset() { lp_ = 0.0f; }
+  // Two filters with the same cutoff and this bitwise-equal state give the same output
+  // from here on.
+  bool SameState(const OnePoleHighPass& o) const;
 
  private:
   float a_ = 0.0f, b_ = 1.0f;
@@ -135,12 +139,114 @@ struct Voice {
   float phase = 0.0f;         // start phase 0..1
 };
 
+// Everything a voice's inner loop needs, worked out once from its Voice.
+struct VoicePlan {
+  long length = 0;
+  double hz = 0;
+  double glideRatio = 1.0;
+  long glideFrames = 0;
+  bool pluck = true;
+  long attackFrames = 0;
+  long holdFrames = 0;
+  float sustainStep = 0;  // sustain * (1 - decayK)
+  float decayK = 1;
+  float releaseK = 1;
+  long fadeFrames = 1;
+  bool useLp = false, twoPole = false, useHp = false;
+  double cutoff = 0, cutoffRatio = 1.0;
+  float hpHz = 0;
+  bool dutyLfo = false;
+  float duty = 0.5f, dutyLfoHz = 0, dutyLfoDepth = 0;
+  float gl = 0, gr = 0;
+  double phase = 0;
+  std::uint32_t seed = 1;
+  Wave wave = Wave::Sine;
+};
+
+// A voice rendered piece by piece: each Render adds the voice's next frames to a stereo
+// buffer and keeps its oscillator phase, pitch glide, envelope, filters and noise generator
+// for the next call, so a voice made in pieces of any size gives exactly the samples it
+// gives in one piece. Copyable: a copy resumes from the same point.
+class VoiceStream {
+ public:
+  VoiceStream() = default;
+  explicit VoiceStream(const Voice& v);
+  // Frames the voice sounds for (0: it is silent and adds nothing).
+  long Length() const { return plan_.length; }
+  long Position() const { return i_; }
+  bool Done() const { return i_ >= plan_.length; }
+  // Adds the next min(frames, what is left) frames to `out` (interleaved L R) and returns
+  // how many; `out` may be null to pass over them without output.
+  long Render(float* out, long frames);
+  // Renders `count` voices into `out` as Render on each in turn would (the same samples and
+  // the same order of addition), for the same number of frames. Voices that share their
+  // wave, length, envelope timing, filters' layout and position (a chord) are run side by
+  // side, which keeps more of the processor busy.
+  static void RenderEach(VoiceStream* const* voices, std::size_t count, float* out, long frames);
+
+ private:
+  template <Wave W>
+  long RenderAs(float* out, long frames);
+  template <Wave W, int N>
+  static void RenderLanes(VoiceStream* const* voices, float* out, long frames);
+  bool RunsWith(const VoiceStream& o) const;
+  struct Segment {
+    long end;
+    float mul, add;
+  };
+  VoicePlan plan_;
+  Segment segments_[3]{};
+  int count_ = 0;
+  // Running state.
+  long i_ = 0;
+  int seg_ = 0;
+  float level_ = 0.0f;
+  float phase_ = 0.0f;
+  double hz_ = 0;
+  float dt_ = 0, invDt_ = 0, duty_ = 0.5f;
+  double cutoff_ = 0;
+  OnePoleLowPass lp1_, lp2_;
+  OnePoleHighPass hp_;
+  NoiseSource noise_;
+};
+
+// The frame of a buffer where a voice starts (before wrapping round a circular buffer).
+std::size_t VoiceStartFrame(const Voice& v);
+
+// Ping-pong echo run sample by sample: each repeat `delayFrames` later, `feedback` quieter,
+// on the other side. Warm feeds it without output (to bring it to the state it has after
+// what went before); Process mixes the repeats into the samples, `wet` loud.
+class EchoLine {
+ public:
+  EchoLine(std::size_t delayFrames, float feedback, float wet);
+  void Warm(const float* in, std::size_t frames);
+  void Process(float* inOut, std::size_t frames);
+  std::size_t Delay() const { return delay_; }
+
+ private:
+  std::vector<float> ring_;  // x + w of the last `delay_` frames, L R
+  std::size_t delay_, slot_ = 0;
+  float feedback_, wet_;
+};
+
+// Frames a circular echo is run over before a loop's start (40 laps of its delay: each lap is
+// `feedback` quieter, and 40 are below anything 16 bits can hold).
+inline std::size_t EchoWarmFrames(std::size_t delayFrames) { return 40 * delayFrames; }
+
+// The master's last step for one sample: clamped to full scale and rounded to 16 bits.
+inline std::int16_t ToPcm16(float x) {
+  const float v = std::clamp(x, -1.0f, 1.0f) * 32767.0f;
+  return static_cast<std::int16_t>(v < 0 ? v - 0.5f : v + 0.5f);
+}
+
 // A float stereo buffer that voices are summed into.
 class MixBuffer {
  public:
   // `circular`: the buffer is one period of a loop (see the file comment).
   MixBuffer(float seconds, bool circular = false);
   static MixBuffer OfFrames(std::size_t frames, bool circular = false);
+  // Frames of a buffer made for `seconds`.
+  static std::size_t FramesFor(float seconds);
 
   std::size_t Frames() const { return data_.size() / 2; }
   float Seconds() const { return static_cast<float>(Frames()) / kSampleRate; }

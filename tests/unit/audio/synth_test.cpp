@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "audio/SoundLibrary.h"
+#include "platform/audio/LoopScore.h"
 #include "platform/audio/Synth.h"
 
 using namespace platform;
@@ -171,7 +173,184 @@ TEST(Synth, FinishedOneShotPeaksAtTheTargetAndNeverClips) {
   EXPECT_EQ(clip.samples.back(), 0);
 }
 
+// ---- loops rendered in blocks ---------------------------------------------------------------
+
+namespace {
+
+// A loop written once and built both ways: as whole circular buffers (the reference) and as
+// a LoopScore rendered in blocks.
+struct LoopCase {
+  const char* name;
+  std::size_t frames;
+  float echoSeconds;  // 0: no echo
+};
+
+Voice TestVoice(Wave wave, float start, float hz, Envelope env, float pan) {
+  Voice v;
+  v.wave = wave;
+  v.start = start;
+  v.hz = hz;
+  v.env = env;
+  v.pan = pan;
+  v.gain = 0.3f;
+  return v;
+}
+
+// Calls add(bus, voice), stack(bus, voices) and group(bus, voices, frames, at) in one order.
+template <typename Add, typename Stack, typename Group>
+void WriteLoop(float seconds, Add add, Stack stack, Group group) {
+  // Plucks all round the loop, the last ones wrapping past its end; noise with filters; a glide.
+  for (int k = 0; k < 12; ++k) {
+    const float t = seconds * static_cast<float>(k) / 12.0f;
+    add(1, TestVoice(k % 2 ? Wave::Triangle : Wave::Sine, t, 300.0f + 40.0f * static_cast<float>(k),
+                     Envelope::Pluck(0.003f, 0.01f + 0.003f * static_cast<float>(k)), k % 3 - 1.0f));
+  }
+  Voice hiss = TestVoice(Wave::Noise, seconds * 0.8f, 0, Envelope::Pluck(0.01f, 0.05f), 0.4f);
+  hiss.seed = 5;
+  hiss.highpassHz = 2000;
+  hiss.lowpassHz = 500;
+  hiss.lowpassEndHz = 8000;
+  add(1, hiss);
+  Voice drop = TestVoice(Wave::Saw, seconds * 0.1f, 900, Envelope::Pluck(0.002f, 0.04f), -0.3f);
+  drop.endHz = 200;
+  drop.glideSeconds = 0.1f;
+  add(0, drop);
+  // A chord of four pulse waves that run side by side, one that wraps, and three that cannot.
+  auto chord = [&](float at, std::size_t voices) {
+    std::vector<Voice> c;
+    for (std::size_t n = 0; n < voices; ++n) {
+      Voice v = TestVoice(Wave::Square, at, 110.0f * static_cast<float>(n + 2), Envelope::Adsr(0.02f, 0.05f, 0.6f, 0.1f, 0.2f),
+                          0.2f * static_cast<float>(n) - 0.3f);
+      v.dutyLfoHz = 2.0f + static_cast<float>(n);
+      v.dutyLfoDepth = 0.2f;
+      v.lowpassHz = 1200;
+      v.lowpassStages = 2;
+      c.push_back(v);
+    }
+    return c;
+  };
+  stack(0, chord(seconds * 0.2f, 4));
+  stack(0, chord(seconds * 0.9f, 4));
+  stack(0, chord(seconds * 0.5f, 3));
+  // A chord summed on its own and used twice, once across the loop's end.
+  const std::size_t groupFrames = MixBuffer::FramesFor(0.4f);
+  const std::size_t frames = MixBuffer::FramesFor(seconds);
+  group(0, chord(0.0f, 4), groupFrames, frames / 3);
+  group(0, chord(0.0f, 4), groupFrames, frames - groupFrames / 2);
+}
+
+AudioClip ReferenceLoop(const LoopCase& c) {
+  const float seconds = static_cast<float>(c.frames) / kSampleRate;
+  MixBuffer bus[2] = {MixBuffer::OfFrames(c.frames, true), MixBuffer::OfFrames(c.frames, true)};
+  WriteLoop(
+      seconds, [&](int b, const Voice& v) { bus[b].AddVoice(v); },
+      [&](int b, const std::vector<Voice>& vs) {
+        for (const Voice& v : vs) bus[b].AddVoice(v);
+      },
+      [&](int b, const std::vector<Voice>& vs, std::size_t frames, std::size_t at) {
+        MixBuffer g = MixBuffer::OfFrames(frames);
+        for (const Voice& v : vs) g.AddVoice(v);
+        bus[b].Mix(g, 1.0f, at);
+      });
+  if (c.echoSeconds > 0) bus[1].Echo(c.echoSeconds, 0.4f, 0.5f);
+  bus[0].Mix(bus[1]);
+  bus[0].Master(-6.0f);
+  return bus[0].ToClip("loop");
+}
+
+LoopScore ScoredLoop(const LoopCase& c) {
+  const float seconds = static_cast<float>(c.frames) / kSampleRate;
+  LoopScore score(c.frames);
+  WriteLoop(
+      seconds, [&](int b, const Voice& v) { score.AddVoice(b, v); },
+      [&](int b, const std::vector<Voice>& vs) { score.AddVoices(b, vs); },
+      [&](int b, const std::vector<Voice>& vs, std::size_t frames, std::size_t at) { score.AddGroup(b, vs, frames, at); });
+  if (c.echoSeconds > 0) score.SetEcho(c.echoSeconds, 0.4f, 0.5f);
+  return score;
+}
+
+}  // namespace
+
+// The block renderer gives bit for bit the samples of whole buffers: a loop shorter than the
+// echo's warm-up (several laps) and of an odd length, one a few blocks long, one without echo,
+// and one long enough for the master's high-pass to settle inside the kept first frames.
+TEST(LoopScore, RendersExactlyWhatWholeBuffersGive) {
+  const LoopCase cases[] = {
+      {"short, odd, echo warmed over several laps", 30001, 0.05f},
+      {"a few blocks", 5 * LoopScore::kBlockFrames + 17, 0.02f},
+      {"no echo", 20000, 0.0f},
+      {"settles inside the head", 200000, 0.13f},
+  };
+  for (const LoopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AudioClip want = ReferenceLoop(c);
+    const AudioClip got = ScoredLoop(c).Render("loop", -6.0f);
+    EXPECT_EQ(got.name, "loop");
+    EXPECT_EQ(got.channels, 2);
+    EXPECT_EQ(got.sampleRate, kSampleRate);
+    ASSERT_EQ(got.samples.size(), want.samples.size());
+    std::size_t first = want.samples.size();
+    for (std::size_t i = 0; i < want.samples.size() && first == want.samples.size(); ++i)
+      if (got.samples[i] != want.samples[i]) first = i;
+    EXPECT_EQ(first, want.samples.size()) << "first different sample";
+    EXPECT_GT(PeakDb(got), -7.0);
+  }
+}
+
+// Silence at the loop's start: the high-pass there, left by the loop's end, does not come to
+// the state of one started from rest within the kept frames, so the peak pass is made again.
+TEST(LoopScore, AQuietStartIsMasteredExactlyToo) {
+  const std::size_t frames = 40000;
+  Voice v = TestVoice(Wave::Saw, 0.6f, 220, Envelope::Pluck(0.002f, 0.02f), 0.2f);
+  MixBuffer a = MixBuffer::OfFrames(frames, true), b = MixBuffer::OfFrames(frames, true);
+  a.AddVoice(v);
+  a.Mix(b);
+  a.Master(-3.0f);
+  LoopScore score(frames);
+  score.AddVoice(0, v);
+  EXPECT_TRUE(score.Render("quiet", -3.0f).samples == a.ToClip("quiet").samples);
+}
+
+TEST(LoopScore, AStopEndsTheWorkWithAnEmptyClip) {
+  std::atomic<bool> stop{true};
+  EXPECT_TRUE(ScoredLoop({"", 30001, 0.05f}).Render("loop", -6.0f, 1.5f, &stop).samples.empty());
+}
+
 // ---- the library --------------------------------------------------------------------------
+
+namespace {
+
+std::uint64_t Fnv1a(const std::vector<std::int16_t>& samples) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (std::int16_t s : samples) {
+    h ^= static_cast<std::uint16_t>(s);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+}  // namespace
+
+// The samples recorded from the whole-buffer renderer the block renderer replaced (and the
+// effects from before their voices were made piece by piece): any change to what the game
+// plays shows here.
+TEST(SoundLibrary, EveryClipKeepsItsRecordedSamples) {
+  static const std::pair<const char*, std::uint64_t> kRecorded[] = {
+      {"click", 0x2f124e378ac71d59ull},      {"blockSelect", 0x4a557379cc0aa0e7ull},
+      {"blockPlace", 0x82c20effcff280edull}, {"lineClear1", 0x13474e589a14758eull},
+      {"lineClear2", 0x82669e0eeb674347ull}, {"lineClear3", 0xf0b9e82149262d4dull},
+      {"lineClear4", 0x789077fc2879d783ull}, {"gameOver", 0x78b8a269ae947e6cull},
+      {"music", 0xd8c0f70914fffc83ull},
+  };
+  const auto all = game::SoundLibrary::Get().All();
+  ASSERT_EQ(all.size(), std::size(kRecorded));
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    EXPECT_EQ(all[k]->name, kRecorded[k].first);
+    EXPECT_EQ(Fnv1a(all[k]->samples), kRecorded[k].second) << kRecorded[k].first;
+  }
+  // Made without a work buffer over 1 MB.
+  EXPECT_LE(game::MusicScore().LargestWorkBuffer(), 1000000u);
+}
 
 TEST(SoundLibrary, EveryClipIsCleanAndAtItsLevel) {
   const game::SoundLibrary& lib = game::SoundLibrary::Get();
