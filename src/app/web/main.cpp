@@ -1,8 +1,9 @@
 // Entry point of the browser build: the page passes the few options its address may carry
 // (--lang, --seed, --ad-fill) as arguments; the game is built as on the desktop and handed to
 // the browser's frame callback, with the automation protocol as the page's function.
-// The sounds are synthesised here before the first frame: a page has no threads to do it
-// alongside the start-up.
+// The effects are synthesised here before the first frame (a page has no threads to make them
+// alongside the start-up); the music loop is made inline on the frame after the first one, when
+// the background music asks for it, so the page's first frame does not wait for it.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -35,8 +36,7 @@ int main(int argc, char** argv) {
   config.lang = options.lang;
 
   const auto synthStart = std::chrono::steady_clock::now();
-  // The music too: a page cannot make it on worker threads, so it is made here, inline.
-  game::SoundLibrary::Get().Music();
+  game::SoundLibrary::Get();
   const auto synthMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - synthStart);
   platform::Log::Info("Sounds synthesised in " + std::to_string(synthMs.count()) + " ms");
   auto engine = std::make_unique<platform::Engine>(config);
