@@ -431,7 +431,7 @@ try {
     const h = await left();
     if (h) return h;
     const seen = await evaluate('[!!Module.bpLeaving, Module.bpLifecycleLog ? Module.bpLifecycleLog.join(" ") : ""]').catch(() => [true, '']);
-    if (!seen[0] && /back/.test(seen[1]) && await atMenu()) await evaluate('history.back(); true');
+    if (!seen[0] && /back/.test(seen[1]) && await atMenu()) await evaluate('if (!Module.bpLeaving) history.back(); true');
     await sleep(500);
     return null;
   }, 30000).catch((e) => e.message);
