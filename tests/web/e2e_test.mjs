@@ -419,27 +419,29 @@ try {
   // A press as soon as the page has loaded (the program may still be starting) is one back
   // key, handed to the game once it runs. On the menu that quits the game, and the page goes
   // back to the one before it (here the Korean one), past its own entries and no further.
+  // Where the page lands: the Korean page's entry, as the history had it before the page
+  // puts its own entries back on top (a page loaded afresh) or as it stays (one the browser
+  // kept in its cache).
+  const koTop = await evaluate('window.bpKoPage = true; history.state && history.state.blockpuzzle');
+  await page('Page.addScriptToEvaluateOnNewDocument', { source: 'window.bpArrival = history.state;' });
   onLoad = loaded();
   await page('Page.navigate', { url: base + 'index.html?lang=de&seed=11' });
   await onLoad;
-  const start = await evaluate('[history.state && history.state.blockpuzzle, !!window.blockpuzzle]');
-  const firstEntry = (await page('Page.getNavigationHistory')).currentIndex - start[0];
-  await evaluate('window.bpSamePage = true; history.back(); true');
-  const left = async () => ((await evaluate('window.bpSamePage === true')) ? null : page('Page.getNavigationHistory'));
+  const early = await evaluate('window.bpSamePage = true; const ready = !!window.blockpuzzle; history.back(); ready');
   // (a press the menu took during its entrance is pressed again, once the first is seen)
   const gone = await waitFor('the page to be left', async () => {
-    const h = await left();
-    if (h) return h;
+    if (!(await evaluate('window.bpSamePage === true'))) return true;
     const seen = await evaluate('[!!Module.bpLeaving, Module.bpLifecycleLog ? Module.bpLifecycleLog.join(" ") : ""]').catch(() => [true, '']);
     if (!seen[0] && /back/.test(seen[1]) && await atMenu()) await evaluate('if (!Module.bpLeaving) history.back(); true');
     await sleep(500);
     return null;
   }, 30000).catch((e) => e.message);
   await waitFor('the page before', () => evaluate('document.readyState === "complete"'), 10000).catch(() => null);
-  check(typeof gone === 'object' && gone.currentIndex === firstEntry - 1 && /lang=ko/.test(gone.entries[gone.currentIndex].url),
+  const landed = await evaluate('[location.search, window.bpKoPage === true, ((window.bpKoPage ? history.state : window.bpArrival) || {}).blockpuzzle]')
+    .catch((e) => [e.message]);
+  check(gone === true && /lang=ko/.test(landed[0]) && landed[2] === koTop,
     'a press right after the load reaches the game; on the menu it leaves to the page before',
-    (typeof gone === 'object' ? `entry ${gone.currentIndex}, first of the page ${firstEntry}, ${gone.entries[gone.currentIndex].url.replace(/.*\//, '')}` : gone) +
-    ` (program ${start[1] ? 'running' : 'still starting'} at the press)`);
+    `${gone === true ? '' : gone + ' '}${JSON.stringify(landed)}, Korean page's top ${koTop} (program ${early ? 'running' : 'still starting'} at the press)`);
 
   // ---- a desktop window: a centred 3:4 column at full height ------------------------------
   await page('Emulation.setTouchEmulationEnabled', { enabled: false });
