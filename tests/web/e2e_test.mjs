@@ -310,11 +310,20 @@ try {
     await sleep(500);
     return false;
   }, 30000).catch(() => false);
-  // Known to miss now and then on a loaded machine (the history entry is not always back in
-  // place when the next back arrives): reported, not failed, until the cause is found.
-  if (backed) check(true, "the browser's back button pauses the game", 'back');
-  else console.log("WARN the browser's back button did not reach the pause screen: " + await evaluate('Module.bpLifecycleLog.join(" ")'));
+  check(backed, "the browser's back button pauses the game", await evaluate('Module.bpLifecycleLog.join(" ")'));
   await tapUntil('the game again', 'Paused/btn-continue', async () => !(await paused()));
+
+  // Two presses faster than the page answers them (both sent before it sees the first): two
+  // back keys, and the page stays with its entries back on top.
+  const level = await evaluate('history.state && history.state.blockpuzzle');
+  await evaluate('Module.bpLifecycleLog.length = 0; window.bpSamePage = true; history.back(); history.back(); true');
+  const twoBacks = await waitFor('two back keys', async () => (await evaluate('Module.bpLifecycleLog.join(" ")')) === 'back back', 5000).catch(() => false);
+  await sleep(500);  // a third key or a navigation would show by now
+  const after = await evaluate('[Module.bpLifecycleLog.join(" "), window.bpSamePage === true, history.state && history.state.blockpuzzle]');
+  s = await ask({ cmd: 'state' });
+  check(twoBacks && after[0] === 'back back' && after[1] && after[2] === level && s.stack[0] === 'GamePlay',
+    'two quick presses of the back button are two back keys and the game stays', JSON.stringify(after) + ' ' + JSON.stringify(s.active));
+  await tapUntil('the game after two backs', 'Paused/btn-continue', async () => !(await paused()));
 
   // ---- a hidden page is the app in the background, shown again the foreground ---------------
   const other = await send('Target.createTarget', { url: 'about:blank' });
@@ -405,6 +414,34 @@ try {
     await sleep(500);
     check(true, `${lang} menu`, await screenshot(`web-menu-${lang}.png`));
   }
+
+  // ---- the back button right after a load, and the back key on the menu leaving the page ------
+  // A press as soon as the page has loaded (the program may still be starting) is one back
+  // key, handed to the game once it runs. On the menu that quits the game, and the page goes
+  // back to the one before it (here the Korean one), past its own entries and no further.
+  // Where the page lands: the Korean page's entry, as the history had it before the page
+  // puts its own entries back on top (a page loaded afresh) or as it stays (one the browser
+  // kept in its cache).
+  const koTop = await evaluate('window.bpKoPage = true; history.state && history.state.blockpuzzle');
+  await page('Page.addScriptToEvaluateOnNewDocument', { source: 'window.bpArrival = history.state;' });
+  onLoad = loaded();
+  await page('Page.navigate', { url: base + 'index.html?lang=de&seed=11' });
+  await onLoad;
+  const early = await evaluate('window.bpSamePage = true; const ready = !!window.blockpuzzle; history.back(); ready');
+  // (a press the menu took during its entrance is pressed again, once the first is seen)
+  const gone = await waitFor('the page to be left', async () => {
+    if (!(await evaluate('window.bpSamePage === true'))) return true;
+    const seen = await evaluate('[!!Module.bpLeaving, Module.bpLifecycleLog ? Module.bpLifecycleLog.join(" ") : ""]').catch(() => [true, '']);
+    if (!seen[0] && /back/.test(seen[1]) && await atMenu()) await evaluate('if (!Module.bpLeaving) history.back(); true');
+    await sleep(500);
+    return null;
+  }, 30000).catch((e) => e.message);
+  await waitFor('the page before', () => evaluate('document.readyState === "complete"'), 10000).catch(() => null);
+  const landed = await evaluate('[location.search, window.bpKoPage === true, ((window.bpKoPage ? history.state : window.bpArrival) || {}).blockpuzzle]')
+    .catch((e) => [e.message]);
+  check(gone === true && /lang=ko/.test(landed[0]) && landed[2] === koTop,
+    'a press right after the load reaches the game; on the menu it leaves to the page before',
+    `${gone === true ? '' : gone + ' '}${JSON.stringify(landed)}, Korean page's top ${koTop} (program ${early ? 'running' : 'still starting'} at the press)`);
 
   // ---- a desktop window: a centred 3:4 column at full height ------------------------------
   await page('Emulation.setTouchEmulationEnabled', { enabled: false });

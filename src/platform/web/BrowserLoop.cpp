@@ -3,6 +3,7 @@
 #ifdef __EMSCRIPTEN__
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -24,7 +25,13 @@ struct Page {
   bool quitHandled = false;
   bool pageLeft = false;  // the browser is leaving the page: nothing may navigate any more
   bool storageFailing = false;
+  // Presses of the browser's back button not yet handed to the game: one a frame, as a phone
+  // delivers its key, since presses that reached the same frame would count as one.
+  int backsWaiting = 0;
 };
+
+// More presses than this waiting at once are a held key, not a player's count.
+constexpr int kMaxBacksWaiting = 8;
 
 // Reports the first drawn frame and the running frame's main-thread time to the page (the
 // measurements in the README read them), passes a change of the data folder on to the
@@ -46,6 +53,10 @@ void AfterFrame(Page& page, double frameMs) {
 void BrowserFrame(void* arg) {
   Page& page = *static_cast<Page*>(arg);
   if (page.quitHandled) return;
+  if (page.backsWaiting > 0) {
+    --page.backsWaiting;
+    page.engine->Post({InputEvent::Type::Back, {}});
+  }
   const double start = emscripten_get_now();
   page.engine->Frame();
   AfterFrame(page, emscripten_get_now() - start);
@@ -60,6 +71,12 @@ void RunInBrowser(std::unique_ptr<Engine> engine, AutomationHandler automation) 
   Page* page = new Page;
   page->engine = std::move(engine);
   page->automation = std::move(automation);
+  // SDL takes the page's `beforeunload` for the app's end, but the page goes on running (and
+  // drawing frames) until the next page replaces it, and may stay when that navigation is
+  // cancelled. Quitting there made the game leave the page on its own in the middle of a
+  // reload or a link followed (the history stepped back under the navigation the player
+  // asked for). The page's own `pagehide` and `visibilitychange` end and save the game.
+  emscripten_set_beforeunload_callback(nullptr, nullptr);
   EM_ASM({ Module.bpAttach($0); }, page);
   // No frame rate given: one frame per display refresh (requestAnimationFrame).
   emscripten_set_main_loop_arg(BrowserFrame, page, 0, 0);
@@ -95,8 +112,8 @@ EMSCRIPTEN_KEEPALIVE void bp_web_lifecycle(void* p, int what) {
       page.engine->Post({T::Quit, {}});
       break;
     case 3:
-      page.engine->Post({T::Back, {}});
-      return;  // handled by the next frame like any key
+      if (page.backsWaiting < platform::web::kMaxBacksWaiting) ++page.backsWaiting;
+      return;  // handed to the game by the next frames like any key
     default:
       return;
   }

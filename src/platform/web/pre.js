@@ -73,6 +73,65 @@
     },
   };
 
+  // The browser's back button is the phone's back key. The page keeps a few history entries
+  // of its own on top of the one it was loaded in, each marked with its level (the loaded one
+  // is level `base`). A press goes back one entry, which stays in this document (a popstate),
+  // and the levels gone since the last one are the presses: the browser may go back several
+  // entries before the page sees a popstate when presses come faster than it answers them.
+  // The entries are put back on top only once the presses have paused: an entry added while
+  // the browser is still going back would shift the levels under the next popstate (one
+  // press counted twice). The entries are there from the first moment of the page, so a
+  // press during loading stays in it too and reaches the game once it runs. A page loaded
+  // again (a reload) is in an entry an earlier load of it made: its level tells how many of
+  // the game's entries lie below.
+  var backButton = {
+    depth: 3,  // presses in a row that stay in the page
+    settleMs: 120,  // a pause this long ends a run of presses
+    base: 0,
+    level: 0,  // the level of the entry the page is at
+    waiting: 0,  // presses before the program is attached
+    deliver: null,
+    timer: 0,
+    ours: function (state) {
+      return state !== null && typeof state === 'object' && typeof state.blockpuzzle === 'number';
+    },
+    start: function () {
+      if (this.ours(history.state)) this.base = history.state.blockpuzzle;
+      else history.replaceState({ blockpuzzle: 0 }, '');
+      this.level = this.base;
+      this.topUp();
+      window.addEventListener('popstate', this.popstate.bind(this));
+    },
+    topUp: function () {
+      this.timer = 0;
+      if (Module.bpLeaving) return;
+      if (this.ours(history.state)) this.level = history.state.blockpuzzle;
+      while (this.level < this.base + this.depth) {
+        ++this.level;
+        history.pushState({ blockpuzzle: this.level }, '');
+      }
+    },
+    popstate: function (e) {
+      // An entry not of ours (the address's fragment changed by hand) is no press.
+      if (Module.bpLeaving || !this.ours(e.state)) return;
+      var to = e.state.blockpuzzle;
+      var presses = this.level - to;  // the forward button (none or less) is no key
+      this.level = to;
+      if (this.timer) clearTimeout(this.timer);
+      this.timer = setTimeout(this.topUp.bind(this), this.settleMs);
+      if (presses <= 0) return;
+      if (this.deliver) this.deliver(presses);
+      else this.waiting += presses;
+    },
+    attach: function (deliver) {
+      this.deliver = deliver;
+      var n = this.waiting;
+      this.waiting = 0;
+      if (n > 0) deliver(n);
+    },
+  };
+  backButton.start();
+
   Module.bpAttach = function (p) {
     page = p;
     var automation = Module.cwrap('bp_web_automation', 'string', ['number', 'string']);
@@ -111,13 +170,9 @@
     ['touchend', 'pointerup', 'mousedown', 'keydown'].forEach(function (type) {
       document.addEventListener(type, resumeAudio, true);
     });
-    // The browser's back button is the phone's back key: an entry of our own is kept on top
-    // of the history, and going back from it is a key press.
-    history.pushState({ blockpuzzle: true }, '');
-    window.addEventListener('popstate', function () {
-      if (Module.bpLeaving) return;
-      history.pushState({ blockpuzzle: true }, '');
-      lifecycle(page, 3);
+    // Presses of the back button made before the program was ready reach it now.
+    backButton.attach(function (presses) {
+      for (var i = 0; i < presses; ++i) lifecycle(page, 3);
     });
   };
 
@@ -125,7 +180,15 @@
   // app, back to where the player came from; with nowhere to go, start again.
   Module.bpLeave = function () {
     Module.bpLeaving = true;
-    if (history.length > 2) history.go(-2);
+    // Back past this page's entries and the ones its earlier loads left (entries above the
+    // current one are the page's too, until the presses have settled).
+    var b = backButton;
+    if (history.length > b.base + b.depth + 1) history.go(-(b.level + 1));
     else location.reload();
   };
+  // A page left that way may come back from the browser's cache with its game ended: it
+  // starts again.
+  window.addEventListener('pageshow', function (e) {
+    if (e.persisted && Module.bpLeaving) location.reload();
+  });
 })();
