@@ -2,6 +2,9 @@
 
 #include "audio/AudioManager.h"
 #include "audio/SoundLibrary.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
+#include "platform/audio/AudioDevice.h"
 
 namespace game {
 
@@ -13,8 +16,13 @@ void BackgroundMusic::Awake() {
 
 void BackgroundMusic::Start() {
   // The library's music loop is made on worker threads from the next frame on (after the first
-  // frame is shown), well before the music starts a second later.
-  if (BGMusicMain == SoundLibrary::Get().MusicClip()) Invoke("PrepareBGMusic", 0.0f, [] { SoundLibrary::Get().PrepareMusic(); });
+  // frame is shown), well before the music starts a second later. A silent device (none could
+  // be opened, or the recording one of tests and automation) never reads its samples: for it
+  // the loop is not made at all.
+  const platform::AudioDevice* device = GetScene().GetServices().audio;
+  const bool heard = device && !device->IsSilent();
+  if (heard && BGMusicMain == SoundLibrary::Get().MusicClip())
+    Invoke("PrepareBGMusic", 0.0f, [] { SoundLibrary::Get().PrepareMusic(); });
   Invoke("StartBGMusic", 1.0f, &BackgroundMusic::StartBGMusic);
 }
 

@@ -20,14 +20,16 @@ bool AudioSource::OwnsVoice(const AudioDevice& d) const {
 void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
   AudioDevice* d = Device();
   if (!d) return;
-  oneShot.WaitReady();
+  // A silent device keeps only the clip's identity and never reads its samples, so it need
+  // not wait for a clip still being made (or never made: see BackgroundMusic).
+  if (!d->IsSilent()) oneShot.WaitReady();
   d->PlayOneShot(oneShot, std::clamp(volumeScale * volume, 0.0f, 1.0f));
 }
 
 void AudioSource::Play() {
   AudioDevice* d = Device();
   if (!d || !clip) return;
-  clip->WaitReady();
+  if (!d->IsSilent()) clip->WaitReady();
   d->PlayMusic(*clip, loop);
   playing_ = clip;
   paused_ = false;
