@@ -376,16 +376,7 @@ void SdlRenderer::DrawPass(const DrawList& list, size_t first, int targetH, cons
         break;
       case DrawKind::ClipPush: {
         FlushBatch();
-        const Rect& r = it.clip;
-        int x0 = ToInt(std::floor(r.x)), x1 = ToInt(std::ceil(r.x + r.w));
-        int y0 = ToInt(std::floor(targetH - (r.y + r.h))), y1 = ToInt(std::ceil(targetH - r.y));
-        SDL_Rect c{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-        if (!clipStack_.empty()) {
-          SDL_Rect out;
-          if (!SDL_IntersectRect(&c, &clipStack_.back(), &out)) out = {0, 0, 0, 0};
-          c = out;
-        }
-        clipStack_.push_back(c);
+        PushClipRect(it.clip, targetH);
         SetClip(&clipStack_.back());
         break;
       }
@@ -501,16 +492,7 @@ void SdlRenderer::BuildSignatures(const DrawList& list, size_t first, int target
         break;
       }
       case DrawKind::ClipPush: {
-        const Rect& r = it.clip;
-        int x0 = ToInt(std::floor(r.x)), x1 = ToInt(std::ceil(r.x + r.w));
-        int y0 = ToInt(std::floor(targetH - (r.y + r.h))), y1 = ToInt(std::ceil(targetH - r.y));
-        SDL_Rect c{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-        if (!clipStack_.empty()) {
-          SDL_Rect out;
-          if (!SDL_IntersectRect(&c, &clipStack_.back(), &out)) out = {0, 0, 0, 0};
-          c = out;
-        }
-        clipStack_.push_back(c);
+        PushClipRect(it.clip, targetH);
         break;
       }
       case DrawKind::ClipPop:
@@ -705,6 +687,18 @@ void SdlRenderer::MeasureFitGroups(const DrawList& list) {
     int& g = groupPx_[t.fitGroup];
     g = g == 0 ? e->metrics.pixelSize : std::min(g, e->metrics.pixelSize);
   }
+}
+
+void SdlRenderer::PushClipRect(const Rect& r, int targetH) {
+  const int x0 = ToInt(std::floor(r.x)), x1 = ToInt(std::ceil(r.x + r.w));
+  const int y0 = ToInt(std::floor(targetH - (r.y + r.h))), y1 = ToInt(std::ceil(targetH - r.y));
+  SDL_Rect c{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  if (!clipStack_.empty()) {
+    SDL_Rect out;
+    if (!SDL_IntersectRect(&c, &clipStack_.back(), &out)) out = {0, 0, 0, 0};
+    c = out;
+  }
+  clipStack_.push_back(c);
 }
 
 void SdlRenderer::SetClip(const SDL_Rect* r) {

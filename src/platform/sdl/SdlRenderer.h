@@ -233,6 +233,8 @@ class SdlRenderer final : public Renderer {
   void DrawText(const TextItem& t, int targetH);
   void DrawQuad(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Vertex quad[4]);
   void FlushBatch();
+  // Pushes a world-space clip rectangle, in target pixels and cut to the one around it.
+  void PushClipRect(const Rect& r, int targetH);
   void SetClip(const SDL_Rect* r);
   SDL_Texture* SpriteTexture(Sprite s, float pixels, bool* opaque = nullptr, SDL_Surface** kept = nullptr);
   void Evict();
