@@ -2,6 +2,7 @@
 
 #include "core/ButtonPress.h"
 #include "core/FXManager.h"
+#include "core/PlayFieldParts.h"
 #include "core/Ports.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -120,7 +121,8 @@ void ThemeButton::UnlockTheme() {
     if (IScreens* screens = Port<IScreens>()) screens->Open(screens->GetScreen(IScreens::Screen::Shop));
     return;
   }
-  if (FXManager* fx = FXManager::Instance()) fx->PlayRewardFX();
+  // The reward burst belongs to an open play field; bought from the main menu there is none.
+  if (FXManager* fx = OpenPlayFieldPart<FXManager>()) fx->PlayRewardFX();
   if (SelectTheme* screen = SelectTheme::Instance()) screen->PlayUnlockFX(gameObject());
   press::GameOverSound();
   isUnlockedTheme = true;

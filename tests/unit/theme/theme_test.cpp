@@ -181,6 +181,8 @@ TEST_F(ThemeTest, BuyingTakesExactlyThePriceOrOpensTheShopAndChangesNothing) {
       EXPECT_FLOAT_EQ(EntryOf("B2")->imgBlockSample->color.a, 1.f);
       auto played = Sounds();
       EXPECT_NE(std::find(played.begin(), played.end(), "gameOver"), played.end());
+      // Bought from the main menu: no play field, so no reward burst and nothing missing.
+      EXPECT_FALSE(Logged("Cannot find instance"));
     }
     TearDown();
   }
