@@ -8,6 +8,7 @@
 
 #include "audio/AudioManager.h"
 #include "audio/BackgroundMusic.h"
+#include "platform/SideJob.h"
 #include "platform/audio/LoopScore.h"
 #include "platform/audio/Synth.h"
 
@@ -377,28 +378,6 @@ LoopScore MakeMusicScore() {
 // `stop` (the library is going away) ends the work with an empty clip.
 AudioClip MakeMusic(const std::atomic<bool>& stop) { return MakeMusicScore().Render("music", kMusicPeakDb, 1.5f, &stop); }
 
-// Runs a job on a thread of its own, or at once where no thread can be started (the browser
-// page); joined when it goes out of scope.
-class SideJob {
- public:
-  template <typename Fn>
-  explicit SideJob(Fn job) {
-    try {
-      thread_ = std::thread(job);
-    } catch (const std::system_error&) {
-      job();
-    }
-  }
-  ~SideJob() {
-    if (thread_.joinable()) thread_.join();
-  }
-  SideJob(const SideJob&) = delete;
-  SideJob& operator=(const SideJob&) = delete;
-
- private:
-  std::thread thread_;
-};
-
 }  // namespace
 
 SoundLibrary::SoundLibrary() {
@@ -408,8 +387,8 @@ SoundLibrary::SoundLibrary() {
   {
     // The two longest effects on threads of their own where there are threads (the effects
     // are waited for before the game's first frame); each job writes only its own clips.
-    SideJob four([this] { lineClear_[3] = MakeLineClear(4); });
-    SideJob over([this] {
+    platform::SideJob four([this] { lineClear_[3] = MakeLineClear(4); });
+    platform::SideJob over([this] {
       gameOver_ = MakeGameOver();
       lineClear_[0] = MakeLineClear(1);
     });

@@ -69,24 +69,24 @@ void DocumentSkeleton::AppendInt(std::string& out, std::int64_t n) {
 
 namespace {
 
-void Text(std::string& out, std::string_view name, std::string_view text) {
+// <name>value</name>, the value written by `write`.
+template <typename WriteValue>
+void Element(std::string& out, std::string_view name, WriteValue&& write) {
   out += '<';
   out += name;
   out += '>';
-  DocumentSkeleton::AppendEscaped(out, text);
+  write();
   out += "</";
   out += name;
   out += '>';
 }
 
+void Text(std::string& out, std::string_view name, std::string_view text) {
+  Element(out, name, [&] { DocumentSkeleton::AppendEscaped(out, text); });
+}
+
 void Number(std::string& out, std::string_view name, std::int64_t n) {
-  out += '<';
-  out += name;
-  out += '>';
-  DocumentSkeleton::AppendInt(out, n);
-  out += "</";
-  out += name;
-  out += '>';
+  Element(out, name, [&] { DocumentSkeleton::AppendInt(out, n); });
 }
 
 void Empty(std::string& out, std::string_view name) {

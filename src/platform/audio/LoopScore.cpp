@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
+
+#include "platform/SideJob.h"
 
 namespace platform::synth {
 
@@ -18,28 +18,6 @@ constexpr float kMasterHighPassHz = 20.0f;
 constexpr std::size_t kMaxRun = 8;
 
 // Calls fn(at, n) for blocks of at most `block` frames covering [from, to).
-// Runs a job on a second thread, or at once on this one where no thread can be started
-// (the browser page); joined when it goes out of scope.
-class ParallelJob {
- public:
-  template <typename Fn>
-  explicit ParallelJob(Fn& job) {
-    try {
-      thread_ = std::thread([&job] { job(); });
-    } catch (const std::system_error&) {
-      job();
-    }
-  }
-  ~ParallelJob() {
-    if (thread_.joinable()) thread_.join();
-  }
-  ParallelJob(const ParallelJob&) = delete;
-  ParallelJob& operator=(const ParallelJob&) = delete;
-
- private:
-  std::thread thread_;
-};
-
 template <typename Fn>
 void ForBlocks(std::size_t from, std::size_t to, std::size_t block, Fn&& fn) {
   for (std::size_t at = from; at < to; at += block) fn(at, std::min(block, to - at));
@@ -233,7 +211,7 @@ AudioClip LoopScore::Render(std::string name, float peakDb, float driveDb, const
     const std::size_t firstLap = warm % total ? warm % total : std::min(warm, total);
     const std::size_t warmFrom = total - firstLap;
     {
-      ParallelJob second(keepBus1);
+      SideJob second(keepBus1);
       State st = start;
       if (warmFrom < half) {
         ForBlocks(0, half, kBlockFrames, [&](std::size_t at, std::size_t n) {
