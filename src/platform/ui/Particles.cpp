@@ -12,6 +12,20 @@ void ParticleBurst::OnEnable() {
   if (playOnEnable) Play();
 }
 
+// Starts one particle at `at` (local): direction, speed, lifetime, size and spin drawn in this
+// order from `rng`, so a seeded burst always looks the same.
+void ParticleBurst::Launch(P& p, Vec2 at, Random& rng) const {
+  const float a = (angleMin + (angleMax - angleMin) * rng.Value()) * 3.14159265f / 180.f;
+  const float sp = speedMin + (speedMax - speedMin) * rng.Value();
+  p.pos = at;
+  p.vel = {std::cos(a) * sp, std::sin(a) * sp};
+  p.age = 0;
+  p.life = lifetime * (0.6f + 0.4f * rng.Value());
+  p.size = sizeMin + (sizeMax - sizeMin) * rng.Value();
+  p.rot = 360 * rng.Value();
+  p.spin = spin * (rng.Value() < 0.5f ? -1.f : 1.f) * (0.5f + rng.Value());
+}
+
 void ParticleBurst::Play() {
   if (static_cast<int>(pool_.size()) < count) pool_.resize(static_cast<size_t>(count));
   Random& rng = *GetScene().GetServices().random;
@@ -20,15 +34,7 @@ void ParticleBurst::Play() {
     P& p = pool_[static_cast<size_t>(i)];
     p.alive = i < count;
     if (!p.alive) continue;
-    float a = (angleMin + (angleMax - angleMin) * rng.Value()) * 3.14159265f / 180.f;
-    float sp = speedMin + (speedMax - speedMin) * rng.Value();
-    p.pos = {0, 0};
-    p.vel = {std::cos(a) * sp, std::sin(a) * sp};
-    p.age = 0;
-    p.life = lifetime * (0.6f + 0.4f * rng.Value());
-    p.size = sizeMin + (sizeMax - sizeMin) * rng.Value();
-    p.rot = 360 * rng.Value();
-    p.spin = spin * (rng.Value() < 0.5f ? -1.f : 1.f) * (0.5f + rng.Value());
+    Launch(p, {0, 0}, rng);
     p.color = palette.empty() ? Color::White() : palette[static_cast<size_t>(rng.Range(static_cast<int>(palette.size())))];
     ++live_;
   }
@@ -45,16 +51,8 @@ void ParticleBurst::Emit(Vec2 worldPos, int n, Color colour) {
   for (P& p : pool_) {
     if (n <= 0) break;
     if (p.alive) continue;
-    float a = (angleMin + (angleMax - angleMin) * rng.Value()) * 3.14159265f / 180.f;
-    float sp = speedMin + (speedMax - speedMin) * rng.Value();
     p.alive = true;
-    p.pos = at;
-    p.vel = {std::cos(a) * sp, std::sin(a) * sp};
-    p.age = 0;
-    p.life = lifetime * (0.6f + 0.4f * rng.Value());
-    p.size = sizeMin + (sizeMax - sizeMin) * rng.Value();
-    p.rot = 360 * rng.Value();
-    p.spin = spin * (rng.Value() < 0.5f ? -1.f : 1.f) * (0.5f + rng.Value());
+    Launch(p, at, rng);
     p.color = colour;
     ++live_;
     --n;

@@ -8,6 +8,8 @@
 
 namespace platform {
 
+class Random;
+
 class ParticleBurst : public Graphic {
  public:
   ParticleBurst() { raycastTarget = false; }
@@ -43,6 +45,7 @@ class ParticleBurst : public Graphic {
     Color color;
     bool alive = false;
   };
+  void Launch(P& p, Vec2 at, Random& rng) const;
   std::vector<P> pool_;
   int live_ = 0;
 };
