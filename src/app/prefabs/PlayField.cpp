@@ -103,6 +103,7 @@ GameObject* HintButton(GameObject* parent, const char* name, const char* icon, c
   GameObject* b = k::Rect(parent, name, k::anchor::Center, {0, 0}, {kHintWidth, 84});
   Image* bg = k::AddSliced(b, k::ButtonSprite(k::ButtonStyle::Purple), Color::White(), 84.f / 128.f);
   bg->raycastTarget = true;
+  bg->minHitSize = {k::kMinTouch, k::kMinTouch};
   b->AddComponent<Button>()->pressedColor = {0.86f, 0.86f, 0.9f, 1};
   // The caption gets all the width the icon leaves: Russian "Перемешать" needs about 170
   // canvas units at the legible size.
@@ -190,6 +191,7 @@ GameObject* BuildPlayField(Scene& scene) {
   balance->txtCoinBalance->bold = true;
   balance->txtCoinBalance->shadowColor = k::colors::Shadow;
   balance->txtCoinBalance->shadowOffset = {0, -2};
+  coins->GetComponent<Image>()->minHitSize = {k::kMinTouch, k::kMinTouch};
   coins->AddComponent<Button>()->onClick.Add([balance] { balance->OnBalanceClicked(); });
   score->txtScore = st;
   score->txtBestScore = bt;
