@@ -38,6 +38,7 @@
 #include "app/prefabs/PlayField.h"
 #include "app/prefabs/TutorialPlayField.h"
 #include "app/screens/PlayFieldOverlay.h"
+#include "economy/CurrencyManager.h"
 #include "save/GameMode.h"
 #include "localization/LocalizationExtention.h"
 #include "platform/Engine.h"
@@ -344,6 +345,18 @@ std::vector<ScreenShot> AllScreens() {
          game::ExtentionMethods::Activate(e.GetScene().FindObject("QuitConfirm", false));
        }, 40},
       {"shop", [](Engine&) { OpenRef(&StackManager::shopScreen); }, 40},
+      // Opened by a clear-field hint (10 coins) at a balance of 3.
+      {"shop-missing", [](Engine&) {
+         game::CurrencyManager& coins = *game::CurrencyManager::Instance();
+         coins.AddCoinBalance(3 - coins.GetCoinBalance());
+         coins.SetWantedPrice(10);
+         OpenRef(&StackManager::shopScreen);
+       }, 40},
+      // The play field with no coins: every hint dimmed.
+      {"playfield-no-coins", overPlayField([](Engine&) {
+         game::CurrencyManager& coins = *game::CurrencyManager::Instance();
+         coins.AddCoinBalance(-coins.GetCoinBalance());
+       }), 40},
       {"rate", [](Engine&) { OpenRef(&StackManager::rateScreen); }, 40},
       {"rate-stars", [](Engine&) {
          OpenRef(&StackManager::rateScreen);

@@ -18,10 +18,12 @@
 #include "core/TurnMarks.h"
 #include "core/WarningPulse.h"
 #include "economy/CoinBalance.h"
+#include "economy/PriceTag.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/HitArea.h"
 #include "platform/ui/Layout.h"
@@ -124,6 +126,13 @@ GameObject* HintButton(GameObject* parent, const char* name, const char* icon, c
   pt->shadowColor = k::colors::Shadow;
   pt->shadowOffset = {0, -2};
   pt->wrap = false;
+  // Dimmed as a whole while the balance is short of the price (a tap still opens the shop).
+  auto* tag = b->AddComponent<game::PriceTag>();
+  tag->price = price;
+  tag->button = b->AddComponent<CanvasGroup>();
+  tag->amount = pt;
+  tag->affordableColor = k::colors::Gold;
+  tag->coinIcon = coin->GetComponent<Image>();
   return b;
 }
 
