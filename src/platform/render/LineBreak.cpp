@@ -184,7 +184,7 @@ bool Fill(std::string_view text, const std::vector<Unit>& units, float limit, bo
   std::vector<Unit>& u = scratch.units;
   u.clear();
   for (const Unit& unit : units) {
-    if (measure.Width(unit.begin, unit.end) <= limit || !breakWords) {
+    if (!breakWords || measure.Width(unit.begin, unit.end) <= limit) {
       u.push_back(unit);
       continue;
     }
