@@ -11,7 +11,9 @@
 //   --only   shoot only these screens (names as listed by --list)
 //   --check  also lay out every label that is drawn and report each one whose text does not
 //            fit its box even at its smallest size (OVERFLOW) or is drawn smaller than the
-//            legible size, platform::Text::kLegibleSize (SMALL); exit status 3 when there is one
+//            legible size, platform::Text::kLegibleSize (SMALL), and each button a touch
+//            reaches whose touch area is under app::kit::kMinTouch (48 dp) on a side (TOUCH);
+//            exit status 3 when there is one
 //   --list   print the screen names and exit
 //   --sheet FILE  also write one contact sheet of every shot, each scaled to 360 px wide
 //
@@ -36,6 +38,7 @@
 #include "app/prefabs/PlayField.h"
 #include "app/prefabs/TutorialPlayField.h"
 #include "app/screens/PlayFieldOverlay.h"
+#include "economy/CurrencyManager.h"
 #include "save/GameMode.h"
 #include "localization/LocalizationExtention.h"
 #include "platform/Engine.h"
@@ -47,6 +50,7 @@
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "ui/ExtentionMethods.h"
 #include "ui/GameController.h"
@@ -155,7 +159,10 @@ class Shooter {
     for (int i = 0; i < frames; ++i) engine.Frame();
     engine.ForceRedraw();
     engine.Frame();
-    if (opt_.check) CheckTexts(engine, name);
+    if (opt_.check) {
+      CheckTexts(engine, name);
+      CheckTouchAreas(engine, name);
+    }
     fs::create_directories(opt_.out);
     const std::string file = (fs::path(opt_.out) / (name + "-" + opt_.lang + "-" + std::to_string(opt_.width) + "x" +
                                                    std::to_string(opt_.height) + ".png"))
@@ -175,6 +182,7 @@ class Shooter {
 
   int overflowing = 0;
   int small = 0;  // labels drawn below the legible size
+  int smallTouch = 0;  // buttons whose touch area is under the smallest finger-sized one
   std::vector<Thumb> thumbs;
 
  private:
@@ -225,6 +233,38 @@ class Shooter {
         std::printf("SMALL %s [%s] \"%s\" box %.0fx%.0f at %d px (legible %d px), %d lines\n", screen.c_str(),
                     opt_.lang.c_str(), t.text->c_str(), t.boxPixels.x, t.boxPixels.y, px, floorPx, m.lines);
       }
+    }
+  }
+
+  // Every enabled button that a touch at the centre of its touch area reaches (so not the
+  // buttons of a screen under a dialog) and whose touch area, in canvas units, is under
+  // kMinTouch on a side.
+  void CheckTouchAreas(Engine& engine, const std::string& screen) {
+    platform::Scene& scene = engine.GetScene();
+    const float scale = platform::CanvasScaleAt(game::StackManager::Instance()->mainMenu.Get());
+    std::vector<GameObject*> todo(scene.Roots().begin(), scene.Roots().end());
+    while (!todo.empty()) {
+      GameObject* o = todo.back();
+      todo.pop_back();
+      if (!o->ActiveInHierarchy()) continue;
+      for (GameObject* ch : o->Children()) todo.push_back(ch);
+      auto* button = o->GetComponent<platform::Button>();
+      if (!button || !button->IsActiveAndEnabled()) continue;
+      const platform::Graphic* g = nullptr;
+      for (auto& c : o->Components())
+        if (auto* gr = dynamic_cast<platform::Graphic*>(c.get()); gr && gr->raycastTarget && gr->IsActiveAndEnabled()) {
+          g = gr;
+          break;
+        }
+      if (!g) continue;
+      const platform::Rect hit = g->WorldHitRect();
+      GameObject* reached = platform::EventSystem::Raycast(scene, hit.Center());
+      if (!reached || (reached != o && !reached->IsChildOf(o))) continue;
+      const float w = hit.w / scale, h = hit.h / scale;
+      if (std::min(w, h) + 0.5f >= app::kit::kMinTouch) continue;
+      ++smallTouch;
+      std::printf("TOUCH %s [%s] %s touch area %.0fx%.0f canvas units (at least %.0f)\n", screen.c_str(),
+                  opt_.lang.c_str(), o->Name().c_str(), w, h, app::kit::kMinTouch);
     }
   }
 
@@ -305,6 +345,18 @@ std::vector<ScreenShot> AllScreens() {
          game::ExtentionMethods::Activate(e.GetScene().FindObject("QuitConfirm", false));
        }, 40},
       {"shop", [](Engine&) { OpenRef(&StackManager::shopScreen); }, 40},
+      // Opened by a clear-field hint (10 coins) at a balance of 3.
+      {"shop-missing", [](Engine&) {
+         game::CurrencyManager& coins = *game::CurrencyManager::Instance();
+         coins.AddCoinBalance(3 - coins.GetCoinBalance());
+         coins.SetWantedPrice(10);
+         OpenRef(&StackManager::shopScreen);
+       }, 40},
+      // The play field with no coins: every hint dimmed.
+      {"playfield-no-coins", overPlayField([](Engine&) {
+         game::CurrencyManager& coins = *game::CurrencyManager::Instance();
+         coins.AddCoinBalance(-coins.GetCoinBalance());
+       }), 40},
       {"rate", [](Engine&) { OpenRef(&StackManager::rateScreen); }, 40},
       {"rate-stars", [](Engine&) {
          OpenRef(&StackManager::rateScreen);
@@ -389,5 +441,5 @@ int main(int argc, char** argv) {
     ok = false;
   }
   if (!ok) return 1;
-  return shooter.overflowing > 0 || shooter.small > 0 ? 3 : 0;
+  return shooter.overflowing > 0 || shooter.small > 0 || shooter.smallTouch > 0 ? 3 : 0;
 }

@@ -331,16 +331,28 @@ class Session {
     const std::string name = NonEmptyStringField(cmd, "name");
     bool active = false;
     GameObject* o = FindTarget(GetScene(), name, active);
-    if (!o) return {{"ok", true}, {"found", false}, {"active", false}, {"rect", nullptr}, {"text", nullptr}, {"alpha", nullptr}};
+    if (!o)
+      return {{"ok", true},     {"found", false}, {"active", false}, {"rect", nullptr},
+              {"hit", nullptr}, {"text", nullptr},  {"alpha", nullptr}};
     Layout();
-    const platform::Rect r = o->WorldRect();
-    const float top = GetScene().ScreenSize().y - (r.y + r.h);
+    const float screenH = GetScene().ScreenSize().y;
+    auto fromTop = [screenH](const platform::Rect& r) {
+      return json{Num(r.x), Num(screenH - (r.y + r.h)), Num(r.w), Num(r.h)};
+    };
+    // The touch area: that of the object's own graphic that takes touches, if any.
+    json hit = nullptr;
+    for (auto& c : o->Components())
+      if (auto* g = dynamic_cast<platform::Graphic*>(c.get()); g && g->raycastTarget && g->Enabled()) {
+        hit = fromTop(g->WorldHitRect());
+        break;
+      }
     json text = nullptr;
     if (auto* t = o->GetComponent<platform::Text>()) text = t->GetText();
     return {{"ok", true},
             {"found", true},
             {"active", active},
-            {"rect", {Num(r.x), Num(top), Num(r.w), Num(r.h)}},
+            {"rect", fromTop(o->WorldRect())},
+            {"hit", std::move(hit)},
             {"text", std::move(text)},
             {"alpha", Num(EffectiveAlpha(o))}};
   }

@@ -18,7 +18,8 @@
 //   key {key: "back"}            back key for 1 frame
 //   app {state}                  background / foreground / quit, 1 frame (quit: then ends)
 //   state                        frame, time and the game's snapshot (AutomationHooks)
-//   find {name}                  found, active, rect [x, y, w, h], text, alpha
+//   find {name}                  found, active, rect [x, y, w, h], hit [x, y, w, h] (the touch area, or
+//                                null), text, alpha
 //   prefs                        prefs: {key: int or string}
 //   set_pref {key, int|string}   (or "value", typed by its JSON type)
 //   delete_pref {key}

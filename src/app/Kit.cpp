@@ -105,6 +105,8 @@ std::string_view ButtonSprite(ButtonStyle style) {
 
 namespace {
 Button* MakeButton(GameObject* o) {
+  // The graphic that takes the button's touches gets a finger-sized area.
+  if (auto* g = o->GetComponent<Image>()) g->minHitSize = {kMinTouch, kMinTouch};
   auto* b = o->AddComponent<Button>();
   b->pressedColor = {0.86f, 0.86f, 0.9f, 1};
   return b;

@@ -54,6 +54,10 @@ inline constexpr float Body = 32;
 inline constexpr float Small = 26;
 }  // namespace sizes
 
+// The smallest touch area of a button on either side, in canvas units: 48 density-independent
+// pixels at 2 canvas units per dp. Smaller art gets a touch area of this size around it.
+inline constexpr float kMinTouch = 96;
+
 enum class ButtonStyle { Green, Blue, Orange, Red, Purple, Grey };
 
 // Anchors by name, for readability: Center (0.5, 0.5), Top (0.5, 1), Bottom (0.5, 0), ...

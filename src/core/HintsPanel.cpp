@@ -13,8 +13,7 @@ bool HintsPanel::Pay(int price) {
   if (!press::Gate()) return false;
   ICoins* coins = Port<ICoins>();
   if (coins && coins->deductBalance(price)) return true;
-  if (IScreens* screens = Port<IScreens>())
-    if (platform::GameObject* shop = screens->GetScreen(IScreens::Screen::Shop)) screens->Open(shop);
+  OpenShopFor(price);
   return false;
 }
 

@@ -20,4 +20,10 @@ std::string LocalizedTextOf(std::string_view tag) {
   return out;
 }
 
+void OpenShopFor(int price) {
+  if (ICoins* coins = Port<ICoins>()) coins->SetWantedPrice(price);
+  if (IScreens* screens = Port<IScreens>())
+    if (platform::GameObject* shop = screens->GetScreen(IScreens::Screen::Shop)) screens->Open(shop);
+}
+
 }  // namespace game

@@ -52,6 +52,9 @@ class ICoins {
   virtual bool deductBalance(int amount) = 0;
   virtual void AddCoinBalance(int amount) = 0;
   virtual int GetCoinBalance() const = 0;
+  // The price of what the player tried to buy when the coins fell short (0: nothing), for
+  // the shop to say how many coins are missing; the shop clears it when it closes.
+  virtual void SetWantedPrice(int /*price*/) {}
 };
 
 // InputManager: the input gate every button handler asks first.
@@ -79,6 +82,9 @@ class IScreens {
   virtual void DeactivateGamePlay() = 0;
   virtual platform::GameObject* GamePlayScreen() = 0;
 };
+
+// Opens the coin shop for a purchase of `price` coins that the balance does not cover.
+void OpenShopFor(int price);
 
 // GamePlayUI: the alert banner and the rescue offer over the play field.
 class IPlayFieldOverlay {

@@ -51,8 +51,7 @@ void Rescue::OnRescueUsingCoins() {
     HideAndClose();
     return;
   }
-  if (IScreens* screens = Port<IScreens>())
-    if (platform::GameObject* shop = screens->GetScreen(IScreens::Screen::Shop)) screens->Open(shop);
+  OpenShopFor(kCoinPrice);
 }
 
 void Rescue::OnCloseButtonPressed() {

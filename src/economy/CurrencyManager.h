@@ -21,6 +21,9 @@ class CurrencyManager : public platform::Singleton<CurrencyManager>, public ICoi
   void AddCoinBalance(int coinBalanceToIncrease) override;
   // True (and the amount taken) exactly when the balance is at least the amount.
   bool deductBalance(int coinBalanceToDeduct) override;
+  void SetWantedPrice(int price) override { wantedPrice = price; }
+  // The price of the purchase the balance fell short of, while the shop is open for it.
+  int wantedPrice = 0;
 
  private:
   void Store();

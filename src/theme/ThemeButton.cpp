@@ -118,7 +118,7 @@ void ThemeButton::UnlockTheme() {
     return;
   }
   if (!paid) {
-    if (IScreens* screens = Port<IScreens>()) screens->Open(screens->GetScreen(IScreens::Screen::Shop));
+    OpenShopFor(currentSelectedTheme.unlockCost);
     return;
   }
   // The reward burst belongs to an open play field; bought from the main menu there is none.

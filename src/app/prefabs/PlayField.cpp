@@ -18,10 +18,12 @@
 #include "core/TurnMarks.h"
 #include "core/WarningPulse.h"
 #include "economy/CoinBalance.h"
+#include "economy/PriceTag.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/HitArea.h"
 #include "platform/ui/Layout.h"
@@ -98,12 +100,27 @@ GameObject* BuildCell(Scene& scene) {
   return cell;
 }
 
+// The play field's buttons wear the theme's "hud" colour: a neutral face tinted with it, on a
+// child, since a button sets its own graphic's colour when pressed. The button's own graphic
+// is clear and takes the touches (a finger-sized area); a press shrinks the button a little.
+constexpr Color kHudTint = Color::Hex(0xb27cff);
+
+GameObject* ThemedButton(GameObject* parent, const char* name, Vec2 anchorAt, Vec2 position, Vec2 size, bool round) {
+  GameObject* b = k::Rect(parent, name, anchorAt, position, size);
+  Image* touch = k::AddSolid(b, Color::Clear());
+  touch->raycastTarget = true;
+  touch->minHitSize = {k::kMinTouch, k::kMinTouch};
+  b->AddComponent<Button>()->pressedScale = 0.93f;
+  GameObject* face = k::Fill(b, "face");
+  if (round) k::AddImage(face, "ui/button-round-tint", kHudTint);
+  else k::AddSliced(face, "ui/button-tint", kHudTint, size.y / 128.f);
+  ThemeTint(face, "hud");
+  return b;
+}
+
 // A hint button: icon on the left, caption and price (coin icon and amount) on the right.
 GameObject* HintButton(GameObject* parent, const char* name, const char* icon, const char* captionTag, int price) {
-  GameObject* b = k::Rect(parent, name, k::anchor::Center, {0, 0}, {kHintWidth, 84});
-  Image* bg = k::AddSliced(b, k::ButtonSprite(k::ButtonStyle::Purple), Color::White(), 84.f / 128.f);
-  bg->raycastTarget = true;
-  b->AddComponent<Button>()->pressedColor = {0.86f, 0.86f, 0.9f, 1};
+  GameObject* b = ThemedButton(parent, name, k::anchor::Center, {0, 0}, {kHintWidth, 84}, false);
   // The caption gets all the width the icon leaves: Russian "Перемешать" needs about 170
   // canvas units at the legible size.
   constexpr float kTextLeft = 47;
@@ -123,6 +140,13 @@ GameObject* HintButton(GameObject* parent, const char* name, const char* icon, c
   pt->shadowColor = k::colors::Shadow;
   pt->shadowOffset = {0, -2};
   pt->wrap = false;
+  // Dimmed as a whole while the balance is short of the price (a tap still opens the shop).
+  auto* tag = b->AddComponent<game::PriceTag>();
+  tag->price = price;
+  tag->button = b->AddComponent<CanvasGroup>();
+  tag->amount = pt;
+  tag->affordableColor = k::colors::Gold;
+  tag->coinIcon = coin->GetComponent<Image>();
   return b;
 }
 
@@ -160,8 +184,10 @@ GameObject* BuildPlayField(Scene& scene) {
   // ---- top bar: pause, score, best score, coins ----------------------------------------
   GameObject* top = k::Rect(root, "TopBar", k::anchor::Top, {0, -8}, {720, 120});
   auto* score = top->AddComponent<game::ScoreManager>();
-  GameObject* pause = k::IconButton(top, "btn-pause", "icons/pause", k::anchor::Left, {26, 0}, 84);
-  (void)pause;  // bound by the overlay controller, attached below
+  // Bound by the overlay controller, attached below.
+  GameObject* pause = ThemedButton(top, "btn-pause", k::anchor::Left, {26, 0}, {84, 84}, true);
+  GameObject* pauseIcon = k::Rect(pause, "icon", k::anchor::Center, {0, 84 * 0.03f}, {84 * 0.55f, 84 * 0.55f});
+  k::AddImage(pauseIcon, "icons/pause")->preserveAspect = true;
   GameObject* glow = k::Rect(top, "ScoreGlow", k::anchor::Center, {0, -2}, {340, 150});
   k::AddImage(glow, "ui/glow", {1, 1, 1, 0.55f});
   ThemeTint(glow, "glow");
@@ -190,6 +216,7 @@ GameObject* BuildPlayField(Scene& scene) {
   balance->txtCoinBalance->bold = true;
   balance->txtCoinBalance->shadowColor = k::colors::Shadow;
   balance->txtCoinBalance->shadowOffset = {0, -2};
+  coins->GetComponent<Image>()->minHitSize = {k::kMinTouch, k::kMinTouch};
   coins->AddComponent<Button>()->onClick.Add([balance] { balance->OnBalanceClicked(); });
   score->txtScore = st;
   score->txtBestScore = bt;

@@ -26,6 +26,7 @@ GameObject* BuildLanguageEntry(Scene& scene) {
   o->SetRect(anchor::TopLeft, anchor::TopLeft, {0, 0}, kEntrySize);
   Image* face = AddSliced(o, "ui/button-blue", Color::White(), kEntrySize.y / 110.f);
   face->raycastTarget = true;
+  face->minHitSize = {kMinTouch, kMinTouch};  // the rows' gap leaves room for it
   auto* button = o->AddComponent<platform::Button>();
   button->pressedColor = {0.86f, 0.86f, 0.9f, 1};
   auto* entry = o->AddComponent<game::LanguageButton>();

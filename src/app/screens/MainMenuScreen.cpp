@@ -22,13 +22,18 @@ using platform::Text;
 
 namespace {
 
-// The option row: seven round buttons in one line, centred at the bottom. Returns the row.
+// The option row: seven round buttons in one line, centred at the bottom, one touch area
+// (kMinTouch) apart so that each button's touch area reaches its neighbour's and no further.
+constexpr float kOptionCell = 84;
+constexpr float kOptionGap = kMinTouch - kOptionCell;
+
+// Returns the row.
 GameObject* BuildOptionRow(GameObject* root, float bottom) {
-  GameObject* row = Rect(root, "OptionPanel", anchor::Bottom, {0, bottom}, {620, 96});
+  GameObject* row = Rect(root, "OptionPanel", anchor::Bottom, {0, bottom}, {7 * kOptionCell + 6 * kOptionGap, 96});
   auto* panel = row->AddComponent<game::OptionPanel>();
   auto* grid = row->AddComponent<platform::GridLayoutGroup>();
-  grid->cellSize = {78, 78};
-  grid->spacing = {12, 0};
+  grid->cellSize = {kOptionCell, kOptionCell};
+  grid->spacing = {kOptionGap, 0};
   grid->columnCount = 7;
   struct Entry {
     const char* name;
@@ -45,7 +50,7 @@ GameObject* BuildOptionRow(GameObject* root, float bottom) {
       {"btn-share", "icons/share", &game::OptionPanel::OnShareButtonPressed},
   };
   for (const Entry& e : entries) {
-    GameObject* b = IconButton(row, e.name, e.icon, anchor::Center, {0, 0}, 78);
+    GameObject* b = IconButton(row, e.name, e.icon, anchor::Center, {0, 0}, kOptionCell);
     OnClick(b, [panel, h = e.handler] { (panel->*h)(); });
   }
   return row;
@@ -56,7 +61,7 @@ GameObject* BuildOptionRow(GameObject* root, float bottom) {
 void BuildThemeButtonHint(GameObject* root, GameObject* row, game::MainScreen* screen) {
   GameObject* themeButton = row->FindChild("btn-theme");
   if (!themeButton) return;
-  const float cell = 78, gap = 12;
+  const float cell = kOptionCell, gap = kOptionGap;
   const float x = -(7 * cell + 6 * gap) / 2 + cell + gap + cell / 2;
   const float y = row->anchoredPosition.y + row->sizeDelta.y / 2;
   // The fingertip is at (14, 14) of the hand's 128-unit box: put it just inside the button.
@@ -91,6 +96,7 @@ GameObject* BuildMainMenu(Scene& scene, GameObject* canvas) {
   coins->pivot = {1, 1};
   auto* balance = coins->AddComponent<game::CoinBalance>();
   balance->txtCoinBalance = coins->FindChild("txt-coins")->GetComponent<Text>();
+  coins->GetComponent<Image>()->minHitSize = {kMinTouch, kMinTouch};
   auto* coinButton = coins->AddComponent<platform::Button>();
   coinButton->onClick.Add([balance] { balance->OnBalanceClicked(); });
 

@@ -46,10 +46,12 @@ GameObject* BuildRescue(Scene& scene, GameObject* canvas) {
   if (GameObject* caption = coins->FindChild("txt-label")) caption->anchoredPosition.x -= 75;
   GameObject* pill = IconPill(coins, "txt-price", "icons/coin", std::to_string(game::Rescue::kCoinPrice), anchor::Right,
                               {-22, 2}, {140, 58}, colors::TextLight);
-  // Greyed price and a dimmed coin while the balance is short (a tap still opens the shop).
+  // A dimmed button, greyed price and dimmed coin while the balance is short (a tap still
+  // opens the shop).
   auto* tag = pill->AddComponent<game::PriceTag>();
   tag->price = game::Rescue::kCoinPrice;
   tag->affordableColor = colors::TextLight;
+  tag->button = coins->AddComponent<platform::CanvasGroup>();
   if (GameObject* v = pill->FindChild("txt-value")) tag->amount = v->GetComponent<Text>();
   if (GameObject* i = pill->FindChild("icon")) tag->coinIcon = i->GetComponent<Image>();
 

@@ -10,7 +10,9 @@
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
+#include "economy/PriceTag.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Particles.h"
@@ -109,6 +111,14 @@ GameObject* BuildThemeEntry(Scene& scene) {
   entry->txtUnlockPrice->minFontSize = Text::kLegibleSize;
   entry->txtUnlockPrice->fitGroup = kPriceGroup;
   entry->gemsIcon = LoadSprite(scene, "icons/coin");
+  // The unlock button dims while the balance is short of the theme's price (filled in when
+  // the list sets the entry's theme; a tap still opens the shop).
+  auto* tag = unlock->AddComponent<game::PriceTag>();
+  tag->button = unlock->AddComponent<platform::CanvasGroup>();
+  tag->priceSource = [ref = platform::Ref<game::ThemeButton>(entry)] {
+    const game::ThemeButton* e = ref.Get();
+    return e ? e->currentSelectedTheme.unlockCost : 0;
+  };
   return o;
 }
 }  // namespace

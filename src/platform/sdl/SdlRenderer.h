@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "platform/render/DrawList.h"
+#include "platform/render/LineBreak.h"
 
 namespace platform {
 
@@ -198,10 +199,7 @@ class SdlRenderer final : public Renderer {
     size_t bytes = 0;
     std::uint64_t lastUsed = 0;
   };
-  struct Line {
-    size_t begin = 0, end = 0;  // byte range of the prepared text
-    float width = 0;
-  };
+  using Line = linebreak::Line;
 
   // Drawing.
   // `tracked`: the retained frame or surface (damage tracking); otherwise a render texture.
@@ -250,7 +248,8 @@ class SdlRenderer final : public Renderer {
   template <class Fn>
   void ForEachRun(TTF_Font* primary, size_t b, size_t e, Fn&& fn);
   float MeasureRange(TTF_Font* f, size_t b, size_t e, float spriteH, const std::vector<Sprite>* sprites);
-  bool LayoutLines(TTF_Font* f, float boxW, bool wrap, bool breakWords, const std::vector<Sprite>* sprites,
+  // `balance`: paragraphs of a few lines at the narrowest width that keeps their line count.
+  bool LayoutLines(TTF_Font* f, float boxW, bool wrap, bool breakWords, bool balance, const std::vector<Sprite>* sprites,
                    std::vector<Line>& lines);
 
   SDL_Renderer* renderer_;
@@ -320,7 +319,8 @@ class SdlRenderer final : public Renderer {
   std::string prepared_;       // text with sprite tags replaced by U+E000 + index
   std::string scratch_;
   std::vector<Line> lines_;
-  std::vector<size_t> breaks_;
+  std::vector<linebreak::Unit> units_;
+  linebreak::Scratch breakScratch_;
 };
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 
 #include "platform/Log.h"
 #include "platform/render/FontSet.h"
+#include "platform/render/LineBreak.h"
 #include "platform/sdl/SdlPixels.h"
 
 namespace platform {
@@ -22,8 +23,8 @@ using sdlpx::RoundTo;
 constexpr int kMaxTextTexture = 4096;
 constexpr int kMaxFontPixels = 1024;
 // Inline sprite tags become private-use code points U+E000 + index in the prepared text.
-constexpr char32_t kMarkerBase = 0xE000;
-constexpr int kMaxInlineSprites = 256;
+constexpr char32_t kMarkerBase = linebreak::kMarkerBase;
+constexpr int kMaxInlineSprites = linebreak::kMaxMarkers;
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -43,39 +44,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-bool IsMarker(char32_t c) { return c >= kMarkerBase && c < kMarkerBase + kMaxInlineSprites; }
-bool IsSpace(char32_t c) { return c == ' ' || c == '\t'; }
-// Scripts written without spaces: a line may break between any two of their characters.
-bool IsBreakAnywhere(char32_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
-         (c >= 0x3000 && c <= 0x303F) || IsMarker(c);
-}
-// Characters that never start a line (closing punctuation, small kana, the long vowel mark).
-bool IsNoLineStart(char32_t c) {
-  switch (c) {
-    case ',': case '.': case '!': case '?': case ':': case ';': case ')': case ']': case '}':
-    case 0x2026: case 0x2019: case 0x201D: case 0x00BB:
-    case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E: case 0xFF01: case 0xFF1F: case 0xFF09:
-    case 0x300D: case 0x300F: case 0x3011: case 0x3015: case 0x3009: case 0x300B: case 0x30FC:
-    case 0x3005: case 0x30FB: case 0xFF1A: case 0xFF1B:
-    case 0x3041: case 0x3043: case 0x3045: case 0x3047: case 0x3049: case 0x3063: case 0x3083:
-    case 0x3085: case 0x3087: case 0x30A1: case 0x30A3: case 0x30A5: case 0x30A7: case 0x30A9:
-    case 0x30C3: case 0x30E3: case 0x30E5: case 0x30E7:
-      return true;
-    default:
-      return false;
-  }
-}
-// Characters that never end a line (opening brackets).
-bool IsNoLineEnd(char32_t c) {
-  switch (c) {
-    case '(': case '[': case '{': case 0x2018: case 0x201C: case 0x00AB:
-    case 0x300C: case 0x300E: case 0x3010: case 0x3014: case 0x3008: case 0x300A: case 0xFF08:
-      return true;
-    default:
-      return false;
-  }
-}
+using linebreak::IsMarker;
 
 char32_t PeekCodePoint(std::string_view s, size_t i, size_t* next = nullptr) {
   size_t j = i;
@@ -283,11 +252,20 @@ float SdlRenderer::MeasureRange(TTF_Font* f, size_t b, size_t e, float spriteH, 
   return w;
 }
 
-bool SdlRenderer::LayoutLines(TTF_Font* f, float boxW, bool wrap, bool breakWords, const std::vector<Sprite>* sprites,
-                              std::vector<Line>& lines) {
+bool SdlRenderer::LayoutLines(TTF_Font* f, float boxW, bool wrap, bool breakWords, bool balance,
+                              const std::vector<Sprite>* sprites, std::vector<Line>& lines) {
   lines.clear();
   const float spriteH = static_cast<float>(TTF_FontHeight(f));
   const float limit = boxW + 0.5f;
+  struct RangeWidth final : linebreak::Measure {
+    SdlRenderer* renderer;
+    TTF_Font* font;
+    float iconH;
+    const std::vector<Sprite>* icons;
+    RangeWidth(SdlRenderer* r, TTF_Font* fo, float h, const std::vector<Sprite>* s)
+        : renderer(r), font(fo), iconH(h), icons(s) {}
+    float Width(size_t b, size_t e) override { return renderer->MeasureRange(font, b, e, iconH, icons); }
+  } measure(this, f, spriteH, sprites);
   bool fits = true;
   size_t pb = 0;
   const size_t n = prepared_.size();
@@ -299,106 +277,10 @@ bool SdlRenderer::LayoutLines(TTF_Font* f, float boxW, bool wrap, bool breakWord
       lines.push_back({pb, pe, w});
       fits = fits && w <= limit;
     } else {
-      // Units that stay together on a line, as begin/end pairs: words, and single characters
-      // of scripts written without spaces (kept with punctuation that may not start a line).
-      // An inline icon stays with the word after it: it labels that word ("(coin) 120").
-      breaks_.clear();
-      size_t i = pb;
-      size_t iconAt = std::string::npos;  // start of a unit ending in an icon, not yet pushed
-      while (i < pe) {
-        size_t next;
-        char32_t c = PeekCodePoint(prepared_, i, &next);
-        if (IsSpace(c)) {
-          i = next;
-          continue;
-        }
-        size_t ub = i, ue = next;
-        bool glue = IsNoLineEnd(c);
-        if (IsBreakAnywhere(c) && !glue) {
-          // one character, plus what may not start the next line
-        } else {
-          // a word: up to a space or a character of a no-space script
-          while (ue < pe) {
-            size_t nn;
-            char32_t d = PeekCodePoint(prepared_, ue, &nn);
-            if (IsSpace(d) || (IsBreakAnywhere(d) && !IsNoLineStart(d) && !glue)) break;
-            glue = IsNoLineEnd(d);
-            ue = nn;
-          }
-        }
-        while (ue < pe) {
-          size_t nn;
-          char32_t d = PeekCodePoint(prepared_, ue, &nn);
-          if (!IsNoLineStart(d)) break;
-          ue = nn;
-        }
-        i = ue;
-        if (iconAt != std::string::npos) {
-          ub = iconAt;
-          iconAt = std::string::npos;
-        }
-        size_t last = ub;
-        for (size_t j = ub; j < ue;) {
-          last = j;
-          PeekCodePoint(prepared_, j, &j);
-        }
-        if (IsMarker(PeekCodePoint(prepared_, last)) && ue < pe) {
-          iconAt = ub;
-          continue;
-        }
-        breaks_.push_back(ub);
-        breaks_.push_back(ue);
-      }
-      if (iconAt != std::string::npos) {
-        // an icon at the end of the line: a unit of its own
-        breaks_.push_back(iconAt);
-        breaks_.push_back(i);
-      }
-      if (breaks_.empty()) lines.push_back({pb, pb, 0});
-      const size_t units = breaks_.size() / 2;
-      size_t k = 0;
-      while (k < units) {
-        size_t lb = breaks_[2 * k], le = breaks_[2 * k + 1];
-        float w = MeasureRange(f, lb, le, spriteH, sprites);
-        if (w > limit) {
-          if (breakWords) {
-            // A unit wider than the box: cut it between characters, at least one per line.
-            size_t cut = lb;
-            float cw = 0;
-            for (size_t j = lb; j < le;) {
-              size_t nn;
-              PeekCodePoint(prepared_, j, &nn);
-              float tw = MeasureRange(f, lb, nn, spriteH, sprites);
-              if (tw > limit && j > lb) break;
-              cut = nn;
-              cw = tw;
-              j = nn;
-            }
-            lines.push_back({lb, cut, cw});
-            if (cw > limit) fits = false;
-            if (cut < le) {
-              breaks_[2 * k] = cut;
-              continue;
-            }
-            ++k;
-            continue;
-          }
-          lines.push_back({lb, le, w});
-          fits = false;
-          ++k;
-          continue;
-        }
-        size_t j = k + 1;
-        while (j < units) {
-          float w2 = MeasureRange(f, lb, breaks_[2 * j + 1], spriteH, sprites);
-          if (w2 > limit) break;
-          le = breaks_[2 * j + 1];
-          w = w2;
-          ++j;
-        }
-        lines.push_back({lb, le, w});
-        k = j;
-      }
+      units_.clear();
+      linebreak::Units(prepared_, pb, pe, units_);
+      if (units_.empty()) lines.push_back({pb, pb, 0});
+      else fits = linebreak::Fill(prepared_, units_, limit, breakWords, balance, measure, breakScratch_, lines) && fits;
     }
     if (pe >= n) break;
     pb = pe + 1;
@@ -431,7 +313,7 @@ bool SdlRenderer::BuildText(TextEntry& e) {
     TTF_Font* f = Font(e.font, px);
     fallbackSize_ = px;
     if (!f) return false;
-    bool w = LayoutLines(f, boxW, e.wrap, false, sprites, lines_);
+    bool w = LayoutLines(f, boxW, e.wrap, false, false, sprites, lines_);
     return w && blockHeight(f, lines_.size()) <= boxH + 0.5f;
   };
 
@@ -456,13 +338,14 @@ bool SdlRenderer::BuildText(TextEntry& e) {
   if (shrink && !wrap && !fitsAt(px)) {
     TTF_Font* at = Font(e.font, px);
     fallbackSize_ = px;
-    if (at && LayoutLines(at, boxW, true, false, sprites, lines_) && blockHeight(at, lines_.size()) <= boxH + 0.5f)
+    if (at && LayoutLines(at, boxW, true, false, false, sprites, lines_) && blockHeight(at, lines_.size()) <= boxH + 0.5f)
       wrap = true;
   }
   TTF_Font* f = Font(e.font, px);
   if (!f) return false;
   fallbackSize_ = px;
-  bool fitsW = LayoutLines(f, boxW, wrap, wrap, sprites, lines_);
+  // The lines drawn: balanced, and words wider than the box cut.
+  bool fitsW = LayoutLines(f, boxW, wrap, wrap, wrap, sprites, lines_);
   const int fontH = TTF_FontHeight(f);
   const int skip = RoundTo(TTF_FontLineSkip(f) * e.lineSpacing, 0, kMaxTextTexture);
   const bool fitsH = blockHeight(f, lines_.size()) <= boxH + 0.5f;

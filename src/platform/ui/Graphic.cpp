@@ -20,10 +20,38 @@ void Graphic::SetAlpha(float a) {
   GetScene().MarkDirty();
 }
 
+Rect Graphic::LocalHitRect() const {
+  Rect r = gameObject()->LocalRect();
+  if (r.w < minHitSize.x) {
+    r.x -= (minHitSize.x - r.w) * 0.5f;
+    r.w = minHitSize.x;
+  }
+  if (r.h < minHitSize.y) {
+    r.y -= (minHitSize.y - r.h) * 0.5f;
+    r.h = minHitSize.y;
+  }
+  return r;
+}
+
+Rect Graphic::WorldHitRect() const {
+  const Rect r = LocalHitRect();
+  const Affine m = gameObject()->LocalToWorld();
+  const Vec2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x, r.y + r.h}), m.Apply({r.x + r.w, r.y + r.h}),
+                     m.Apply({r.x + r.w, r.y})};
+  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+  for (const Vec2& p : c) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
 bool Graphic::Contains(Vec2 world) const {
   GameObject* o = gameObject();
   Vec2 local = o->WorldToLocal().Apply(world);
-  return o->LocalRect().Contains(local);
+  return LocalHitRect().Contains(local);
 }
 
 void Image::SetSprite(Sprite s) {

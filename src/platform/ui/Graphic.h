@@ -31,12 +31,19 @@ class Graphic : public Component, public Fadeable {
   Graphic() { AddRole(kRoleGraphic); }
   Color color = Color::White();
   bool raycastTarget = true;
+  // The touch area at least this size (local units), grown around the rectangle's centre:
+  // small art keeps a finger-sized target. 0: the rectangle itself.
+  Vec2 minHitSize{0, 0};
 
   void SetColor(Color c);
   float GetAlpha() const override { return color.a; }
   void SetAlpha(float a) override;
-  // Whether a world-space point lies inside the graphic's rectangle.
+  // Whether a world-space point lies inside the graphic's touch area (its rectangle, grown
+  // to minHitSize).
   bool Contains(Vec2 world) const;
+  // The touch area in local and in world space (the bounding box of its corners).
+  Rect LocalHitRect() const;
+  Rect WorldHitRect() const;
   virtual void Populate(DrawContext& ctx) = 0;
 };
 

@@ -262,6 +262,25 @@ TEST_F(AutomationTest, FindReportsWindowRectTextAndAlphaBeforeAnyFrame) {
   EXPECT_EQ(a[4]["frame"], 0);
 }
 
+// The touch area ("hit") beside the rectangle: grown around small art, null for what takes
+// no touch; a press inside it but outside the art reaches the button.
+TEST_F(AutomationTest, FindAnswersTheTouchAreaAndAPressInsideItReachesTheButton) {
+  Start();
+  engine->GetScene().FindObject("Paused", false)->FindChild("btn-home")->GetComponent<Image>()->minHitSize = {160, 140};
+  auto a = Run({R"({"cmd":"find","name":"Paused/btn-home"})", R"({"cmd":"find","name":"Menu/btn-home"})",
+                R"({"cmd":"find","name":"txt-title"})", R"({"cmd":"find","name":"btn-none"})",
+                // 10 px under the art (world y 190), inside the touch area (180 to 320).
+                R"({"cmd":"pointer","action":"down","x":150,"y":1090})",
+                R"({"cmd":"pointer","action":"up","x":150,"y":1090})"});
+  ASSERT_EQ(a.size(), 6u);
+  EXPECT_EQ(a[0]["rect"], json::parse("[100, 980, 200, 100]"));
+  EXPECT_EQ(a[0]["hit"], json::parse("[100, 960, 200, 140]"));  // only the short side grew
+  EXPECT_EQ(a[1]["hit"], a[1]["rect"]);
+  EXPECT_TRUE(a[2]["hit"].is_null()) << "a label takes no touch";
+  EXPECT_TRUE(a[3]["hit"].is_null());
+  EXPECT_EQ(pausedClicks, 1);
+}
+
 TEST_F(AutomationTest, PointerEventsUseWindowPixelsWithTheOriginAtTheTop) {
   Start();
   // Paused/btn-home spans window x 100..300, y 980..1080; the menu's spans y 180..280.

@@ -28,7 +28,7 @@ const Color kBackdrop[] = {Color::Hex(0x1b1550), Color::Hex(0x261b6e), Color::He
                            Over(Color::Hex(0x6f58e8, 0.22f), Color::Hex(0x261b6e))};
 
 // The colour tags the play field and the theme screen paint with.
-const char* const kColorTags[] = {"background", "board", "cell", "accent", "glow", "score"};
+const char* const kColorTags[] = {"background", "board", "cell", "accent", "glow", "score", "hud"};
 
 class ThemeDataTest : public ::testing::Test {
  protected:
@@ -66,6 +66,10 @@ TEST_F(ThemeDataTest, SevenOrMoreCompleteThemesTwoOrThreeFreeTheContrastThemeAmo
   EXPECT_EQ(settings->defaultTheme, 0);
   EXPECT_EQ(settings->allThemeConfigs[0].themeName, "Theme1_Classic");
   EXPECT_TRUE(settings->allThemeConfigs[0].IsFree());
+  // The list climbs by price, the free themes first.
+  for (size_t i = 1; i < settings->allThemeConfigs.size(); ++i)
+    EXPECT_LE(settings->allThemeConfigs[i - 1].unlockCost, settings->allThemeConfigs[i].unlockCost)
+        << settings->allThemeConfigs[i].themeName;
   // The fallback tables are complete too.
   std::string fault;
   auto fallback = game::LoadUITheme(resources, &sprites, "UIThemes/DefaultTheme", &fault);
