@@ -58,8 +58,6 @@ GameObject* BuildControllers(Scene& scene) {
   info->ReviewURL_iOS = kReviewUrlIos;
   info->AboutURL = kAboutUrl;
   info->PrivacyPolicyURL = kPrivacyPolicyUrl;
-  info->SupportMailURL = kSupportMailUrl;
-  info->StorePageURL = kStorePageUrl;
   c->AddComponent<game::PercentRecordController>()->file = "percentile.txt";
   c->AddComponent<game::SplashManager>();
   c->AddComponent<game::ThemeManager>();

@@ -18,8 +18,6 @@ inline constexpr const char* kReviewUrlAndroid = "https://www.blockpuzzle-game.e
 inline constexpr const char* kReviewUrlIos = "https://www.blockpuzzle-game.example/review/ios";
 inline constexpr const char* kAboutUrl = "https://www.blockpuzzle-game.example/about";
 inline constexpr const char* kPrivacyPolicyUrl = "https://www.blockpuzzle-game.example/privacy";
-inline constexpr const char* kSupportMailUrl = "mailto:support@blockpuzzle-game.example?subject=Block%20Puzzle";
-inline constexpr const char* kStorePageUrl = "https://www.blockpuzzle-game.example/store";
 
 // Builds the scene into the engine's scene (call once, after Engine::Init). Nothing runs until
 // the first frame: StackManager then opens the main menu and the splash starts its timer.

@@ -19,8 +19,6 @@ class GameInfo : public platform::Singleton<GameInfo> {
   static inline std::string ReviewURL;
   std::string AboutURL;           // information page; opened by nothing
   std::string PrivacyPolicyURL;   // opened from the settings screen
-  std::string SupportMailURL;     // a mailto: link to the developer; the menu's mail button
-  std::string StorePageURL;       // the game's store page; the menu's share button
 
   void Start() override;
 };

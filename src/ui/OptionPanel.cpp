@@ -41,19 +41,8 @@ void OptionPanel::OnRateButtonPressed() {
   GetScene().GetServices().links->Open(GameInfo::ReviewURL);
 }
 
-void OptionPanel::OnMessagesButtonPressed() {
-  if (!press::GateAndClick()) return;
-  GameInfo* info = GameInfo::Instance();
-  if (info && !info->SupportMailURL.empty()) GetScene().GetServices().links->Open(info->SupportMailURL);
-}
+void OptionPanel::OnMessagesButtonPressed() { press::GateAndClick(); }
 
-// The store page is a web link: like the rate button, it needs the network.
-void OptionPanel::OnShareButtonPressed() {
-  if (!press::GateAndClick()) return;
-  GameInfo* info = GameInfo::Instance();
-  GameController* game = GameController::Instance();
-  if (!info || info->StorePageURL.empty() || !game || !game->isInternetAvailable()) return;
-  GetScene().GetServices().links->Open(info->StorePageURL);
-}
+void OptionPanel::OnShareButtonPressed() { press::GateAndClick(); }
 
 }  // namespace game

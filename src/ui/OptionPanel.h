@@ -1,7 +1,6 @@
 // The main menu's row of option shortcuts: settings, themes, coin shop, language, rating (the
-// store review page, only with network), mail (a mailto: link to the developer) and share (the
-// game's store page, only with network). Every handler but the language one asks the input
-// gate first.
+// store review page, only with network) and two buttons that only click for now (messages,
+// share). Every handler but the language one asks the input gate first.
 #pragma once
 
 #include "platform/Component.h"

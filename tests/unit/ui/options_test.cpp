@@ -52,24 +52,16 @@ TEST_F(OptionsTest, TheOptionRowOpensItsScreensAndLinks) {
   EXPECT_EQ(Sounds(), (Names{"click", "click"}));
 }
 
-TEST_F(OptionsTest, MailOpensTheMailLinkAndShareTheStorePageOnlyWithNetwork) {
+TEST_F(OptionsTest, MessagesAndShareOnlyClickAndCloseTheGate) {
   StartAtMenu();
-  Sounds();
-  Click("btn-messages", Menu());
-  EXPECT_EQ(Sounds(), Names{"click"});
-  EXPECT_FALSE(game::InputManager::isTouchAvailable);  // gated
-  EXPECT_EQ(links.opened, Names{app::kSupportMailUrl});
-  EXPECT_EQ(std::string(app::kSupportMailUrl).rfind("mailto:", 0), 0u);
-  Settle();
-  Click("btn-share", Menu());
-  EXPECT_EQ(links.opened, (Names{app::kSupportMailUrl, app::kStorePageUrl}));
-  Settle();
-  network.reachable = false;
-  Click("btn-share", Menu());  // a web link: without network only the click
-  Settle();
-  Click("btn-messages", Menu());  // the mail app queues a mail without network
-  EXPECT_EQ(links.opened, (Names{app::kSupportMailUrl, app::kStorePageUrl, app::kSupportMailUrl}));
-  EXPECT_EQ(StackNames(), Names{"MainScreen"});
+  for (const char* name : {"btn-messages", "btn-share"}) {
+    Sounds();
+    Click(name, Menu());
+    EXPECT_EQ(Sounds(), Names{"click"}) << name;
+    EXPECT_FALSE(game::InputManager::isTouchAvailable);
+    EXPECT_EQ(StackNames(), Names{"MainScreen"});
+    Settle();
+  }
 }
 
 TEST_F(OptionsTest, TheUngatedLanguageButtonOpensTheListOnceOnADoubleTap) {
