@@ -105,11 +105,11 @@ void GamePlay::SettleMove() {
 // A wobble of the shape's rotation while it slides home (the slide owns its position and
 // scale): tipped, then swung back to rest with an elastic ease.
 void GamePlay::ShakeHome(GameObject* so) {
-  so->localRotation = 14.f;
+  so->localRotation = 20.f;
   platform::TweenSpec t;
   t.property = platform::TweenProperty::Rotation;
   t.toValue = 0.f;
-  t.duration = 0.5f;
+  t.duration = 0.6f;
   t.ease = platform::Ease::OutElastic;
   GetScene().StartTween(so, std::move(t));
 }

@@ -295,7 +295,7 @@ GameObject* BuildPlayField(Scene& scene) {
     return t;
   };
   moments->bestLabel = word("txt-best-passed", "txt-best-passed", 230, k::colors::Gold);
-  moments->boardClearLabel = word("txt-board-clear", "txt-board-clear", -140, Color::Hex(0x9ff5ff));
+  moments->boardClearLabel = word("txt-board-clear", "txt-board-clear", -100, Color::Hex(0x9ff5ff));
   for (int i = 0; i < game::PlayMoments::kPointLabels; ++i) {
     GameObject* o = k::Rect(momentsObj, "txt-points-" + std::to_string(i), k::anchor::Center, {0, 0}, {300, 80});
     Text* t = k::AddText(o, "", 54, Color::White(), true);
