@@ -37,8 +37,10 @@ void PlayMoments::Start() {
   bestAtStart_ = GetScene().GetServices().prefs->GetInt(save::keys::BestScore.With(ModeName(CurrentMode())), 0);
   for (platform::Ref<platform::Text>* l : {&bestLabel, &boardClearLabel})
     if (platform::Text* t = l->Get()) t->gameObject()->SetActive(false);
+  // The "+N" labels stay active, hidden at alpha 0 (nothing is drawn for them then): using
+  // one changes no object's state, so a move's "+N" costs no allocation.
   for (platform::Ref<platform::Text>& l : pointLabels)
-    if (platform::Text* t = l.Get()) t->gameObject()->SetActive(false);
+    if (platform::Text* t = l.Get()) t->SetAlpha(0.f);
 }
 
 void PlayMoments::OnDestroy() {
@@ -141,7 +143,6 @@ void PlayMoments::ShowPoints(const Move::Result& r) {
   scene.KillTweens(text);
   text->SetText("+" + ScoreManager::FormatScore(r.points));
   text->SetAlpha(1.f);
-  o->SetActive(true);
   const platform::Vec2 at = CentreOf(r);
   o->SetWorldPosition(at);
   o->localScale = {0.7f, 0.7f};
@@ -163,10 +164,6 @@ void PlayMoments::ShowPoints(const Move::Result& r) {
   fade.delay = 0.55f;
   fade.duration = 0.35f;
   fade.ease = platform::Ease::InQuad;
-  platform::Ref<platform::GameObject> self(o);
-  fade.onComplete = [self] {
-    if (platform::GameObject* g = self.Get()) g->SetActive(false);
-  };
   scene.StartFade(text, std::move(fade));
 }
 

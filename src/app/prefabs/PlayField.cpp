@@ -285,7 +285,8 @@ GameObject* BuildPlayField(Scene& scene) {
   GameObject* momentsObj = k::Rect(frame, "Moments", k::anchor::Center, {0, 0}, {kBoardWidth, kBoardWidth});
   auto* moments = momentsObj->AddComponent<game::PlayMoments>();
   auto word = [&](const char* name, const char* tag, float y, Color colour) {
-    GameObject* o = k::Rect(momentsObj, name, k::anchor::Center, {0, y}, {kBoardWidth, 130});
+    // Narrower than the board, so a long word keeps a margin to its edges.
+    GameObject* o = k::Rect(momentsObj, name, k::anchor::Center, {0, y}, {kBoardWidth - 80, 130});
     Text* t = k::AddLocalizedText(o, tag, 76, colour, true);
     t->raycastTarget = false;
     t->wrap = false;
