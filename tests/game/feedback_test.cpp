@@ -153,3 +153,43 @@ TEST(GameFeedback, TheTimedCountdownTicksItsLastFiveSecondsThenStings) {
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(heard[i], moments->tickSound);
   EXPECT_EQ(heard[5], moments->timeUpSound);
 }
+
+// BLAST: a bomb counted down to three or fewer ticks; the one that reaches zero plays its blast
+// and shakes the board, which comes back to rest where it was.
+TEST(GameFeedback, ACloseBombTicksAndTheOneThatGoesOffBlastsAndShakesTheBoard) {
+  Field f({.mode = GameMode::BLAST});
+  auto* moments = f.gp()->gameObject()->GetComponentInChildren<game::PlayMoments>(true);
+  ASSERT_NE(moments, nullptr);
+  platform::GameObject* frame = moments->shakeTarget.Get();
+  ASSERT_NE(frame, nullptr);
+  const platform::Vec2 rest = frame->anchoredPosition;
+  auto dropAndListen = [&](int row, int column) {
+    std::vector<const platform::AudioClip*> heard;
+    f.SetShapes({0, 0, 0});
+    EXPECT_TRUE(f.Drag(0, row, column, false));
+    bool moved = false;
+    for (int i = 0; i < 60; ++i) {
+      const int n = f.fakes()->sounds;
+      f.Frames(1);
+      if (f.fakes()->sounds > n) heard.push_back(f.fakes()->lastClip);
+      moved = moved || frame->anchoredPosition != rest;
+    }
+    return std::make_pair(heard, moved);
+  };
+  auto has = [](const std::vector<const platform::AudioClip*>& v, const platform::AudioClip* c) {
+    return std::find(v.begin(), v.end(), c) != v.end();
+  };
+  f.cell(5, 5)->ConvertToBomb(5);
+  auto [far, farShook] = dropAndListen(0, 0);  // 5 -> 4
+  EXPECT_FALSE(has(far, moments->tickSound));
+  EXPECT_FALSE(farShook);
+  auto [close, closeShook] = dropAndListen(0, 2);  // 4 -> 3
+  EXPECT_TRUE(has(close, moments->tickSound));
+  EXPECT_FALSE(has(close, moments->bombSound));
+  EXPECT_FALSE(closeShook);
+  f.cell(5, 5)->SetCounter(1);
+  auto [blast, shook] = dropAndListen(0, 4);  // 1 -> 0
+  EXPECT_TRUE(has(blast, moments->bombSound));
+  EXPECT_TRUE(shook);
+  EXPECT_EQ(frame->anchoredPosition, rest) << "the shake ends where the board rests";
+}
