@@ -193,3 +193,44 @@ TEST(GameFeedback, ACloseBombTicksAndTheOneThatGoesOffBlastsAndShakesTheBoard) {
   EXPECT_TRUE(shook);
   EXPECT_EQ(frame->anchoredPosition, rest) << "the shake ends where the board rests";
 }
+
+// A press lifts the shape above the finger at once, before any move (a thumb never hides
+// it); a drop the board refuses wobbles on its way home, a shape let go off the board does not.
+TEST(GameFeedback, APressLiftsTheShapeClearOfTheFingerAndARefusedDropWobblesHome) {
+  Field f;
+  f.SetShapes({7, 7, 7});
+  game::ShapeInfo* s = f.spawner()->ShapeInContainer(0);
+  ASSERT_NE(s, nullptr);
+  platform::GameObject* so = s->gameObject();
+  const platform::Vec2 press = so->WorldPosition();
+  auto post = [&](platform::InputEvent::Type type, platform::Vec2 world) {
+    platform::InputEvent e;
+    e.type = type;
+    e.pos = {world.x, f.scene().ScreenSize().y - world.y};
+    f.engine().Post(e);
+    f.Frames(1);
+  };
+  post(platform::InputEvent::Type::PointerDown, press);
+  platform::Vec2 c[4];
+  so->GetWorldCorners(c);
+  EXPECT_GE(c[0].y, press.y - 0.5f) << "the shape's lower edge is at or above the finger";
+  post(platform::InputEvent::Type::PointerUp, press);
+  f.Seconds(1);
+  EXPECT_EQ(f.gp()->MoveCount, 0);
+
+  int refused = 0;
+  f.gp()->OnDropRefused.Add([&] { ++refused; });
+  f.FillCells({{4, 5}});
+  EXPECT_FALSE(f.Drag(0, 4, 4, false));
+  EXPECT_EQ(refused, 1);
+  f.Frames(3);
+  EXPECT_NE(so->localRotation, 0.f) << "it wobbles";
+  f.Seconds(1);
+  EXPECT_EQ(so->localRotation, 0.f) << "and comes to rest square";
+  // Let go over the tray: home without a wobble.
+  post(platform::InputEvent::Type::PointerDown, press);
+  for (int i = 1; i <= 4; ++i) post(platform::InputEvent::Type::PointerMove, press + platform::Vec2{40.f * static_cast<float>(i), 0});
+  post(platform::InputEvent::Type::PointerUp, press + platform::Vec2{160, 0});
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(so->localRotation, 0.f);
+}
