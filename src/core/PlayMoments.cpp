@@ -198,7 +198,7 @@ void PlayMoments::OnCountdownShown(const Move::Result& r) {
     Play(bombSound, 1.f);
     if (!shaking_) StartRoutine(Shake());
   } else if (close) {
-    Play(tickSound, 0.8f);
+    Play(tickSound, 0.7f);
   }
 }
 
@@ -239,7 +239,7 @@ void PlayMoments::Update() {
   if (falling && remaining <= 0.f && lastRemaining_ > 0.f) Play(timeUpSound, 1.f);
   // The whole seconds left, rounded up: a tick each time it falls to 5, 4, 3, 2 or 1.
   const int second = static_cast<int>(std::ceil(remaining - 1e-3f));
-  if (falling && second < lastSecond_ && second >= 1 && second <= kTickFrom) Play(tickSound, 0.8f);
+  if (falling && second < lastSecond_ && second >= 1 && second <= kTickFrom) Play(tickSound, 0.6f);
   lastSecond_ = second;
   lastRemaining_ = remaining;
 }
