@@ -39,6 +39,10 @@
 #include "app/prefabs/TutorialPlayField.h"
 #include "app/screens/PlayFieldOverlay.h"
 #include "economy/CurrencyManager.h"
+#include "core/Block.h"
+#include "core/BlockShapeSpawner.h"
+#include "core/GamePlay.h"
+#include "core/ScoreManager.h"
 #include "save/GameMode.h"
 #include "localization/LocalizationExtention.h"
 #include "platform/Engine.h"
@@ -303,6 +307,58 @@ std::vector<ScreenShot> AllScreens() {
   auto help = [overPlayField](const char* screen) {
     return overPlayField([screen](Engine&) { Stack().SpawnUIScreen(screen); });
   };
+  // A moment of play: a game of `mode` with that stored best, cells filled, these shapes on
+  // offer and that score, then the first shape dropped at (row, column); `frames` later (the
+  // screen's own count) it is shot.
+  struct Moment {
+    game::GameMode mode = game::GameMode::CLASSIC;
+    int best = 0;
+    int score = 0;
+    std::vector<std::pair<int, int>> cells;
+    std::vector<int> shapes;
+    int row = 0, column = 0;
+    std::function<void()> before = {};
+  };
+  auto moment = [](Moment m) {
+    return [m](Engine& e) {
+      game::GameController::SetGameMode(m.mode);
+      e.GetServices().prefs->SetInt("BestScore_" + std::string(game::ModeName(m.mode)), m.best);
+      e.GetServices().prefs->SetInt("isHelpShown_" + std::string(game::ModeName(m.mode)), 1);
+      Stack().ActivateGamePlay();
+      game::ExtentionMethods::Deactivate(Stack().mainMenu.Get());
+      for (int i = 0; i < 20; ++i) e.Frame();
+      game::GamePlay* gp = game::GamePlay::Instance();
+      game::BlockShapeSpawner* sp = game::BlockShapeSpawner::Instance();
+      if (!gp || !sp) return;
+      for (auto [r, c] : m.cells)
+        if (game::Block* b = gp->CellAt(r, c)) b->ConvertToFilledBlock(3);
+      for (auto& c : sp->ShapeContainers)
+        for (GameObject* ch : c.Get()->Children()) e.GetScene().Destroy(ch);
+      e.Frame();
+      for (size_t i = 0; i < m.shapes.size() && i < sp->ShapeContainers.size(); ++i)
+        sp->CreateShapeWithID(sp->ShapeContainers[i].Get(), m.shapes[i]);
+      if (auto* s = game::ScoreManager::Instance()) {
+        s->Score = m.score;
+        if (s->txtScore) s->txtScore->SetText(game::ScoreManager::FormatScore(m.score));
+      }
+      if (m.before) m.before();
+      for (int i = 0; i < 30; ++i) e.Frame();
+      app::DragShape(e, 0, m.row, m.column);
+    };
+  };
+  // A row of cells but the given columns, and a few loose cells that keep the board from
+  // emptying.
+  auto row = [](int r, std::initializer_list<int> except) {
+    std::vector<std::pair<int, int>> out;
+    for (int c = 0; c < 10; ++c)
+      if (std::find(except.begin(), except.end(), c) == except.end()) out.emplace_back(r, c);
+    return out;
+  };
+  auto plus = [](std::vector<std::pair<int, int>> a, std::vector<std::pair<int, int>> b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<std::pair<int, int>> loose = {{6, 2}, {6, 3}, {7, 3}, {5, 7}, {7, 8}};
   // The tutorial after `moves` of its placements (each into the open line, from its start).
   auto tutorial = [](int moves) {
     return [moves](Engine& e) {
@@ -381,6 +437,27 @@ std::vector<ScreenShot> AllScreens() {
            game::LocalizationExtention::SetLocalizedTextForTag(reason, "txt-out-moves");
          (void)e;
        }), 40},
+      // The hand at the end of its glide in the tutorial, with the ghost of the first shape.
+      {"tutorial-hand", tutorial(0), 150},
+      // A drop onto a closed cell of the tutorial: the shape wobbles on its way home.
+      {"tutorial-refused", [tutorial](Engine& e) {
+         tutorial(0)(e);
+         app::DragShape(e, 0, 4, 6);
+       }, 6},
+      // Two lines: the praise word and the move's "+N" over them.
+      {"points", moment({.cells = plus(plus(row(9, {0}), row(8, {0})), loose), .shapes = {2, 7, 8}, .row = 8, .column = 0}), 16},
+      // The best score passed during play.
+      {"new-best", moment({.best = 150, .score = 120, .cells = plus(row(9, {0, 1}), loose), .shapes = {1, 7, 8},
+                           .row = 9, .column = 0}), 22},
+      // The whole board emptied.
+      {"board-clear", moment({.cells = row(9, {4, 5}), .shapes = {1, 7, 8}, .row = 9, .column = 4}), 30},
+      // A bomb at zero going off (BLAST): its burst, the shake and the ending's alert.
+      {"bomb-blast", moment({.mode = game::GameMode::BLAST, .cells = loose, .shapes = {0, 7, 8}, .row = 2, .column = 2,
+                             .before = [] {
+                               if (game::Block* b = game::GamePlay::Instance()->CellAt(4, 5)) b->ConvertToBomb(1);
+                             }}), 38},
+      // The game-over card while its score counts up, on a new best.
+      {"game-over-counting", overPlayField(gameOver(game::GameMode::CLASSIC, 900, 1280)), 22},
   };
 }
 

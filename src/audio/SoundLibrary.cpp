@@ -207,6 +207,144 @@ AudioClip MakeGameOver() {
   return Finish(b, "gameOver", 0.5f);
 }
 
+// ---- moments of play --------------------------------------------------------------------------
+
+// Passing the best score during play: a quick rising run of bells C6 E6 G6 C7 with sparkles
+// over the top, brighter and shorter than a line clear so it reads as "something new".
+AudioClip MakeBestPassed() {
+  MixBuffer b(1.1f);
+  NoiseSource rng(211);
+  static constexpr std::array<float, 4> kRun = {84, 88, 91, 96};
+  for (std::size_t n = 0; n < kRun.size(); ++n) {
+    const float t = 0.06f * static_cast<float>(n);
+    Bell(b, t, kRun[n], 0.5f + 0.06f * static_cast<float>(n), -0.3f + 0.2f * static_cast<float>(n),
+         n + 1 == kRun.size() ? 0.35f : 0.14f);
+  }
+  Mallet(b, 0.18f, 72, 0.35f, 0, 0.3f);
+  for (int s = 0; s < 8; ++s) Sparkle(b, rng, 0.2f + 0.05f * static_cast<float>(s), 0.15f);
+  return Finish(b, "bestPassed", 0.3f);
+}
+
+// A new best score at the end of a game: a short brass-like fanfare (soft square and saw
+// voices under a low-pass) G4 G4 G4 C5 — E5 G5, then a C major chord of bells over it.
+AudioClip MakeFanfare() {
+  MixBuffer b(2.6f);
+  struct Note {
+    float at, note, hold;
+  };
+  static constexpr std::array<Note, 6> kTune = {{
+      {0.00f, 67, 0.09f}, {0.13f, 67, 0.09f}, {0.26f, 67, 0.09f}, {0.40f, 72, 0.32f}, {0.78f, 76, 0.16f}, {0.98f, 79, 0.9f},
+  }};
+  for (const Note& n : kTune) {
+    Voice horn = Tone(Wave::Saw, n.at, MidiToHz(n.note), Envelope::Adsr(0.02f, 0.12f, 0.7f, 0.25f, n.hold), 0.3f, -0.1f);
+    horn.lowpassHz = 1600.0f;
+    horn.lowpassStages = 2;
+    b.AddVoice(horn);
+    Voice body = Tone(Wave::Square, n.at, MidiToHz(n.note - 12.0f), Envelope::Adsr(0.02f, 0.12f, 0.6f, 0.25f, n.hold),
+                      0.16f, 0.1f);
+    body.lowpassHz = 1100.0f;
+    b.AddVoice(body);
+  }
+  const float land = 0.98f;
+  static constexpr std::array<float, 4> kChord = {72, 76, 79, 84};
+  for (std::size_t c = 0; c < kChord.size(); ++c)
+    Bell(b, land + 0.02f * static_cast<float>(c), kChord[c], 0.34f, -0.3f + 0.2f * static_cast<float>(c), 0.5f);
+  Mallet(b, land, 48, 0.45f, 0, 0.6f);
+  NoiseSource rng(223);
+  for (int s = 0; s < 12; ++s) Sparkle(b, rng, land + 0.05f + 0.06f * static_cast<float>(s), 0.13f);
+  return Finish(b, "fanfare", 0.5f);
+}
+
+// The whole board emptied: a rising shimmer of air under a fast glissando of bells up two
+// octaves of the pentatonic, landing on a bright C.
+AudioClip MakeBoardClear() {
+  MixBuffer b(1.8f);
+  static constexpr std::array<float, 11> kGliss = {72, 74, 76, 79, 81, 84, 86, 88, 91, 93, 96};
+  for (std::size_t n = 0; n < kGliss.size(); ++n) {
+    const float t = 0.035f * static_cast<float>(n);
+    Bell(b, t, kGliss[n], 0.32f + 0.02f * static_cast<float>(n), -0.6f + 0.12f * static_cast<float>(n), 0.12f);
+  }
+  const float top = 0.035f * static_cast<float>(kGliss.size());
+  Bell(b, top, 96, 0.5f, 0, 0.6f);
+  Bell(b, top, 84, 0.35f, 0, 0.6f);
+  Mallet(b, top, 60, 0.4f, 0, 0.5f);
+  Voice air = Tone(Wave::Noise, 0, 0, Envelope::Adsr(0.3f, 0.2f, 0.5f, 0.6f, 0.4f), 0.12f);
+  air.seed = 229;
+  air.lowpassHz = 900.0f;
+  air.lowpassEndHz = 10000.0f;
+  air.lowpassStages = 2;
+  air.highpassHz = 400.0f;
+  b.AddVoice(air);
+  NoiseSource rng(227);
+  for (int s = 0; s < 10; ++s) Sparkle(b, rng, top + 0.04f * static_cast<float>(s), 0.14f);
+  return Finish(b, "boardClear", 0.4f);
+}
+
+// A clock's tick for the last seconds and for a bomb about to go off: a dry wooden knock.
+AudioClip MakeTick() {
+  MixBuffer b(0.12f);
+  b.AddVoice(Tone(Wave::Sine, 0, 1760.0f, Envelope::Pluck(0.0005f, 0.012f), 0.8f));
+  b.AddVoice(Tone(Wave::Sine, 0, 2830.0f, Envelope::Pluck(0.0005f, 0.006f), 0.3f));
+  Voice knock = Tone(Wave::Noise, 0, 0, Envelope::Pluck(0.0004f, 0.004f), 0.5f);
+  knock.seed = 233;
+  knock.lowpassHz = 6000.0f;
+  knock.highpassHz = 1500.0f;
+  b.AddVoice(knock);
+  return Finish(b, "tick", 0.03f);
+}
+
+// The countdown ran out: two low mallet hits and a held, darkened chord that sinks a step.
+AudioClip MakeTimeUp() {
+  MixBuffer b(1.3f);
+  Mallet(b, 0, 67, 0.6f, -0.1f, 0.18f);
+  Mallet(b, 0.14f, 60, 0.7f, 0.1f, 0.4f);
+  static constexpr std::array<float, 3> kChord = {55, 60, 64};
+  for (std::size_t c = 0; c < kChord.size(); ++c) {
+    Voice v = Tone(Wave::Triangle, 0.14f, MidiToHz(kChord[c]), Envelope::Adsr(0.01f, 0.3f, 0.5f, 0.6f, 0.4f), 0.2f,
+                   (static_cast<float>(c) - 1.0f) * 0.3f);
+    v.endHz = MidiToHz(kChord[c] - 1.0f);
+    v.glideSeconds = 0.8f;
+    v.lowpassHz = 1500.0f;
+    b.AddVoice(v);
+  }
+  Voice thud = Tone(Wave::Sine, 0.14f, 110.0f, Envelope::Pluck(0.002f, 0.12f), 0.5f);
+  thud.endHz = 55.0f;
+  thud.glideSeconds = 0.2f;
+  b.AddVoice(thud);
+  return Finish(b, "timeUp", 0.3f);
+}
+
+// A bomb going off: a falling low boom under a burst of filtered noise that darkens as it
+// dies away.
+AudioClip MakeBombBlast() {
+  MixBuffer b(1.1f);
+  Voice boom = Tone(Wave::Sine, 0, 140.0f, Envelope::Pluck(0.002f, 0.22f), 0.9f);
+  boom.endHz = 38.0f;
+  boom.glideSeconds = 0.5f;
+  b.AddVoice(boom);
+  Voice crack = Tone(Wave::Noise, 0, 0, Envelope::Pluck(0.001f, 0.03f), 0.55f);
+  crack.seed = 239;
+  crack.lowpassHz = 7000.0f;
+  crack.highpassHz = 800.0f;
+  b.AddVoice(crack);
+  Voice rumble = Tone(Wave::Noise, 0, 0, Envelope::Pluck(0.004f, 0.25f), 0.6f);
+  rumble.seed = 241;
+  rumble.lowpassHz = 2400.0f;
+  rumble.lowpassEndHz = 300.0f;
+  rumble.lowpassStages = 2;
+  b.AddVoice(rumble);
+  return Finish(b, "bombBlast", 0.3f);
+}
+
+// Under a word of praise: a bright two-note "ding-ding" (G6 then C7) on bells.
+AudioClip MakePraise() {
+  MixBuffer b(0.8f);
+  Bell(b, 0, 91, 0.55f, -0.2f, 0.12f);
+  Bell(b, 0.08f, 96, 0.6f, 0.2f, 0.3f);
+  Mallet(b, 0.08f, 84, 0.25f, 0, 0.2f);
+  return Finish(b, "praise", 0.2f);
+}
+
 // ---- music -----------------------------------------------------------------------------------
 
 struct Bar {
@@ -397,6 +535,16 @@ SoundLibrary::SoundLibrary() {
     blockPlace_ = MakeBlockPlace();
     lineClear_[1] = MakeLineClear(2);
     lineClear_[2] = MakeLineClear(3);
+    // The moments' clips, on a third job: each writes only its own clips.
+    platform::SideJob moments([this] {
+      fanfare_ = MakeFanfare();
+      boardClear_ = MakeBoardClear();
+      bestPassed_ = MakeBestPassed();
+    });
+    tick_ = MakeTick();
+    timeUp_ = MakeTimeUp();
+    bombBlast_ = MakeBombBlast();
+    praise_ = MakePraise();
   }
   synthesisMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -451,7 +599,8 @@ const AudioClip& SoundLibrary::LineClear(int lines) const {
 
 std::vector<const AudioClip*> SoundLibrary::All() const {
   return {&click_, &blockSelect_, &blockPlace_, &lineClear_[0], &lineClear_[1],
-          &lineClear_[2], &lineClear_[3], &gameOver_, &Music()};
+          &lineClear_[2], &lineClear_[3], &gameOver_, &bestPassed_, &fanfare_, &boardClear_,
+          &tick_,         &timeUp_,       &bombBlast_, &praise_,  &Music()};
 }
 
 LoopScore MusicScore() { return MakeMusicScore(); }

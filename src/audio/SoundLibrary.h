@@ -7,7 +7,8 @@
 // effects. All in C major, so an effect played over the music never clashes with it.
 //
 // Clip names (what the recording device and the automation protocol report): "click",
-// "gameOver", "blockSelect", "blockPlace", "lineClear1" .. "lineClear4", "music".
+// "gameOver", "blockSelect", "blockPlace", "lineClear1" .. "lineClear4", "bestPassed",
+// "fanfare", "boardClear", "tick", "timeUp", "bombBlast", "praise", "music".
 #pragma once
 
 #include <atomic>
@@ -41,6 +42,16 @@ class SoundLibrary {
   const platform::AudioClip& BlockPlace() const { return blockPlace_; }
   // 1, 2, 3 lines; 4 for four or more (values below 1 give the one-line clip).
   const platform::AudioClip& LineClear(int lines) const;
+  // The moments of play: the best score passed, a new best at the game's end (in place of
+  // the game-over sound), the whole board emptied, the last seconds' and a bomb's tick, the
+  // countdown run out, a bomb going off, and a word of praise.
+  const platform::AudioClip& BestPassed() const { return bestPassed_; }
+  const platform::AudioClip& Fanfare() const { return fanfare_; }
+  const platform::AudioClip& BoardClear() const { return boardClear_; }
+  const platform::AudioClip& Tick() const { return tick_; }
+  const platform::AudioClip& TimeUp() const { return timeUp_; }
+  const platform::AudioClip& BombBlast() const { return bombBlast_; }
+  const platform::AudioClip& PraiseWord() const { return praise_; }
   // The seamless music loop, complete (made now, or waited for, if it is not ready yet).
   const platform::AudioClip& Music() const;
   // The music clip without waiting: where it will be, for wiring; playing it through an
@@ -57,6 +68,7 @@ class SoundLibrary {
  private:
   platform::AudioClip click_, gameOver_, blockSelect_, blockPlace_;
   platform::AudioClip lineClear_[4];
+  platform::AudioClip bestPassed_, fanfare_, boardClear_, tick_, timeUp_, bombBlast_, praise_;
   double synthesisMs_ = 0;
   // The music and its worker: music_'s samples are written by the worker until ready.
   mutable platform::AudioClip music_;

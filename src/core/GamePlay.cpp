@@ -102,6 +102,18 @@ void GamePlay::SettleMove() {
   moves_.clear();
 }
 
+// A wobble of the shape's rotation while it slides home (the slide owns its position and
+// scale): tipped, then swung back to rest with an elastic ease.
+void GamePlay::ShakeHome(GameObject* so) {
+  so->localRotation = 20.f;
+  platform::TweenSpec t;
+  t.property = platform::TweenProperty::Rotation;
+  t.toValue = 0.f;
+  t.duration = 0.6f;
+  t.ease = platform::Ease::OutElastic;
+  GetScene().StartTween(so, std::move(t));
+}
+
 // A shape that was not placed slides back into its container at its offer size.
 void GamePlay::SlideHome(GameObject* so) {
   platform::TweenSpec move;
@@ -215,13 +227,21 @@ void GamePlay::OnPointerDown(platform::PointerEventData& e) {
   so->localRotation = 0;  // a turn still being shown ends at once
   const float k = boardAutoScaler ? boardAutoScaler->Size() : 1.f;
   so->localScale = {k, k};
+  Lift(so, e.position);
   GetScene().MarkDirty();
   PlayClip(blockSelectSound, 0.8f);
   if (isHelpOnScreen) StopHelp();
 }
 
 void GamePlay::OnBeginDrag(platform::PointerEventData& e) {
-  if (ShapeInfo* s = currentShape.Get()) s->gameObject()->SetWorldPosition(e.position);
+  if (ShapeInfo* s = currentShape.Get()) Lift(s->gameObject(), e.position);
+}
+
+void GamePlay::Lift(GameObject* so, platform::Vec2 pointer) {
+  platform::Vec2 c[4];
+  so->GetWorldCorners(c);
+  const float h = (c[1].y - c[0].y) * 0.5f;
+  so->SetWorldPosition({pointer.x, pointer.y + h});
 }
 
 Block* GamePlay::CellUnder(platform::Vec2 world) const {
@@ -258,10 +278,7 @@ void GamePlay::OnDrag(platform::PointerEventData& e) {
   ShapeInfo* s = currentShape.Get();
   if (!s) return;
   GameObject* so = s->gameObject();
-  platform::Vec2 c[4];
-  so->GetWorldCorners(c);
-  const float h = (c[1].y - c[0].y) * 0.5f;
-  so->SetWorldPosition({e.position.x, e.position.y + h});
+  Lift(so, e.position);
   GameObject* first = s->firstBlock.block.Get();
   Block* cell = first ? CellUnder(first->WorldPosition()) : nullptr;
   if (cell) {
@@ -375,7 +392,15 @@ void GamePlay::OnPointerUp(platform::PointerEventData& e) {
       spawner->RotateShape(s);
       SaveAfterMove();  // the turned shape is part of the running game
     }
+  // Let go over the board where it does not fit (a closed, filled or start cell under it):
+  // the shape shakes as it slides home, so the refusal is seen.
+  const bool refused = e.dragging && hittingBlock != nullptr;
+  hittingBlock = nullptr;
   SlideHome(s->gameObject());
+  if (refused) {
+    ShakeHome(s->gameObject());
+    OnDropRefused.Raise();
+  }
   currentShape.Reset();
 }
 
@@ -518,6 +543,9 @@ void GamePlay::Launch(std::unique_ptr<Move> move, bool isDrop) {
     if (isDrop) r.points = 10 * static_cast<int>(r.dropCells.size()) + LineBonus(L);
     score->Score += r.points;
   }
+  // (The tutorial's lessons empty their one line every time: no moment there.)
+  if (L > 0 && isDrop && CurrentMode() != GameMode::TUTORIAL)
+    r.boardEmptied = std::none_of(blockGrid.begin(), blockGrid.end(), [](const Block* b) { return b->isFilled; });
   if (CurrentMode() == GameMode::TIMED && timeSlider && L > 0) timeSlider->AddSeconds(5 * L);
   if (isDrop && CurrentMode() == GameMode::BLAST) {
     r.countsDown = true;
@@ -657,6 +685,12 @@ void GamePlay::OnGameOver() {
   isGameOver = true;
   isEnding = false;
   IScreens* screens = Port<IScreens>();
+  // The rescue card leaves at once, so it never shows beside the game-over card.
+  if (screens)
+    if (GameObject* rescue = screens->GetScreen(IScreens::Screen::Rescue); rescue && rescue->ActiveSelf()) {
+      screens->Close(rescue);
+      rescue->SetActive(false);
+    }
   if (IPlayFieldOverlay* overlay = Port<IPlayFieldOverlay>()) overlay->HideAlertBackground();
   if (screens)
     if (GameObject* alert = screens->GetScreen(IScreens::Screen::Alert)) screens->Close(alert);
@@ -666,9 +700,11 @@ void GamePlay::OnGameOver() {
     ads->OnGameEnded();
     ads->StopLevelAdCoroutine();
   }
+  bool newBest = false;
   if (IGameOverScreen* over = Port<IGameOverScreen>()) {
     ScoreManager* score = PlayFieldPart<ScoreManager>(*this);
     over->SetLevelScore(score ? score->Score : 0, 0);
+    newBest = over->IsNewBest();
   }
   // The finished game is gone for good: its document is deleted and nothing writes it again
   // (the app may still go to the background while this board shows).
@@ -676,7 +712,8 @@ void GamePlay::OnGameOver() {
     p->isSavingEnabled = false;
     p->ClearProgress();
   }
-  if (ISoundEffects* sound = Port<ISoundEffects>()) sound->PlayGameOverSound();
+  if (newBest && newBestSound) PlayClip(newBestSound, 1.f);
+  else if (ISoundEffects* sound = Port<ISoundEffects>()) sound->PlayGameOverSound();
 }
 
 // ==== BLAST bombs ===========================================================================

@@ -87,6 +87,15 @@ class GamePlay : public platform::Singleton<GamePlay>,
   // Raised once per scored move with the number of lines it cleared (0: none); looks only.
   platform::Event<int> OnMoveScored;
   platform::Event<> OnShapePlaced;
+  // Raised when a drop's result is shown (its points counted up, its lines about to clear),
+  // with whether it is animated (false: shown at once, as an interruption settles it); and
+  // when a BLAST move's counters are shown. Looks only.
+  platform::Event<const Move::Result&, bool> OnMoveShown;
+  platform::Event<const Move::Result&> OnCountdownShown;
+  // Played in place of the game-over sound when the game ends on a new best score.
+  const platform::AudioClip* newBestSound = nullptr;
+  // A drop the board refused: the shape shakes on its way home (looks only).
+  platform::Event<> OnDropRefused;
   int tutorStep = 0;
   platform::Text* tutorText = nullptr;
   platform::Image* tutorHighlight = nullptr;
@@ -193,6 +202,9 @@ class GamePlay : public platform::Singleton<GamePlay>,
 
  private:
   void SlideHome(platform::GameObject* shape);
+  // Holds the held shape clear above the pointer, so the finger never hides it.
+  void Lift(platform::GameObject* shape, platform::Vec2 pointer);
+  void ShakeHome(platform::GameObject* shape);
   void EndTrigger(GameOverReason reason);
   void PlaceHeldShape();
   void Vibrate();

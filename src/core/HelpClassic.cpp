@@ -1,12 +1,19 @@
 #include "core/HelpClassic.h"
 
+#include <algorithm>
+#include <string>
+
+#include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
+#include "core/GamePlay.h"
+#include "core/HintsPanel.h"
 #include "core/PlayFieldParts.h"
 #include "core/Ports.h"
 #include "core/ShapeInfo.h"
 #include "platform/Scene.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "save/GameMode.h"
 
 namespace game {
 
@@ -15,12 +22,30 @@ namespace {
 constexpr float kWorldUnit = 128.f;
 }  // namespace
 
-void HelpClassic::Start() { Invoke("StartHelp", 1.f, &HelpClassic::StartHelp); }
+void HelpClassic::Start() {
+  // The caption: hidden in the tutorial (its lesson text says what to do), elsewhere over
+  // the hints above the board.
+  if (caption) {
+    const bool tutorial = CurrentMode() == GameMode::TUTORIAL;
+    HintsPanel* hints = tutorial ? nullptr : PlayFieldPart<HintsPanel>(*this);
+    if (hints && hints->gameObject()->ActiveInHierarchy()) caption->SetWorldPosition(hints->gameObject()->WorldPosition());
+    caption->SetActive(!tutorial);
+  }
+  if (ghost) ghost->SetActive(false);
+  Invoke("StartHelp", 1.f, &HelpClassic::StartHelp);
+}
 
 void HelpClassic::OnDestroy() {
   // The hand is removed directly, not closed: its name must not stay on top of the stack,
   // where it would keep the back key from reaching the play field.
   if (IScreens* screens = Port<IScreens>()) screens->Forget(gameObject()->Name());
+}
+
+platform::Vec2 HelpClassic::FingertipOffset() const {
+  // The hand's pivot is its lower-left corner and the fingertip its upper-right corner.
+  platform::Vec2 corners[4];
+  handRectTransform->GetWorldCorners(corners);
+  return corners[2] - handRectTransform->WorldPosition();
 }
 
 void HelpClassic::StartHelp() {
@@ -38,9 +63,87 @@ void HelpClassic::StartHelp() {
   hand->SetWorldPosition(firstPosition);
   hand->depth = 0;
   secondPosition = {30, 20};
+  if (CurrentMode() != GameMode::TUTORIAL || !AimAtOpenLine()) {
+    const platform::Vec2 world = hand->WorldPosition() + (secondPosition - hand->anchoredPosition) * platform::CanvasScaleAt(hand);
+    fingertipTarget_ = world + FingertipOffset();
+  }
   if (ShapeInfo* shape = BlockShapeSpawner::ShapeIn(container))
     if (auto* canvas = shape->gameObject()->GetComponent<platform::Canvas>()) canvas->sortingOrder = 3;
   AnimateInLoop();
+}
+
+bool HelpClassic::AimAtOpenLine() {
+  GamePlay* gp = PlayFieldPart<GamePlay>(*this);
+  BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this);
+  ShapeInfo* shape = spawner ? spawner->ShapeInContainer(0) : nullptr;
+  if (!gp || !shape || shape->ShapeBlocks.empty()) return false;
+  // The anchor (the first block's cell) where the shape lies on open, empty cells, lowest on
+  // the board: the shortest glide from the tray.
+  auto fits = [&](const Block* anchor) {
+    for (const ShapeBlock& b : shape->ShapeBlocks) {
+      const Block* c = gp->CellAt(anchor->rowID + b.rowID - shape->startOffsetX, anchor->columnID + b.columnID - shape->startOffsetY);
+      if (!c || c->isFilled || !c->isAvailable) return false;
+    }
+    return true;
+  };
+  const Block* best = nullptr;
+  for (const Block* cell : gp->blockGrid)
+    if (fits(cell) && (!best || cell->rowID > best->rowID)) best = cell;
+  if (!best) return false;
+  // The ghost's blocks at the board's cell size, laid out from the first block's cell; the
+  // fingertip ends on the lowest of them.
+  const platform::Rect cellRect = best->gameObject()->WorldRect();
+  const float side = cellRect.w;
+  const platform::Vec2 anchorCentre = cellRect.Center();
+  platform::Vec2 tip = anchorCentre;
+  for (const ShapeBlock& b : shape->ShapeBlocks) {
+    const platform::Vec2 c{anchorCentre.x + static_cast<float>(b.columnID - shape->startOffsetY) * side,
+                           anchorCentre.y - static_cast<float>(b.rowID - shape->startOffsetX) * side};
+    if (c.y < tip.y) tip = c;
+  }
+  fingertipTarget_ = tip;
+  platform::GameObject* hand = handRectTransform;
+  const platform::Vec2 pivot = tip - FingertipOffset();
+  secondPosition = hand->anchoredPosition + (pivot - hand->WorldPosition()) / platform::CanvasScaleAt(hand);
+  if (!ghost) return true;
+  // The ghost: one picture per block (made once; the loop only moves it).
+  const float scale = platform::CanvasScaleAt(ghost);
+  const float sideCanvas = side / scale;
+  for (size_t i = 0; i < shape->ShapeBlocks.size(); ++i) {
+    const ShapeBlock& b = shape->ShapeBlocks[i];
+    platform::Image* img = i < ghostBlocks_.size() ? ghostBlocks_[i].Get() : nullptr;
+    if (!img) {
+      platform::GameObject* o = GetScene().CreateObject("ghost-block", ghost);
+      img = o->AddComponent<platform::Image>();
+      img->raycastTarget = false;
+      ghostBlocks_.emplace_back(img);
+    }
+    img->SetSprite(shape->blockImage);
+    img->color = {1, 1, 1, 0};
+    platform::GameObject* o = img->gameObject();
+    o->SetRect({0.5f, 0.5f}, {0.5f, 0.5f}, {static_cast<float>(b.columnID - shape->startOffsetY) * sideCanvas,
+                                            -static_cast<float>(b.rowID - shape->startOffsetX) * sideCanvas},
+               {sideCanvas * 0.94f, sideCanvas * 0.94f});
+  }
+  // The ghost object's centre is the first block's centre.
+  ghostOffset_ = anchorCentre - tip;
+  ghost->SetActive(true);
+  ghostShown_ = true;
+  return true;
+}
+
+void HelpClassic::LateUpdate() {
+  if (!ghostShown_ || !ghost || !handRectTransform) return;
+  const platform::Vec2 tip = handRectTransform->WorldPosition() + FingertipOffset();
+  ghost->SetWorldPosition(tip + ghostOffset_);
+  // Faint beside the tray, fully there on the board.
+  const platform::Vec2 from = firstPosition + FingertipOffset();
+  const platform::Vec2 path = fingertipTarget_ - from;
+  const float len2 = path.x * path.x + path.y * path.y;
+  float t = len2 > 0 ? ((tip.x - from.x) * path.x + (tip.y - from.y) * path.y) / len2 : 1.f;
+  t = std::clamp(t, 0.f, 1.f);
+  for (platform::Ref<platform::Image>& r : ghostBlocks_)
+    if (platform::Image* img = r.Get()) img->SetAlpha(kGhostAlpha * t);
 }
 
 void HelpClassic::AnimateInLoop() {

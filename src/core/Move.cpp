@@ -43,6 +43,7 @@ void Move::Clear() {
   result_.countsDown = false;
   result_.newBomb = -1;
   result_.bombAtZero = false;
+  result_.boardEmptied = false;
 }
 
 Move::Line& Move::AddLine(std::vector<Line>& set) {
@@ -97,7 +98,10 @@ void Move::Finish(GamePlay& field) {
 }
 
 void Move::Check(GamePlay& field, bool animate) {
-  if (isDrop_) field.OnMoveScored.Raise(Lines());  // praise and other looks; the score is already counted
+  if (isDrop_) {
+    field.OnMoveScored.Raise(Lines());  // praise and other looks; the score is already counted
+    field.OnMoveShown.Raise(result_, animate);
+  }
   for (int i : result_.dropCells)
     if (Block* b = CellOf(field, i); b && b->isFilled && !b->isHighlighted) b->StopHighlighting();
   if (ScoreManager* score = PlayFieldPart<ScoreManager>(field)) {
@@ -154,6 +158,7 @@ void Move::Countdown(GamePlay& field) {
   for (int i : result_.bombs)
     if (Block* b = CellOf(field, i); b && b->isBomb && !b->isHighlighted) b->ShowState();
   if (Block* b = CellOf(field, result_.newBomb); b && b->isBomb) b->ShowState();
+  field.OnCountdownShown.Raise(result_);
   if (result_.bombAtZero) field.OnBombReachedZero();
 }
 

@@ -47,6 +47,7 @@ class Move {
     std::vector<int> bombs;    // cells whose counter changed
     int newBomb = -1;          // the cell of the bomb placed by this move, or -1
     bool bombAtZero = false;   // a counter reached zero
+    bool boardEmptied = false; // the drop's lines left no filled cell on the board
   };
 
   Move(Result result, double startTime, bool isDrop);

@@ -102,6 +102,8 @@ class IGameOverScreen {
  public:
   virtual ~IGameOverScreen() = default;
   virtual void SetLevelScore(int score, int coinReward) = 0;
+  // Whether the last SetLevelScore set a new best score.
+  virtual bool IsNewBest() const { return false; }
 };
 
 // YandexAds: rewarded videos, interstitials and the in-game ad timer.

@@ -43,6 +43,8 @@ void Praise::OnMoveScored(int lines) {
 
 void Praise::Show(int level) {
   platform::Scene& scene = GetScene();
+  if (sound)
+    if (ISoundEffects* sfx = Port<ISoundEffects>()) sfx->PlaySound(sound, 0.55f + 0.15f * static_cast<float>(level));
   if (platform::Text* text = label.Get()) {
     platform::GameObject* o = text->gameObject();
     scene.KillTweens(o);

@@ -10,6 +10,7 @@
 
 namespace platform {
 class Text;
+struct AudioClip;
 }
 
 namespace game {
@@ -20,6 +21,7 @@ class Praise : public platform::Component {
  public:
   platform::Ref<platform::Text> label;             // a child of this object, over the board
   platform::Ref<platform::GameObject> scoreLabel;  // pulses with the word
+  const platform::AudioClip* sound = nullptr;      // under the word, louder as it climbs
 
   void Start() override;
   void OnDestroy() override;

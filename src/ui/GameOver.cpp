@@ -52,7 +52,24 @@ void GameOver::SetLevelScore(int score, int coinReward) {
   }
 
   LayOutCard();
+  if (gameObject()->ActiveInHierarchy() && score > 0) {
+    if (countUp_) StopRoutine(countUp_);
+    countUp_ = StartRoutine(CountUp(score));
+  }
   if (CurrencyManager* coins = CurrencyManager::Instance()) coins->AddCoinBalance(coinReward);
+}
+
+platform::Routine GameOver::CountUp(int score) {
+  co_await platform::WaitFrame{};
+  const double start = GetScene().GetClock().Time();
+  for (;;) {
+    const float t = static_cast<float>(GetScene().GetClock().Time() - start) / kCountUpSeconds;
+    if (t >= 1.f) break;
+    const float eased = 1.f - (1.f - t) * (1.f - t) * (1.f - t);
+    LocalizationExtention::SetText(txtScore, std::to_string(static_cast<int>(static_cast<float>(score) * eased)));
+    co_await platform::WaitFrame{};
+  }
+  LocalizationExtention::SetText(txtScore, std::to_string(score));
 }
 
 void GameOver::LayOutCard() {

@@ -44,12 +44,17 @@ class GameOver : public platform::Component, public IGameOverScreen {
   platform::Routine ResetGame();
 
   // Whether the last SetLevelScore beat the stored best score (or set the first one above 0).
-  bool IsNewBest() const { return newBest_; }
+  bool IsNewBest() const override { return newBest_; }
   // Stacks the shown rows and fits the window to them.
   void LayOutCard();
+  // The final score counts up on its label from the next frame (the label holds the final
+  // score meanwhile, and again at the end).
+  static constexpr float kCountUpSeconds = 0.8f;
+  platform::Routine CountUp(int score);
 
  private:
   bool newBest_ = false;
+  platform::RoutineId countUp_ = 0;
 };
 
 }  // namespace game

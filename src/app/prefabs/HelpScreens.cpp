@@ -208,15 +208,25 @@ GameObject* BuildHandDemonstration(Scene& scene) {
   root->Stretch();
   root->SetActive(false);
   auto* help = root->AddComponent<game::HelpClassic>();
-  // A caption low on the board, out of the way of the shapes.
-  GameObject* caption = k::Rect(root, "caption", k::anchor::Center, {0, -318}, {600, 76});
-  k::AddSliced(caption, "ui/badge", Color::White(), 76.f / 128.f);
-  GameObject* label = k::Fill(caption, "txt-help-classic", 24, 6, 24, 6);
+  // The caption: placed over the hints, above the board, by the demonstration's start (hidden
+  // until then, and in the tutorial); it takes no touch, so the buttons under it still work.
+  // An opaque panel as wide as the hints row, so the buttons do not show through.
+  GameObject* caption = k::Rect(root, "caption", k::anchor::Center, {0, 412}, {690, 96});
+  k::AddSliced(caption, "ui/panel-dark", Color::White(), 0.8f)->raycastTarget = false;
+  GameObject* label = k::Fill(caption, "txt-help-classic", 24, 8, 24, 8);
   Text* t = k::AddLocalizedText(label, "txt-help-classic", 32, k::colors::TextLight);
   t->wrap = false;
   t->minFontSize = 18;
   t->shadowColor = k::colors::Shadow;
   t->shadowOffset = {0, -2};
+  t->raycastTarget = false;
+  caption->SetActive(false);
+  help->caption = caption;
+  // The ghost of the first shape that travels with the hand in the tutorial (its blocks are
+  // made by the demonstration), under the hand.
+  GameObject* ghost = k::Rect(root, "help-ghost", k::anchor::Center, {0, 0}, {10, 10});
+  ghost->SetActive(false);
+  help->ghost = ghost;
   // The hand: its lower-left corner is its pivot and the fingertip its upper-right corner.
   GameObject* hand = k::Rect(root, "help-hand", k::anchor::Center, {0, 0}, {30, 20}, {112, 112});
   help->handImage = k::AddImage(hand, "icons/hand-drag");

@@ -13,6 +13,7 @@
 #include "core/HintsPanel.h"
 #include "core/ScoreManager.h"
 #include "core/ShapeBlockList.h"
+#include "core/PlayMoments.h"
 #include "core/Praise.h"
 #include "core/Timer.h"
 #include "core/TurnMarks.h"
@@ -180,6 +181,7 @@ GameObject* BuildPlayField(Scene& scene) {
   gp->lineClear2 = &sounds.LineClear(2);
   gp->lineClear3 = &sounds.LineClear(3);
   gp->lineClear4 = &sounds.LineClear(4);
+  gp->newBestSound = &sounds.Fanfare();
 
   // ---- top bar: pause, score, best score, coins ----------------------------------------
   GameObject* top = k::Rect(root, "TopBar", k::anchor::Top, {0, -8}, {720, 120});
@@ -304,6 +306,47 @@ GameObject* BuildPlayField(Scene& scene) {
   pt->shadowOffset = {0, -6};
   praise->label = pt;
   praise->scoreLabel = scoreLabel;
+  praise->sound = &sounds.PraiseWord();
+
+  // ---- the moments of a game over the board: new best, "+N", board clear, bombs ----------
+  GameObject* momentsObj = k::Rect(frame, "Moments", k::anchor::Center, {0, 0}, {kBoardWidth, kBoardWidth});
+  auto* moments = momentsObj->AddComponent<game::PlayMoments>();
+  auto word = [&](const char* name, const char* tag, float y, Color colour) {
+    // Narrower than the board, so a long word keeps a margin to its edges.
+    GameObject* o = k::Rect(momentsObj, name, k::anchor::Center, {0, y}, {kBoardWidth - 80, 130});
+    Text* t = k::AddLocalizedText(o, tag, 76, colour, true);
+    t->raycastTarget = false;
+    t->wrap = false;
+    t->minFontSize = 40;
+    t->shadowColor = Color::Hex(0x3a1060, 0.85f);
+    t->shadowOffset = {0, -5};
+    return t;
+  };
+  moments->bestLabel = word("txt-best-passed", "txt-best-passed", 230, k::colors::Gold);
+  moments->boardClearLabel = word("txt-board-clear", "txt-board-clear", -100, Color::Hex(0x9ff5ff));
+  for (int i = 0; i < game::PlayMoments::kPointLabels; ++i) {
+    GameObject* o = k::Rect(momentsObj, "txt-points-" + std::to_string(i), k::anchor::Center, {0, 0}, {300, 80});
+    Text* t = k::AddText(o, "", 54, Color::White(), true);
+    t->raycastTarget = false;
+    t->wrap = false;
+    t->shadowColor = Color::Hex(0x3a1060, 0.9f);
+    t->shadowOffset = {0, -4};
+    moments->pointLabels[static_cast<size_t>(i)] = t;
+  }
+  GameObject* momentsFx = k::Rect(momentsObj, "MomentsFX", k::anchor::Center, {0, 0}, {10, 10});
+  auto* momentsBurst = momentsFx->AddComponent<ParticleBurst>();
+  momentsBurst->sprite = k::LoadSprite(scene, "fx/star");
+  momentsBurst->palette = {k::colors::Gold, Color::White(), Color::Hex(0x9ff5ff)};
+  momentsBurst->count = 60;
+  momentsBurst->lifetime = 0.9f;
+  momentsBurst->Reserve(160);
+  moments->burst = momentsBurst;
+  moments->shakeTarget = frame;
+  moments->bestPassedSound = &sounds.BestPassed();
+  moments->boardClearSound = &sounds.BoardClear();
+  moments->tickSound = &sounds.Tick();
+  moments->timeUpSound = &sounds.TimeUp();
+  moments->bombSound = &sounds.BombBlast();
 
   // ---- shape containers (drawn last, so a lifted shape passes over everything) -------------
   GameObject* shapes = k::Rect(root, "ShapesPanel", k::anchor::Center, {0, -480}, {720, kContainerHeight + 8});

@@ -340,7 +340,10 @@ TEST(SoundLibrary, EveryClipKeepsItsRecordedSamples) {
       {"blockPlace", 0x82c20effcff280edull}, {"lineClear1", 0x13474e589a14758eull},
       {"lineClear2", 0x82669e0eeb674347ull}, {"lineClear3", 0xf0b9e82149262d4dull},
       {"lineClear4", 0x789077fc2879d783ull}, {"gameOver", 0x78b8a269ae947e6cull},
-      {"music", 0xd8c0f70914fffc83ull},
+      {"bestPassed", 0x1fcbb81db4da4e8eull},                {"fanfare", 0x89b24eba64159746ull},
+      {"boardClear", 0x917f70ef33382ee4ull},                {"tick", 0xbff61810a792cdcfull},
+      {"timeUp", 0x6f81787ea8e008d1ull},                    {"bombBlast", 0x2821641c2a0ccfebull},
+      {"praise", 0x288a639779851a85ull},                    {"music", 0xd8c0f70914fffc83ull},
   };
   const auto all = game::SoundLibrary::Get().All();
   ASSERT_EQ(all.size(), std::size(kRecorded));
@@ -355,7 +358,9 @@ TEST(SoundLibrary, EveryClipKeepsItsRecordedSamples) {
 TEST(SoundLibrary, EveryClipIsCleanAndAtItsLevel) {
   const game::SoundLibrary& lib = game::SoundLibrary::Get();
   const std::vector<std::string> names = {"click",      "blockSelect", "blockPlace", "lineClear1", "lineClear2",
-                                          "lineClear3", "lineClear4",  "gameOver",   "music"};
+                                          "lineClear3", "lineClear4",  "gameOver",   "bestPassed", "fanfare",
+                                          "boardClear", "tick",        "timeUp",     "bombBlast",  "praise",
+                                          "music"};
   const auto all = lib.All();
   ASSERT_EQ(all.size(), names.size());
   for (std::size_t k = 0; k < all.size(); ++k) {

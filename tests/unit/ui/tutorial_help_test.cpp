@@ -7,6 +7,7 @@
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
 #include "core/GamePlay.h"
+#include "core/HelpClassic.h"
 #include "core/Ports.h"
 #include "core/ShapeInfo.h"
 #include "core/Timer.h"
@@ -162,6 +163,59 @@ TEST_F(FirstLaunchTest, ALessonLeftWithGapsNoBarFitsOffersShapesThatDo) {
   ASSERT_TRUE(Drag(0, 9, 2));
   Seconds(1.7);
   EXPECT_TRUE(OnlyLineOpen(false)) << "the column was completed: lesson 2";
+}
+
+// The hand's glide in the tutorial: it ends with the fingertip on an open, empty cell of the
+// lesson's column, the ghost of the first shape under it; the lesson's text is the only one.
+// In a classic game the glide keeps the layout's place and the caption sits off the board.
+TEST_F(FirstLaunchTest, TheTutorialHandEndsOnTheLessonsOpenLineWithTheShapesGhost) {
+  Start();
+  Seconds(0.2);
+  GameObject* help = Tutorial() ? Tutorial()->FindInChildren("Help-Classic") : nullptr;
+  ASSERT_NE(help, nullptr);
+  auto* demo = help->GetComponent<game::HelpClassic>();
+  GameObject* hand = help->FindInChildren("help-hand");
+  ASSERT_NE(hand, nullptr);
+  auto fingertip = [&] {
+    platform::Vec2 c[4];
+    hand->GetWorldCorners(c);
+    return c[2];
+  };
+  // Wait for the glide's end (the hand rests there for a second).
+  bool arrived = false;
+  for (int i = 0; i < 6 * 60 && !arrived; ++i) {
+    Frames(1);
+    const platform::Vec2 d = fingertip() - demo->FingertipTarget();
+    arrived = hand->ActiveInHierarchy() && std::abs(d.x) < 0.5f && std::abs(d.y) < 0.5f;
+  }
+  ASSERT_TRUE(arrived);
+  game::Block* under = nullptr;
+  for (game::Block* b : Field()->blockGrid)
+    if (b->gameObject()->WorldRect().Contains(fingertip())) under = b;
+  ASSERT_NE(under, nullptr) << "the fingertip is on the board";
+  EXPECT_EQ(under->columnID, 2);
+  EXPECT_TRUE(under->isAvailable);
+  EXPECT_FALSE(under->isFilled);
+  GameObject* ghost = help->FindInChildren("help-ghost");
+  ASSERT_NE(ghost, nullptr);
+  EXPECT_TRUE(ghost->ActiveInHierarchy());
+  const size_t blocks = game::BlockShapeSpawner::Instance()->ShapeInContainer(0)->ShapeBlocks.size();
+  EXPECT_EQ(ghost->ChildCount(), blocks);
+  EXPECT_NEAR(ghost->Child(0)->GetComponent<platform::Image>()->color.a, game::HelpClassic::kGhostAlpha, 0.01f);
+  EXPECT_FALSE(help->FindInChildren("caption")->ActiveSelf()) << "only the lesson's text instructs";
+
+  // A classic game: the layout's place on the board, no ghost, the caption over the hints.
+  Start([](Engine& e) { e.GetServices().prefs->SetInt("IsTutorCompleted", 1); });
+  Play("btn-classic");
+  help = Field()->gameObject()->FindInChildren("Help-Classic");
+  ASSERT_NE(help, nullptr);
+  Seconds(3.2);
+  EXPECT_FALSE(help->FindInChildren("help-ghost")->ActiveSelf());
+  EXPECT_EQ(help->FindInChildren("help-hand")->anchoredPosition, (platform::Vec2{30, 20}));
+  GameObject* caption = help->FindInChildren("caption");
+  ASSERT_TRUE(caption->ActiveSelf());
+  const platform::Rect board = Field()->gameObject()->FindInChildren("BoardFrame")->WorldRect();
+  EXPECT_GE(caption->WorldRect().y, board.y + board.h) << "above the board, never on its bottom row";
 }
 
 TEST_F(FirstLaunchTest, TheFirstBlastGameShowsItsPopUpThenTheHandAndAPressEndsBothForGood) {
