@@ -39,7 +39,10 @@ constexpr int kMaxBacksWaiting = 8;
 void AfterFrame(Page& page, double frameMs) {
   if (!page.firstFrameSeen && page.engine->FramesDrawn() > 0) {
     page.firstFrameSeen = true;
-    EM_ASM({ Module.bpFirstFrame = performance.now(); });
+    EM_ASM({
+      Module.bpFirstFrame = performance.now();
+      if (Module.bpOnFirstFrame) Module.bpOnFirstFrame();
+    });
   }
   EM_ASM({ Module.bpLastFrameMs = $0; Module.bpStorage.tick(); }, frameMs);
   if (page.engine->QuitRequested() && !page.quitHandled) {
