@@ -164,7 +164,9 @@ def main():
             continue
         gz = gzip.compress(body, compresslevel=9, mtime=0)
         total_gz += len(gz)
+        # A copy is never older than its file (the server takes an older one for stale).
         write_if_changed(src + '.gz', gz)
+        os.utime(src + '.gz')
         br_path = src + '.br'
         if brotli is not None:
             if not os.path.exists(br_path) or os.path.getmtime(br_path) < os.path.getmtime(src):
