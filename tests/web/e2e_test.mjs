@@ -33,7 +33,17 @@ function check(ok, what, detail = '') {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // ---- the build folder, served as tools/web/serve.mjs serves it --------------------------
-const server = http.createServer(serveFolder(webDir));
+// (a test may stand in a next build's service worker for the one in the folder)
+const serveBuild = serveFolder(webDir);
+let nextWorker = null;
+const server = http.createServer((req, res) => {
+  if (nextWorker && new URL(req.url, 'http://localhost').pathname === '/sw.js') {
+    res.writeHead(200, { 'Content-Type': 'text/javascript', 'Cache-Control': 'no-cache' });
+    res.end(nextWorker);
+  } else {
+    serveBuild(req, res);
+  }
+});
 await new Promise((r) => server.listen(0, '127.0.0.1', r));
 const base = `http://127.0.0.1:${server.address().port}/`;
 
@@ -310,6 +320,25 @@ async function checkInstallAndOffline() {
   const offlineFrame = await tab.firstFrame().catch(() => null);
   check(typeof offline === 'object', 'a reload with the network offline reaches the menu', typeof offline === 'object' ? '' : offline);
   await tab.cmd('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+
+  // A next build: its worker installs beside the running game, which goes on with the old
+  // one; the next launch (the tab closed, another opened) runs on it, the old cache gone.
+  nextWorker = fs.readFileSync(path.join(webDir, 'sw.js'), 'utf8').replace(`var BUILD = "${build}"`, `var BUILD = "next${build}"`);
+  const waiting = await tab.eval(`navigator.serviceWorker.getRegistration().then((r) => r.update().then(() => new Promise((done) => {
+    const t = Date.now(), poll = () => (r.waiting || Date.now() - t > 15000 ? done(!!r.waiting) : setTimeout(poll, 100));
+    poll();
+  })))`);
+  const during = [await tab.eval('caches.keys()'), !!(await tab.atMenu()), await tab.eval('navigator.serviceWorker.controller.scriptURL')];
+  await send('Target.closeTarget', { targetId: tab.targetId });
+  const next = await openTab(base + 'index.html?lang=en&seed=3', ctx);
+  const nextMenu = await waitFor('the menu (next build)', next.atMenu).catch(() => null);
+  const after = await waitFor('the old cache to go', async () => {
+    const k = await next.eval('caches.keys()');
+    return k.length === 1 ? k : null;
+  }, 10000).catch(() => next.eval('caches.keys()'));
+  nextWorker = null;
+  check(waiting && during[0].length === 2 && during[1] && JSON.stringify(after) === JSON.stringify([`blockpuzzle-next${build}`]) && nextMenu !== null,
+    'a next build waits beside the running game and replaces the cache on the next launch', JSON.stringify([waiting, during, after]));
 
   check(failed.length === 0, 'no request of the page fails (a favicon is served)', failed.join('; '));
   const info = levels.filter(([, t]) => /^\[info\] /.test(t));
