@@ -1,9 +1,13 @@
 // End-to-end test of the browser build: serves build/web on 127.0.0.1, opens it in Debian's
 // headless Chromium at a phone's size (390 x 844 CSS pixels, device pixel ratio 3, touch),
 // drives the game through the page's automation function over the DevTools protocol, and
-// checks that a saved game and a setting survive a reload. Writes screenshots of the menu and
-// of a play field, and prints the measured figures (download size, navigation to the first
-// drawn frame, a busy frame's main-thread time).
+// checks that a saved game and a setting survive a reload. Then the page's own part: the
+// server's types and compressed copies, the manifest and installability, the service worker
+// and an offline start, a next build taking over, the loading screen and its failures, the
+// end screen and the hint for a phone held sideways. Writes screenshots (the menu, a play
+// field, the loading, failure, end and landscape screens), and prints the measured figures
+// (download size, navigation to the loading screen and to the first drawn frame, a busy
+// frame's main-thread time).
 //
 // usage: node --experimental-websocket tests/web/e2e_test.mjs [--web DIR] [--out DIR]
 import { spawn } from 'node:child_process';
@@ -777,15 +781,18 @@ try {
   await checkLoadingScreen();
   await checkEndAndLandscape();
 
-  // ---- download size: every file a visit fetches (the service worker's list and itself) ----
+  // ---- download size: every file a visit fetches (the service worker's list and itself), as
+  // the server sends it: the gzip or the brotli copy, the icons as they are --------------------
   const listed = JSON.parse(/var FILES = (\[[^\]]*\]);/.exec(fs.readFileSync(path.join(webDir, 'sw.js'), 'utf8'))[1]);
-  let raw = 0, gz = 0;
+  const sent = { '': 0, '.gz': 0, '.br': 0 };
   for (const f of [...listed, 'sw.js']) {
-    const b = fs.readFileSync(path.join(webDir, f));
-    raw += b.length;
-    gz += f.endsWith('.png') ? b.length : zlib.gzipSync(b, { level: 9 }).length;
+    for (const suffix of Object.keys(sent)) {
+      const file = path.join(webDir, f + suffix);
+      sent[suffix] += fs.existsSync(file) ? fs.statSync(file).size : fs.statSync(path.join(webDir, f)).size;
+    }
   }
-  console.log(`     download: ${(raw / 1e6).toFixed(3)} MB (${(gz / 1e6).toFixed(3)} MB gzip-compressed, the icons as they are); first drawn frame ${Math.round(firstFrameMs)} ms after navigation`);
+  const mb = (n) => (n / 1e6).toFixed(3);
+  console.log(`     download: ${mb(sent[''])} MB (${mb(sent['.gz'])} MB gzip-compressed, ${mb(sent['.br'])} MB brotli); first drawn frame ${Math.round(firstFrameMs)} ms after navigation`);
   const pageErrors = consoleLines.filter((l) => /error|exception|abort/i.test(l) && !/browser's storage refused/.test(l));
   check(pageErrors.length === 0, 'no errors on the page', pageErrors.join(' | '));
   exitCode = failures ? 1 : 0;
