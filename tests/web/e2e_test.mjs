@@ -460,7 +460,8 @@ async function checkEndAndLandscape() {
   await sleep(400);
   const endShot = await tab.shot('web-end.png');
   await tab.eval(`document.querySelector('#bp-end .bp-button').click(), true`);
-  const again = await waitFor('the game again', tab.atMenu, 30000).catch((e) => e.message);
+  // (the ended game's page answers until the new one replaces it)
+  const again = await waitFor('the game again', async () => !(await tab.eval('window.bpSamePage === true')) && tab.atMenu(), 30000).catch((e) => e.message);
   check(typeof again === 'object', 'play again starts the game again', typeof again === 'object' ? endShot : again);
 
   // Sideways: the hint over the column, the game's frames going on; upright again: no hint.
