@@ -1,9 +1,13 @@
 // End-to-end test of the browser build: serves build/web on 127.0.0.1, opens it in Debian's
 // headless Chromium at a phone's size (390 x 844 CSS pixels, device pixel ratio 3, touch),
 // drives the game through the page's automation function over the DevTools protocol, and
-// checks that a saved game and a setting survive a reload. Writes screenshots of the menu and
-// of a play field, and prints the measured figures (download size, navigation to the first
-// drawn frame, a busy frame's main-thread time).
+// checks that a saved game and a setting survive a reload. Then the page's own part: the
+// server's types and compressed copies, the manifest and installability, the service worker
+// and an offline start, a next build taking over, the loading screen and its failures, the
+// end screen and the hint for a phone held sideways. Writes screenshots (the menu, a play
+// field, the loading, failure, end and landscape screens), and prints the measured figures
+// (download size, navigation to the loading screen and to the first drawn frame, a busy
+// frame's main-thread time).
 //
 // usage: node --experimental-websocket tests/web/e2e_test.mjs [--web DIR] [--out DIR]
 import { spawn } from 'node:child_process';
@@ -12,6 +16,8 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
+
+import { serveFolder } from '../../tools/web/serve.mjs';
 
 const args = process.argv.slice(2);
 const opt = (name, def) => {
@@ -30,19 +36,17 @@ function check(ok, what, detail = '') {
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// ---- a static server for the build folder -------------------------------------------------
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+// ---- the build folder, served as tools/web/serve.mjs serves it --------------------------
+// (a test may stand in a next build's service worker for the one in the folder)
+const serveBuild = serveFolder(webDir);
+let nextWorker = null;
 const server = http.createServer((req, res) => {
-  const url = new URL(req.url, 'http://127.0.0.1');
-  const name = path.normalize(decodeURIComponent(url.pathname)).replace(/^([/\\])+/, '') || 'index.html';
-  const file = path.join(webDir, name);
-  if (!file.startsWith(webDir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-    res.writeHead(404);
-    res.end();
-    return;
+  if (nextWorker && new URL(req.url, 'http://localhost').pathname === '/sw.js') {
+    res.writeHead(200, { 'Content-Type': 'text/javascript', 'Cache-Control': 'no-cache' });
+    res.end(nextWorker);
+  } else {
+    serveBuild(req, res);
   }
-  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
-  fs.createReadStream(file).pipe(res);
 });
 await new Promise((r) => server.listen(0, '127.0.0.1', r));
 const base = `http://127.0.0.1:${server.address().port}/`;
@@ -85,7 +89,7 @@ ws.onmessage = (ev) => {
     if (msg.error) reject(new Error(JSON.stringify(msg.error)));
     else resolve(msg.result);
   } else if (msg.method) {
-    if (msg.method === 'Runtime.consoleAPICalled') {
+    if (msg.method === 'Runtime.consoleAPICalled' && msg.sessionId === session) {
       consoleLines.push(msg.params.args.map((a) => a.value ?? a.description ?? '').join(' '));
     }
     if (msg.method === 'Runtime.exceptionThrown') consoleLines.push('exception: ' + JSON.stringify(msg.params.exceptionDetails.exception?.description ?? msg.params.exceptionDetails.text));
@@ -164,6 +168,323 @@ const inGame = async () => {
   const s = await ask({ cmd: 'state' });
   return s && s.ok && JSON.stringify(s.stack) === '["GamePlay"]' && s.playfield && s.playfield.shapes.every((id) => id >= 0) ? s : null;
 };
+
+// ==== the page's own part: serving, install, offline, the loading screen and its failures,
+// the end screen and the hint for a phone held sideways ======================================
+// Each check runs in a browser context of its own (its service worker, caches and storage
+// start empty), in tabs driven through their own DevTools session.
+
+// The page's words as the string tables have them (the page must show these).
+function tableText(lang, key) {
+  const xml = fs.readFileSync(path.join(webDir, '..', '..', 'assets', `strings-${lang}.xml`), 'utf8');
+  const m = new RegExp(`<string name="${key}" text="([^"]*)"`).exec(xml);
+  if (!m) throw new Error(`no ${key} in strings-${lang}.xml`);
+  return m[1].replace(/\\n/g, '\n').replace(/&#160;/g, '\u00a0').replace(/&amp;/g, '&').replace(/&quot;/g, '"');
+}
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, mobile: true };
+const MARKS = ['IsTutorCompleted', 'isBasicHelpShown', 'isHelpShown_TIMED', 'isHelpShown_BLAST', 'isHelpShown_ADVANCE', 'isHelpShown_ROTATE'];
+
+// A tab in the context, at a phone's size; `direct`: opened on `url` itself (no page before it).
+async function openTab(url, browserContextId, { metrics = PHONE, direct = false } = {}) {
+  const { targetId } = await send('Target.createTarget', { url: direct ? url : 'about:blank', browserContextId });
+  const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
+  const tab = {
+    targetId,
+    cmd: (method, params = {}) => send(method, params, sessionId),
+    on(method, fn) {
+      const l = (msg) => { if (msg.sessionId === sessionId && msg.method === method) fn(msg.params); };
+      listeners.push(l);
+    },
+    async eval(expr) {
+      const r = await tab.cmd('Runtime.evaluate', { expression: expr, returnByValue: true, awaitPromise: true });
+      if (r.exceptionDetails) throw new Error('page: ' + JSON.stringify(r.exceptionDetails.exception?.description ?? r.exceptionDetails.text));
+      return r.result.value;
+    },
+    async ask(c) {
+      const answer = await tab.eval(`window.blockpuzzle && window.blockpuzzle.automation(${JSON.stringify(JSON.stringify(c))})`);
+      return answer ? JSON.parse(answer) : null;
+    },
+    async go(where, how = 'Page.navigate') {
+      const done = new Promise((resolve) => {
+        const l = (msg) => {
+          if (msg.sessionId === sessionId && msg.method === 'Page.loadEventFired') {
+            listeners.splice(listeners.indexOf(l), 1);
+            resolve();
+          }
+        };
+        listeners.push(l);
+      });
+      await tab.cmd(how, how === 'Page.navigate' ? { url: where } : {});
+      await done;
+    },
+    async shot(name) {
+      const r = await tab.cmd('Page.captureScreenshot', { format: 'png' });
+      const file = path.join(outDir, name);
+      fs.writeFileSync(file, Buffer.from(r.data, 'base64'));
+      return file;
+    },
+    // The page's screen named by id: [shown, its data-state, its text].
+    screenOf: (id) => tab.eval(`(() => { const e = document.getElementById(${JSON.stringify(id)});
+      return e ? [!e.hidden && getComputedStyle(e).display !== 'none' && !e.classList.contains('bp-gone'), e.getAttribute('data-state'), e.innerText.trim()] : null; })()`),
+    firstFrame: () => tab.eval('window.blockpuzzle && window.blockpuzzle.timings().firstFrame'),
+    atMenu: async () => {
+      const s = await tab.ask({ cmd: 'state' });
+      return s && s.ok && s.splash === false && JSON.stringify(s.stack) === '["MainScreen"]' ? s : null;
+    },
+  };
+  await tab.cmd('Page.enable');
+  await tab.cmd('Runtime.enable');
+  if (metrics) {
+    await tab.cmd('Emulation.setDeviceMetricsOverride', metrics);
+    await tab.cmd('Emulation.setTouchEmulationEnabled', { enabled: metrics.mobile, maxTouchPoints: 1 });
+  }
+  if (url && !direct) await tab.go(url);
+  return tab;
+}
+const newContext = async () => (await send('Target.createBrowserContext', {})).browserContextId;
+
+// The static server: the type, the encoding the request accepts (brotli before gzip), a copy
+// that is the file itself, a 304 for a file the browser has, and nothing outside the folder.
+async function checkServing() {
+  const get = (name, headers = {}) => new Promise((resolve, reject) => {
+    http.get(base + name, { headers }, (res) => {
+      const parts = [];
+      res.on('data', (d) => parts.push(d));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(parts) }));
+    }).on('error', reject);
+  });
+  const unpack = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, undefined: (b) => b };
+  const cases = [
+    ['index.wasm', 'gzip, deflate, br', 200, 'application/wasm', 'br'],
+    ['index.data', 'gzip, deflate', 200, 'application/octet-stream', 'gzip'],
+    ['index.js', '', 200, 'text/javascript', undefined],
+    ['manifest.webmanifest', 'br;q=0, gzip', 200, 'application/manifest+json', 'gzip'],
+    ['sw.js', 'br', 200, 'text/javascript', 'br'],
+    ['icon-192.png', 'gzip, br', 200, 'image/png', undefined],
+    ['', 'gzip', 200, 'text/html', 'gzip'],
+    ['index.wasm.br', 'br', 404],
+    ['..%2f..%2fassets%2fstrings-en.xml', '', 404],
+    ['favicon.ico', '', 404],
+  ];
+  const wrong = [];
+  for (const [name, accept, status, type, encoding] of cases) {
+    const r = await get(name, accept ? { 'accept-encoding': accept } : {});
+    let fine = r.status === status;
+    if (fine && status === 200) {
+      const file = fs.readFileSync(path.join(webDir, name || 'index.html'));
+      fine = r.headers['content-type'].startsWith(type) && r.headers['content-encoding'] === encoding &&
+        r.headers['cache-control'] === 'no-cache' && unpack[encoding](r.body).equals(file);
+    }
+    if (!fine) wrong.push(`${name || '/'} (${accept || 'no encoding'}): ${r.status} ${r.headers['content-type']} ${r.headers['content-encoding']}`);
+  }
+  const first = await get('index.wasm', { 'accept-encoding': 'br' });
+  const again = await get('index.wasm', { 'accept-encoding': 'br', 'if-none-match': first.headers.etag });
+  if (again.status !== 304 || again.body.length) wrong.push(`a known file: ${again.status}`);
+  check(wrong.length === 0, 'the server sends each file with its type, its compressed copy and revalidation', wrong.join('; '));
+}
+
+// First visit: the manifest parses and lists the icons, the page is installable, no request
+// fails (the favicon included), the game's log lines are information, no deprecation. Then
+// the service worker controls the page after one reload, and a reload offline starts.
+async function checkInstallAndOffline() {
+  const ctx = await newContext();
+  const tab = await openTab(null, ctx);
+  const failed = [], levels = [], deprecations = [];
+  tab.on('Network.responseReceived', (p) => { if (p.response.status >= 400) failed.push(`${p.response.status} ${p.response.url}`); });
+  tab.on('Network.loadingFailed', (p) => { if (!p.canceled) failed.push(`${p.errorText} ${p.requestId}`); });
+  tab.on('Runtime.consoleAPICalled', (p) => levels.push([p.type, p.args.map((a) => a.value ?? '').join(' ')]));
+  tab.on('Audits.issueAdded', (p) => { if (p.issue.code === 'DeprecationIssue') deprecations.push(JSON.stringify(p.issue.details.deprecationIssueDetails)); });
+  await tab.cmd('Network.enable');
+  await tab.cmd('Audits.enable');
+  await tab.go(base + 'index.html?lang=en&seed=3');
+  await waitFor('the first frame (install)', tab.firstFrame);
+  for (const key of MARKS) await tab.ask({ cmd: 'set_pref', key, int: 1 });
+  const firstVisit = await tab.firstFrame();
+
+  const m = await tab.cmd('Page.getAppManifest');
+  const icons = (JSON.parse(m.data || '{}').icons || []).map((i) => `${i.src} ${i.sizes} ${i.purpose}`);
+  check(m.errors.length === 0 && JSON.stringify(icons) === JSON.stringify(['icon-192.png 192x192 any', 'icon-512.png 512x512 any', 'icon-maskable-512.png 512x512 maskable']),
+    'the manifest parses without errors and lists the icons', JSON.stringify(m.errors) + ' ' + icons.join(', '));
+
+  const controlled = () => tab.eval('!!(navigator.serviceWorker && navigator.serviceWorker.controller)');
+  await waitFor('the service worker to be ready', () => tab.eval('navigator.serviceWorker.ready.then((r) => !!r.active)'), 20000);
+  const fcp = await tab.eval("(performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime");
+  await waitFor('the marks to be stored', () => tab.eval('window.blockpuzzle.storageIdle()'));
+  await tab.go(null, 'Page.reload');
+  await waitFor('the first frame (second visit)', tab.firstFrame);
+  const secondVisit = await tab.firstFrame();
+  const build = /var BUILD = "([0-9a-f]+)"/.exec(fs.readFileSync(path.join(webDir, 'sw.js'), 'utf8'))[1];
+  const stored = await tab.eval('caches.keys().then(async (k) => [k, (await (await caches.open(k[0])).keys()).length])');
+  check((await controlled()) && JSON.stringify(stored[0]) === JSON.stringify([`blockpuzzle-${build}`]) && stored[1] === 8,
+    'the service worker controls the page after one reload, from one cache named after the build', `caches ${JSON.stringify(stored)}`);
+
+  await tab.cmd('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  await tab.go(null, 'Page.reload');
+  const offline = await waitFor('the menu offline', tab.atMenu, 30000).catch((e) => e.message);
+  const offlineFrame = await tab.firstFrame().catch(() => null);
+  check(typeof offline === 'object', 'a reload with the network offline reaches the menu', typeof offline === 'object' ? '' : offline);
+  await tab.cmd('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+
+  // A next build: its worker installs beside the running game, which goes on with the old
+  // one; the next launch (the tab closed, another opened) runs on it, the old cache gone.
+  nextWorker = fs.readFileSync(path.join(webDir, 'sw.js'), 'utf8').replace(`var BUILD = "${build}"`, `var BUILD = "next${build}"`);
+  const waiting = await tab.eval(`navigator.serviceWorker.getRegistration().then((r) => r.update().then(() => new Promise((done) => {
+    const t = Date.now(), poll = () => (r.waiting || Date.now() - t > 15000 ? done(!!r.waiting) : setTimeout(poll, 100));
+    poll();
+  })))`);
+  const during = [await tab.eval('caches.keys()'), !!(await tab.atMenu()), await tab.eval('navigator.serviceWorker.controller.scriptURL')];
+  await send('Target.closeTarget', { targetId: tab.targetId });
+  const next = await openTab(base + 'index.html?lang=en&seed=3', ctx);
+  const nextMenu = await waitFor('the menu (next build)', next.atMenu).catch(() => null);
+  const after = await waitFor('the old cache to go', async () => {
+    const k = await next.eval('caches.keys()');
+    return k.length === 1 ? k : null;
+  }, 10000).catch(() => next.eval('caches.keys()'));
+  nextWorker = null;
+  check(waiting && during[0].length === 2 && during[1] && JSON.stringify(after) === JSON.stringify([`blockpuzzle-next${build}`]) && nextMenu !== null,
+    'a next build waits beside the running game and replaces the cache on the next launch', JSON.stringify([waiting, during, after]));
+
+  check(failed.length === 0, 'no request of the page fails (a favicon is served)', failed.join('; '));
+  const info = levels.filter(([, t]) => /^\[info\] /.test(t));
+  check(info.length > 0 && info.every(([type]) => type === 'info') && !levels.some(([type]) => type === 'warning'),
+    "the game's information lines are information, and the page warns of nothing", JSON.stringify(levels.filter(([type]) => type !== 'info').slice(0, 5)));
+  check(deprecations.length === 0, 'the page uses nothing deprecated', deprecations.join('; '));
+  console.log(`     loading screen painted ${Math.round(fcp)} ms after navigation; first frame ${Math.round(firstVisit)} ms after navigation on a first visit, ${Math.round(secondVisit)} ms from the service worker, ${offlineFrame ? Math.round(offlineFrame) + ' ms' : 'none'} offline`);
+  await send('Target.disposeBrowserContext', { browserContextId: ctx });
+}
+
+// Installing needs the browser's own profile (a separate context is a private one).
+async function checkInstallable() {
+  const tab = await openTab(base + 'index.html?lang=en', undefined);
+  await waitFor('the first frame (installable)', tab.firstFrame);
+  const inst = await tab.cmd('Page.getInstallabilityErrors').catch((e) => ({ installabilityErrors: [{ errorId: e.message }] }));
+  check(inst.installabilityErrors.length === 0, 'the page meets the installability criteria', JSON.stringify(inst.installabilityErrors));
+  await send('Target.closeTarget', { targetId: tab.targetId });
+}
+
+// The loading screen: the bytes received on a slow network, then a failed download of the
+// program (a server error, a lost connection) and a browser without WebAssembly each show the
+// message in the device's language with a retry, and a retry after a failed download plays.
+async function checkLoadingScreen() {
+  const ctx = await newContext();
+  const tab = await openTab(null, ctx);
+  await tab.cmd('Network.enable');
+  await tab.cmd('Network.emulateNetworkConditions', { offline: false, latency: 40, downloadThroughput: 400 * 1024, uploadThroughput: -1 });
+  const seen = new Set();
+  let paintedAt = null, shotTaken = false;
+  const navigated = tab.cmd('Page.navigate', { url: base + 'index.html?lang=en&seed=3' });
+  await navigated;
+  const progress = await waitFor('the download to end', async () => {
+    const s = await tab.eval(`(() => { const e = document.getElementById('bp-loading');
+      return e ? [e.getAttribute('aria-valuenow'), !e.hidden && !e.classList.contains('bp-gone'), (performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime] : null; })()`).catch(() => null);
+    if (!s) return null;
+    if (s[2] !== undefined && paintedAt === null) paintedAt = s[2];
+    if (s[1]) seen.add(Number(s[0]));
+    if (!shotTaken && Number(s[0]) >= 30) {
+      shotTaken = true;
+      await tab.shot('web-loading.png');
+    }
+    return !s[1] ? [...seen].sort((a, b) => a - b) : null;
+  }, 60000).catch((e) => e.message);
+  const steps = Array.isArray(progress) ? progress.filter((p) => p > 0 && p < 100) : [];
+  check(steps.length >= 3, 'the loading screen shows the bytes received under a slow network', `${JSON.stringify(progress)}; painted ${Math.round(paintedAt)} ms after navigation`);
+  await tab.cmd('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+
+  // A failed program download, then the same download working again (from the network: the
+  // service worker, installed by now, would answer from its cache).
+  await tab.cmd('Network.setBypassServiceWorker', { bypass: true });
+  let failWith = null;
+  tab.on('Fetch.requestPaused', (p) => {
+    if (failWith) failWith(p);
+    else tab.cmd('Fetch.continueRequest', { requestId: p.requestId });
+  });
+  await tab.cmd('Fetch.enable', { patterns: [{ urlPattern: '*index.wasm*' }] });
+  const cases = [
+    ['a server error', 'de', (p) => tab.cmd('Fetch.fulfillRequest', { requestId: p.requestId, responseCode: 500, body: '' })],
+    ['a lost connection', 'ja', (p) => tab.cmd('Fetch.failRequest', { requestId: p.requestId, errorReason: 'ConnectionReset' })],
+  ];
+  for (const [what, lang, how] of cases) {
+    failWith = how;
+    await tab.go(base + `index.html?lang=${lang}&seed=3`);
+    const shown = await waitFor(`the failure screen (${what})`, async () => {
+      const s = await tab.screenOf('bp-loading');
+      return s && s[0] && s[1] === 'failed' ? s : null;
+    }, 15000).catch((e) => e.message);
+    const expected = [tableText(lang, 'txt-page-load-failed'), tableText(lang, 'txt-page-retry')];
+    check(Array.isArray(shown) && expected.every((t) => shown[2].includes(t)), `${what} on the program's download shows the message in ${lang} and a retry`,
+      Array.isArray(shown) ? shown[2].replace(/\n/g, ' / ') : shown);
+    if (lang === 'de') await tab.shot('web-load-failed.png');
+    failWith = null;
+    await tab.eval(`document.querySelector('#bp-loading .bp-button').click(), true`);
+    const played = await waitFor(`the game after the retry (${what})`, tab.firstFrame, 30000).catch((e) => e.message);
+    check(typeof played === 'number', `after ${what}, the retry starts the game`, typeof played === 'number' ? '' : played);
+  }
+  await tab.cmd('Fetch.disable');
+
+  const script = await tab.cmd('Page.addScriptToEvaluateOnNewDocument', { source: 'delete window.WebAssembly;' });
+  await tab.go(base + 'index.html?lang=fr');
+  const unsupported = await waitFor('the unsupported screen', async () => {
+    const s = await tab.screenOf('bp-loading');
+    return s && s[1] === 'unsupported' ? s : null;
+  }, 10000).catch((e) => e.message);
+  check(Array.isArray(unsupported) && unsupported[0] && unsupported[2].includes(tableText('fr', 'txt-page-unsupported')) && unsupported[2].includes(tableText('fr', 'txt-page-retry')),
+    'a browser without WebAssembly gets the message in French and a retry', Array.isArray(unsupported) ? unsupported[2].replace(/\n/g, ' / ') : unsupported);
+  await tab.cmd('Page.removeScriptToEvaluateOnNewDocument', { identifier: script.identifier });
+  await send('Target.disposeBrowserContext', { browserContextId: ctx });
+}
+
+// A tab opened on the game's address: the back key on the menu quits to an end screen that
+// offers to play again (the page is not loaded again); and a phone held sideways shows the
+// hint over the game, which goes on running under it.
+async function checkEndAndLandscape() {
+  const ctx = await newContext();
+  const first = await openTab(base + 'index.html?lang=es&seed=3', ctx);
+  await waitFor('the first frame (end screen)', first.firstFrame);
+  for (const key of MARKS) await first.ask({ cmd: 'set_pref', key, int: 1 });
+  await waitFor('the marks to be stored', () => first.eval('window.blockpuzzle.storageIdle()'));
+  await send('Target.closeTarget', { targetId: first.targetId });
+  const tab = await openTab(base + 'index.html?lang=es&seed=3', ctx, { metrics: null, direct: true });
+  await waitFor('the menu (end screen)', tab.atMenu);
+  const history = await tab.eval('window.bpSamePage = true; history.length');
+  const ended = await waitFor('the end screen', async () => {
+    const s = await tab.screenOf('bp-end');
+    if (s && s[0]) return s;
+    if (!(await tab.eval('!!Module.bpLeaving'))) await tab.eval('history.back(), true');
+    await sleep(500);
+    return null;
+  }, 30000).catch((e) => e.message);
+  const same = await tab.eval('window.bpSamePage === true').catch(() => false);
+  check(Array.isArray(ended) && same && ended[2].includes(tableText('es', 'txt-page-goodbye')) && ended[2].includes(tableText('es', 'txt-replay')),
+    'the back key on the menu of a tab with no page before shows the end screen, in Spanish, without a reload',
+    `${Array.isArray(ended) ? ended[2].replace(/\n/g, ' / ') : ended}; same page ${same}; history ${history}`);
+  await sleep(400);
+  const endShot = await tab.shot('web-end.png');
+  await tab.eval(`document.querySelector('#bp-end .bp-button').click(), true`);
+  // (the ended game's page answers until the new one replaces it)
+  const again = await waitFor('the game again', async () => !(await tab.eval('window.bpSamePage === true')) && tab.atMenu(), 30000).catch((e) => e.message);
+  check(typeof again === 'object', 'play again starts the game again', typeof again === 'object' ? endShot : again);
+
+  // Sideways: the hint over the column, the game's frames going on; upright again: no hint.
+  await tab.cmd('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 3, mobile: true, screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+  await tab.cmd('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
+  const hint = await waitFor('the hint', async () => {
+    const s = await tab.screenOf('bp-turn');
+    return s && s[0] ? s : null;
+  }, 5000).catch((e) => e.message);
+  const framesBefore = await tab.eval('Module.bpFrames');
+  await sleep(500);
+  const frames = (await tab.eval('Module.bpFrames')) - framesBefore;
+  check(Array.isArray(hint) && hint[2].includes(tableText('es', 'txt-page-turn-phone')) && frames > 5,
+    'a phone held sideways shows the hint in Spanish over the running game', `${Array.isArray(hint) ? hint[2] : hint}; ${frames} frames in 0.5 s under it`);
+  check(true, 'landscape hint', await tab.shot('web-landscape.png'));
+  await tab.cmd('Emulation.setDeviceMetricsOverride', PHONE);
+  const upright = await waitFor('no hint upright', async () => {
+    const s = await tab.screenOf('bp-turn');
+    return s && !s[0] ? true : null;
+  }, 5000).catch(() => false);
+  check(upright, 'upright again, the hint is gone');
+  await send('Target.disposeBrowserContext', { browserContextId: ctx });
+}
 
 let exitCode = 1;
 try {
@@ -454,14 +775,25 @@ try {
   await sleep(500);
   check(true, 'desktop window', await screenshot('web-desktop.png'));
 
-  // ---- download size -------------------------------------------------------------------------
-  let raw = 0, gz = 0;
-  for (const f of ['index.wasm', 'index.js', 'index.data']) {
-    const b = fs.readFileSync(path.join(webDir, f));
-    raw += b.length;
-    gz += zlib.gzipSync(b, { level: 9 }).length;
+  // ---- the page's own part (the functions above) ------------------------------------------
+  await checkServing();
+  await checkInstallAndOffline();
+  await checkInstallable();
+  await checkLoadingScreen();
+  await checkEndAndLandscape();
+
+  // ---- download size: every file a visit fetches (the service worker's list and itself), as
+  // the server sends it: the gzip or the brotli copy, the icons as they are --------------------
+  const listed = JSON.parse(/var FILES = (\[[^\]]*\]);/.exec(fs.readFileSync(path.join(webDir, 'sw.js'), 'utf8'))[1]);
+  const sent = { '': 0, '.gz': 0, '.br': 0 };
+  for (const f of [...listed, 'sw.js']) {
+    for (const suffix of Object.keys(sent)) {
+      const file = path.join(webDir, f + suffix);
+      sent[suffix] += fs.existsSync(file) ? fs.statSync(file).size : fs.statSync(path.join(webDir, f)).size;
+    }
   }
-  console.log(`     download: ${(raw / 1e6).toFixed(2)} MB (${(gz / 1e6).toFixed(2)} MB gzip-compressed); first drawn frame ${Math.round(firstFrameMs)} ms after navigation`);
+  const mb = (n) => (n / 1e6).toFixed(3);
+  console.log(`     download: ${mb(sent[''])} MB (${mb(sent['.gz'])} MB gzip-compressed, ${mb(sent['.br'])} MB brotli); first drawn frame ${Math.round(firstFrameMs)} ms after navigation`);
   const pageErrors = consoleLines.filter((l) => /error|exception|abort/i.test(l) && !/browser's storage refused/.test(l));
   check(pageErrors.length === 0, 'no errors on the page', pageErrors.join(' | '));
   exitCode = failures ? 1 : 0;

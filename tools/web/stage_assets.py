@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Stages the files the browser build packs: the game's assets under /assets and the fonts
 named in assets/fonts.xml at their own paths, each font cut down to the characters the game
-can show (every character of the string tables and the other XML data, plus printable
-ASCII for numbers and names). Writes only files whose content changed, so the packer runs
-again only when something did.
+can show (every character of the string tables but the page's own keys, and of the other XML
+data, plus printable ASCII for numbers and names). Writes only files whose content changed,
+so the packer runs again only when something did.
 
 usage: stage_assets.py REPO_ASSETS_DIR STAGE_DIR
 """
@@ -35,9 +35,12 @@ def write_if_changed(path, data):
 
 
 def text_of(path):
-    """Every character in an XML file's text and attribute values."""
+    """Every character in an XML file's text and attribute values. The page's own words
+    (string keys named "txt-page-...") are drawn by the browser, never with these fonts."""
     chars = set()
     for el in ET.parse(path).iter():
+        if el.tag == 'string' and el.get('name', '').startswith('txt-page-'):
+            continue
         for t in [el.text, el.tail] + list(el.attrib.values()):
             if t:
                 chars.update(t)

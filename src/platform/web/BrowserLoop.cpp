@@ -33,15 +33,18 @@ struct Page {
 // More presses than this waiting at once are a held key, not a player's count.
 constexpr int kMaxBacksWaiting = 8;
 
-// Reports the first drawn frame and the running frame's main-thread time to the page (the
+// Reports the first drawn frame, the frames run and the running frame's main-thread time to the page (the
 // measurements in the README read them), passes a change of the data folder on to the
 // browser's storage, and lets the page go once the game has quit.
 void AfterFrame(Page& page, double frameMs) {
   if (!page.firstFrameSeen && page.engine->FramesDrawn() > 0) {
     page.firstFrameSeen = true;
-    EM_ASM({ Module.bpFirstFrame = performance.now(); });
+    EM_ASM({
+      Module.bpFirstFrame = performance.now();
+      if (Module.bpOnFirstFrame) Module.bpOnFirstFrame();
+    });
   }
-  EM_ASM({ Module.bpLastFrameMs = $0; Module.bpStorage.tick(); }, frameMs);
+  EM_ASM({ Module.bpLastFrameMs = $0; Module.bpFrames = (Module.bpFrames || 0) + 1; Module.bpStorage.tick(); }, frameMs);
   if (page.engine->QuitRequested() && !page.quitHandled) {
     page.quitHandled = true;
     emscripten_cancel_main_loop();

@@ -177,14 +177,15 @@
   };
 
   // The game has quit (the back key on the main menu): leave the page as a phone leaves the
-  // app, back to where the player came from; with nowhere to go, start again.
+  // app, back to where the player came from. With nowhere to go (a tab opened on the game's
+  // address) the page stays and shows its end screen, which offers to play again.
   Module.bpLeave = function () {
     Module.bpLeaving = true;
     // Back past this page's entries and the ones its earlier loads left (entries above the
     // current one are the page's too, until the presses have settled).
     var b = backButton;
     if (history.length > b.base + b.depth + 1) history.go(-(b.level + 1));
-    else location.reload();
+    else if (window.bpPage && window.bpPage.showEnd) window.bpPage.showEnd();
   };
   // A page left that way may come back from the browser's cache with its game ended: it
   // starts again.
