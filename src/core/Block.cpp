@@ -109,7 +109,8 @@ void Block::SetCounter(int counterValue) {
 }
 
 bool Block::DecreaseCounter() {
-  bombCounter -= 1;
+  // A bomb at zero has gone off already (its ending runs or follows): it stays at zero.
+  if (bombCounter > 0) bombCounter -= 1;
   LookUpCounterLabel();
   if (txtCounter) txtCounter->SetText(std::to_string(bombCounter));
   return bombCounter == 0;

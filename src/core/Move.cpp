@@ -10,6 +10,7 @@
 #include "core/ScoreManager.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Graphic.h"
+#include "save/Count.h"
 
 namespace game {
 
@@ -101,7 +102,7 @@ void Move::Check(GamePlay& field, bool animate) {
   for (int i : result_.dropCells)
     if (Block* b = CellOf(field, i); b && b->isFilled && !b->isHighlighted) b->StopHighlighting();
   if (ScoreManager* score = PlayFieldPart<ScoreManager>(field)) {
-    const int to = result_.scoreBefore + result_.points;
+    const int to = save::SaturatingAdd(result_.scoreBefore, result_.points);
     if (animate && score->gameObject()->ActiveInHierarchy() && result_.points > 0)
       score->StartRoutine(score->SetScore(result_.scoreBefore, to));
     else if (score->txtScore)

@@ -9,6 +9,7 @@
 #include "platform/Scene.h"
 #include "platform/Services.h"
 #include "platform/ui/Graphic.h"
+#include "save/Count.h"
 #include "save/PrefKeys.h"
 
 namespace game {
@@ -43,7 +44,7 @@ void ScoreManager::OnDisable() {
 
 void ScoreManager::AddScore(int scoreToAdd, bool /*doAnimate*/) {
   const int last = Score;
-  Score += scoreToAdd;
+  Score = save::SaturatingAdd(Score, scoreToAdd);
   StartRoutine(SetScore(last, Score));
 }
 
