@@ -6,6 +6,7 @@
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
 #include "core/GamePlay.h"
+#include "core/NumberText.h"
 #include "core/PlayFieldParts.h"
 #include "core/ScoreManager.h"
 #include "platform/GameObject.h"
@@ -106,7 +107,7 @@ void Move::Check(GamePlay& field, bool animate) {
     if (animate && score->gameObject()->ActiveInHierarchy() && result_.points > 0)
       score->StartRoutine(score->SetScore(result_.scoreBefore, to));
     else if (score->txtScore)
-      score->txtScore->SetText(ScoreManager::FormatScore(score->Score));
+      score->txtScore->SetText(FormatNumber(score->Score));
   }
   if (Lines() == 0) {
     refilled_ = true;
