@@ -33,11 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const game::PreviousSessionData& d = *r.record;
   FUZZ_CHECK(d.score >= 0 && d.score <= GameProgressManager::kMaxScore, "score in range");
-  FUZZ_CHECK(d.movesCount >= 0 && d.movesCount < INT32_MAX, "moves in range");
-  FUZZ_CHECK(d.totalRescueDone >= 0 && d.totalFreeRescueDone >= 0, "rescues in range");
+  FUZZ_CHECK(d.movesCount >= 0 && d.movesCount <= GameProgressManager::kMaxMoves, "moves in range");
+  FUZZ_CHECK(d.totalRescueDone >= 0 && d.totalRescueDone <= GameProgressManager::kMaxRescues && d.totalFreeRescueDone >= 0 &&
+                 d.totalFreeRescueDone <= GameProgressManager::kMaxRescues,
+             "rescues in range");
   FUZZ_CHECK(d.blockGridInfo.empty() || (d.blockGridInfo.size() >= 3 && d.blockGridInfo.size() <= 20), "rows in range");
   for (const auto& b : d.placedBombInfo)
-    FUZZ_CHECK(b.bombCounter >= 1 && b.bombCounter <= GameProgressManager::kMaxBombCounter, "bomb counter in range");
+    FUZZ_CHECK(b.bombCounter >= 0 && b.bombCounter <= GameProgressManager::kMaxBombCounter, "bomb counter in range");
   if (mode == GameMode::TIMED) FUZZ_CHECK(d.remainingTime >= 0 && d.remainingTime <= 60, "time in range");
 
   const std::string written = GameProgressManager::WriteDocument(d, mode, kTemplate);

@@ -19,9 +19,8 @@ After every command (with --watch, the default):
   - a screen of the play field (pause, alert, rescue, game over) open while the field is hidden;
   - the countdown of a timed game moving while a full-screen ad, the ad overlay or the pause
     screen is up (probed by running a few frames with the cover up).
-Noted but not counted as a problem: a game restored in this process and killed before its
-next move comes back as a new game, because the saved game is deleted when it is restored and
-written again after the next move.
+A restored game stays stored until a newer state replaces it (every move writes it), so a
+killed game that comes back as a new one is a lost game and counted like any other difference.
 
 Usage: random_play.py --binary build/sanitize/blockpuzzle [--seed N] [--commands N]
                       [--render none|software] [--data-dir DIR] [--ignore-log TEXT ...]
@@ -251,13 +250,11 @@ class Run:
         differs = [k for k in keys if before.get(k) != after.get(k)]
         unplayed = before.get("moves") == 0 and before.get("score") == 0
         if differs and not unplayed:
-            if after.get("moves") == 0 and after.get("score") == 0:
-                self.notes.append(f"{mode}: a game killed before its first move since its restore came back new")
-            else:
-                shown = {k: (before.get(k), after.get(k)) for k in differs if k != "cells"}
-                self.problems.append(f"{mode}: the game came back different in {differs} {shown} after {recent}")
-                if os.environ.get("RANDOM_PLAY_DEBUG"):
-                    print("saved before the kill:", saved)
+            shown = {k: (before.get(k), after.get(k)) for k in differs if k != "cells"}
+            came = "came back new" if after.get("moves") == 0 and after.get("score") == 0 else "came back different"
+            self.problems.append(f"{mode}: the game {came} in {differs} {shown} after {recent}")
+            if os.environ.get("RANDOM_PLAY_DEBUG"):
+                print("saved before the kill:", saved)
 
     # ---- the run -------------------------------------------------------------------------
     def step(self):

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ads/YandexAds.h"
+#include "core/NumberText.h"
 #include "core/Ports.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
@@ -30,7 +31,7 @@ void AdOverlay::Hide() {
 }
 
 void AdOverlay::SetCount(int n) {
-  if (platform::Text* t = text.Get()) t->SetText(platform::FormatIndexed("{0} {1}", {locale, std::to_string(n)}));
+  if (platform::Text* t = text.Get()) t->SetText(platform::FormatIndexed("{0} {1}", {locale, FormatNumber(n)}));
 }
 
 void AdOverlay::Show() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/NumberText.h"
 #include "core/Ports.h"
 #include "localization/LocalizationExtention.h"
 #include "platform/GameObject.h"
@@ -68,7 +69,7 @@ void DemoAdScreen::SetProgress(float watched, bool earned) {
   if (second == lastShownSecond_ && static_cast<int>(earned) == lastEarned_) return;
   lastShownSecond_ = second;
   lastEarned_ = earned;
-  if (platform::Text* t = timer.Get()) t->SetText(std::to_string(second));
+  if (platform::Text* t = timer.Get()) t->SetText(FormatNumber(second));
   if (platform::GameObject* pill = timerPill.Get(); pill && pill->ActiveSelf() != (second > 0)) pill->SetActive(second > 0);
   if (mode_ != Mode::Rewarded) return;
   if (platform::Image* icon = rewardIcon.Get()) icon->SetSprite(earned ? earnedIcon : watchingIcon);
@@ -78,7 +79,7 @@ void DemoAdScreen::SetProgress(float watched, bool earned) {
       t->SetText(LocalizedTextOf("txt-ad-reward-earned"));
     } else {
       std::string text = LocalizedTextOf("txt-ad-reward-in");
-      t->SetText(LocalizationExtention::ReplaceAll(std::move(text), "{num}", std::to_string(std::max(1, second))));
+      t->SetText(LocalizationExtention::ReplaceAll(std::move(text), "{num}", FormatNumber(std::max(1, second))));
     }
   }
 }

@@ -146,6 +146,15 @@ float EffectiveAlpha(const GameObject* o) {
 
 // ==== log collection ========================================================================
 
+// Drops the oldest entries beyond `limit`; returns how many went.
+template <class T>
+std::size_t KeepNewest(std::vector<T>& v, std::size_t limit) {
+  if (v.size() <= limit) return 0;
+  const std::size_t n = v.size() - limit;
+  v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
+  return n;
+}
+
 // Collects every log line while a session runs and restores the previous observer after.
 // Lines may come from other threads (background services), hence the lock.
 class LogCollector {
@@ -159,16 +168,20 @@ class LogCollector {
     previous_ = platform::Log::SetHook([this](platform::LogLevel level, std::string_view text) {
       std::lock_guard<std::mutex> lock(mutex_);
       lines_.push_back({level, std::string(text)});
+      dropped_ += KeepNewest(lines_, kMaxRecorded);
     });
   }
   ~LogCollector() { platform::Log::SetHook(std::move(previous_)); }
   LogCollector(const LogCollector&) = delete;
   LogCollector& operator=(const LogCollector&) = delete;
 
-  std::vector<Line> Take() {
+  // The lines kept since the last call, and how many older ones were dropped meanwhile.
+  std::vector<Line> Take(std::size_t& dropped) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<Line> out;
     out.swap(lines_);
+    dropped = dropped_;
+    dropped_ = 0;
     return out;
   }
 
@@ -176,6 +189,7 @@ class LogCollector {
   platform::Log::Hook previous_;
   std::mutex mutex_;
   std::vector<Line> lines_;
+  std::size_t dropped_ = 0;
 };
 
 // ==== the session ===========================================================================
@@ -192,7 +206,9 @@ class Session {
       if (cmd.is_discarded()) return AutomationError("the line is not valid JSON");
       if (!cmd.is_object()) return AutomationError("a command must be a JSON object");
       const std::string name = StringField(cmd, "cmd");
-      return Dispatch(name, cmd);
+      json answer = Dispatch(name, cmd);
+      Bound();  // hooks run frames of their own
+      return answer;
     } catch (const CommandError& e) {
       return AutomationError(e.message);
     } catch (const std::exception& e) {
@@ -255,8 +271,30 @@ class Session {
 
   // ---- time --------------------------------------------------------------------------------
 
+  // Keeps at most kMaxRecorded of each record between two drains, dropping the oldest, so a
+  // client that never drains does not make the process grow; the drops are counted.
+  void Bound() {
+    if (auto* audio = dynamic_cast<platform::RecordingAudioDevice*>(Services().audio))
+      dropped_.sounds += KeepNewest(audio->played, kMaxRecorded);
+    if (auto* v = dynamic_cast<platform::RecordingVibration*>(Services().vibration))
+      dropped_.vibrations += KeepNewest(v->requests, kMaxRecorded);
+    if (auto* a = dynamic_cast<platform::JsonLinesAnalytics*>(Services().analytics))
+      dropped_.analytics += KeepNewest(a->reported, kMaxRecorded);
+    else if (auto* r = dynamic_cast<platform::RecordingAnalytics*>(Services().analytics))
+      dropped_.analytics += KeepNewest(r->events, kMaxRecorded);
+    if (auto* l = dynamic_cast<platform::RecordingLinks*>(Services().links)) dropped_.urls += KeepNewest(l->opened, kMaxRecorded);
+  }
+
+  // Runs frames, keeping the records bounded however many run.
+  void Frames(std::int64_t frames) {
+    for (std::int64_t i = 0; i < frames && !engine_.QuitRequested(); ++i) {
+      engine_.Frame();
+      Bound();
+    }
+  }
+
   json Step(const json& cmd) {
-    RunFrames(engine_, IntField(cmd, "frames", 0, kMaxFramesPerCommand));
+    Frames(IntField(cmd, "frames", 0, kMaxFramesPerCommand));
     return FrameAnswer(engine_);
   }
 
@@ -265,7 +303,7 @@ class Session {
     const double frames = std::round(seconds * 60);
     if (!(seconds >= 0) || frames > static_cast<double>(kMaxFramesPerCommand))
       Fail("field 'seconds' must be between 0 and " + std::to_string(kMaxFramesPerCommand / 60));
-    RunFrames(engine_, static_cast<std::int64_t>(frames));
+    Frames(static_cast<std::int64_t>(frames));
     return FrameAnswer(engine_);
   }
 
@@ -280,9 +318,9 @@ class Session {
     Layout();
     const Vec2 at = WorldToWindow(GetScene(), o->WorldRect().Center());
     Post(InputEvent::Type::PointerDown, at);
-    RunFrames(engine_, 1);
+    Frames(1);
     Post(InputEvent::Type::PointerUp, at);
-    RunFrames(engine_, 1);
+    Frames(1);
     return {{"ok", true}};
   }
 
@@ -293,14 +331,14 @@ class Session {
                           : action == "move" ? InputEvent::Type::PointerMove : InputEvent::Type::PointerUp,
          at);
     Layout();
-    RunFrames(engine_, 1);
+    Frames(1);
     return {{"ok", true}};
   }
 
   json Key(const json& cmd) {
     ChoiceField(cmd, "key", {"back"});
     Post(InputEvent::Type::Back);
-    RunFrames(engine_, 1);
+    Frames(1);
     return {{"ok", true}};
   }
 
@@ -308,7 +346,7 @@ class Session {
     const std::string state = ChoiceField(cmd, "state", {"background", "foreground", "quit"});
     Post(state == "background" ? InputEvent::Type::Background
                                : state == "foreground" ? InputEvent::Type::Foreground : InputEvent::Type::Quit);
-    RunFrames(engine_, 1);
+    Frames(1);
     return {{"ok", true}};
   }
 
@@ -414,6 +452,7 @@ class Session {
   }
 
   json Drain(const json&) {
+    Bound();
     json sounds = json::array();
     if (auto* audio = dynamic_cast<platform::RecordingAudioDevice*>(Services().audio))
       for (auto& s : audio->Drain()) sounds.push_back({{"clip", s.clip}, {"volume", Num(s.volume)}});
@@ -432,11 +471,16 @@ class Session {
     if (auto* l = dynamic_cast<platform::RecordingLinks*>(Services().links)) urls.swap(l->opened);
 
     json log = json::array();
-    for (auto& line : log_.Take())
+    std::size_t droppedLines = 0;
+    for (auto& line : log_.Take(droppedLines))
       log.push_back({{"level", line.level == platform::LogLevel::Info ? "info" : "error"}, {"text", std::move(line.text)}});
 
+    json dropped = {{"sounds", dropped_.sounds}, {"vibrations", dropped_.vibrations}, {"analytics", dropped_.analytics},
+                    {"urls", dropped_.urls},     {"log", droppedLines}};
+    dropped_ = {};
     return {{"ok", true},        {"sounds", std::move(sounds)}, {"vibrations", vibrations},
-            {"analytics", analytics}, {"urls", urls},           {"log", std::move(log)}};
+            {"analytics", analytics}, {"urls", urls},           {"log", std::move(log)},
+            {"dropped", std::move(dropped)}};
   }
 
   // ---- game commands -----------------------------------------------------------------------
@@ -471,6 +515,9 @@ class Session {
   Engine& engine_;
   const AutomationHooks& hooks_;
   LogCollector log_;
+  struct Dropped {
+    std::size_t sounds = 0, vibrations = 0, analytics = 0, urls = 0;
+  } dropped_;
 };
 
 

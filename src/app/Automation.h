@@ -24,7 +24,10 @@
 //   set_pref {key, int|string}   (or "value", typed by its JSON type)
 //   delete_pref {key}
 //   screenshot {path}            PNG of the scene (not with --render none)
-//   drain                        sounds, vibrations, analytics, urls, log; then cleared
+//   drain                        sounds, vibrations, analytics, urls, log; then cleared.
+//                                At most kMaxRecorded of each are kept between drains (the
+//                                oldest dropped); dropped: {sounds, vibrations, analytics,
+//                                urls, log} counts the ones dropped since the last drain
 //   drag_shape, tap_shape, ads, ad, and any extra command: through AutomationHooks
 // A target is an object name ("btn-home": the first active one in hierarchy order) or a
 // path ("Paused/btn-home": the first active btn-home below an object named Paused).
@@ -54,6 +57,9 @@ namespace app {
 
 // One hour of game time at 60 frames a second.
 inline constexpr std::int64_t kMaxFramesPerCommand = 60 * 60 * 60;
+// Sounds, vibrations, analytics events, opened links and log lines kept, each, between two
+// drains.
+inline constexpr std::size_t kMaxRecorded = 1000;
 // A longer line gets an error answer without being parsed.
 inline constexpr std::size_t kMaxLineBytes = 1 << 20;
 

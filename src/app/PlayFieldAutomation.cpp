@@ -91,7 +91,17 @@ json DragShape(platform::Engine& engine, int container, int row, int column) {
   if (!shape) return Error("no shape in container " + std::to_string(container));
   game::Block* cell = gp->CellAt(row, column);
   if (!cell) return Error("no cell at row " + std::to_string(row) + ", column " + std::to_string(column));
-  const int movesBefore = gp->MoveCount;
+  // Placements heard while the drag runs (the move count stops at its top, so it cannot tell).
+  struct Placements {
+    explicit Placements(game::GamePlay* gp) : field(gp) {
+      gp->OnShapePlaced.Add([this] { ++count; }, this);
+    }
+    ~Placements() {
+      if (game::GamePlay* g = field.Get()) g->OnShapePlaced.RemoveOwner(this);
+    }
+    platform::Ref<game::GamePlay> field;
+    int count = 0;
+  } placements(gp);
   platform::Ref<game::ShapeInfo> held(shape);
   const Vec2 press = shape->gameObject()->WorldPosition();
   PostPointer(engine, platform::InputEvent::Type::PointerDown, press);
@@ -122,8 +132,7 @@ json DragShape(platform::Engine& engine, int container, int row, int column) {
   }
   PostPointer(engine, platform::InputEvent::Type::PointerUp, target);
   engine.Frame();
-  gp = LivePlayField();
-  return json{{"placed", gp && gp->MoveCount > movesBefore}};
+  return json{{"placed", placements.count > 0}};
 }
 
 json TapShape(platform::Engine& engine, int container) {

@@ -4,6 +4,7 @@
 
 #include "core/BlockShapeSpawner.h"
 #include "core/GamePlay.h"
+#include "core/NumberText.h"
 #include "core/PlayFieldParts.h"
 #include "platform/GameObject.h"
 #include "save/GameMode.h"
@@ -103,15 +104,16 @@ void Block::SetCounter(int counterValue) {
   LookUpCounterLabel();
   if (txtCounter) {
     txtCounter->gameObject()->SetActive(true);
-    txtCounter->SetText(std::to_string(counterValue));
+    txtCounter->SetText(FormatNumber(counterValue));
   }
   bombCounter = counterValue;
 }
 
 bool Block::DecreaseCounter() {
-  bombCounter -= 1;
+  // A bomb at zero has gone off already (its ending runs or follows): it stays at zero.
+  if (bombCounter > 0) bombCounter -= 1;
   LookUpCounterLabel();
-  if (txtCounter) txtCounter->SetText(std::to_string(bombCounter));
+  if (txtCounter) txtCounter->SetText(FormatNumber(bombCounter));
   return bombCounter == 0;
 }
 

@@ -146,6 +146,9 @@ void GameBoardGenerator::SetupPreviousSessionBoard() {
     gp->TotalRescueDone = d.totalRescueDone;
     gp->TotalFreeRescueDone = d.totalFreeRescueDone;
     if (CurrentMode() == GameMode::TIMED && gp->timeSlider) gp->timeSlider->SetTime(d.remainingTime);
+    // A game saved between the drop that brought a bomb to zero and its ending resumes that
+    // ending (the alert, then the rescue offer).
+    if (CurrentMode() == GameMode::BLAST && gp->AnyBombAtZero()) gp->OnBombReachedZero();
   }
   // The document stays stored until a newer state replaces it or the game ends, so a kill
   // before the next move loses nothing; only the restore-in-progress mark goes.

@@ -18,6 +18,7 @@
 #include "platform/Services.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/HitArea.h"
+#include "save/Count.h"
 #include "save/GameProgressManager.h"
 #include "save/PrefKeys.h"
 
@@ -40,7 +41,7 @@ void GamePlay::Start() {
   rowsScratch_.reserve(64);
   columnsScratch_.reserve(64);
   if (CurrentMode() == GameMode::TIMED && timeSlider) timeSlider->gameObject()->SetActive(true);
-  countFilledShapes = save::Read(*GetScene().GetServices().prefs, save::keys::CountFilledShapes);
+  countFilledShapes = save::Bounded(save::Read(*GetScene().GetServices().prefs, save::keys::CountFilledShapes));
   CheckForHelp();
   if (CurrentMode() == GameMode::TUTORIAL) {
     StartTutorial();
@@ -411,14 +412,14 @@ void GamePlay::PlaceHeldShape() {
     saver->SaveLastShape(s);
     saver->SaveLastPlacedBlocks(highlightingBlocks);
   }
-  countFilledShapes += 1;
+  countFilledShapes = save::SaturatingAdd(countFilledShapes, 1);
   if (countFilledShapes == 9) {
     // The countdown waits while the hints help is read; closing the help lets it run again.
     // When the help cannot be shown, nothing would ever resume it, so it keeps running.
     IScreens* screens = Port<IScreens>();
     platform::GameObject* help = screens ? screens->SpawnUIScreen("Help-Hints") : nullptr;
     if (help && CurrentMode() == GameMode::TIMED && timeSlider) timeSlider->PauseTimer();
-    countFilledShapes += 1;
+    countFilledShapes = save::SaturatingAdd(countFilledShapes, 1);
   }
   save::Write(*GetScene().GetServices().prefs, save::keys::CountFilledShapes, countFilledShapes);
   SetImageToPlacingBlocks();
@@ -434,7 +435,7 @@ void GamePlay::PlaceHeldShape() {
   hittingBlock = nullptr;
   GetScene().Destroy(s->gameObject());
   currentShape.Reset();
-  MoveCount += 1;
+  MoveCount = save::SaturatingAdd(MoveCount, 1);
   OnShapePlaced.Raise();
   dropRows_.clear();
   dropColumns_.clear();
@@ -541,7 +542,7 @@ void GamePlay::Launch(std::unique_ptr<Move> move, bool isDrop) {
   if (ScoreManager* score = PlayFieldPart<ScoreManager>(*this)) {
     r.scoreBefore = score->Score;
     if (isDrop) r.points = 10 * static_cast<int>(r.dropCells.size()) + LineBonus(L);
-    score->Score += r.points;
+    score->Score = save::SaturatingAdd(score->Score, r.points);
   }
   // (The tutorial's lessons empty their one line every time: no moment there.)
   if (L > 0 && isDrop && CurrentMode() != GameMode::TUTORIAL)
@@ -552,7 +553,7 @@ void GamePlay::Launch(std::unique_ptr<Move> move, bool isDrop) {
     for (size_t i = 0; i < blockGrid.size(); ++i) {
       Block* b = blockGrid[i];
       if (!b->isBomb) continue;
-      b->bombCounter -= 1;
+      if (b->bombCounter > 0) b->bombCounter -= 1;
       if (b->bombCounter == 0) r.bombAtZero = true;
       r.bombs.push_back(static_cast<int>(i));
     }
@@ -625,8 +626,8 @@ void GamePlay::OnTimerCounterOver() { EndTrigger(GameOverReason::TIME_OVER); }
 void GamePlay::OnRescueDone(bool isFreeRescue) {
   Interrupt();
   isEnding = false;
-  if (isFreeRescue) TotalFreeRescueDone += 1;
-  else TotalRescueDone += 1;
+  if (isFreeRescue) TotalFreeRescueDone = save::SaturatingAdd(TotalFreeRescueDone, 1);
+  else TotalRescueDone = save::SaturatingAdd(TotalRescueDone, 1);
   if (GameProgressManager* p = PlayFieldPart<GameProgressManager>(*this)) p->isSavingEnabled = true;
   ExecuteRescue();
 }
@@ -653,6 +654,9 @@ void GamePlay::ExecuteRescue() {
     if (reason == GameOverReason::TIME_OVER) timeSlider->AddSeconds(30);
     timeSlider->ResumeTimer();
   }
+  // A bomb that reached zero while another ending ran, and that this rescue neither cleared
+  // nor pushed back, goes off now.
+  if (CurrentMode() == GameMode::BLAST && AnyBombAtZero()) OnBombReachedZero();
   // The offer deleted the saved game; the rescued one is written at once, so a crash before
   // the next placement does not lose it.
   SaveAfterMove();
@@ -732,6 +736,10 @@ void GamePlay::UpdateBlockCount() {
   if (BombDueAt(MoveCount)) PlaceAtRandomPlace();
   SaveAfterMove();
   if (zero) OnBombReachedZero();
+}
+
+bool GamePlay::AnyBombAtZero() const {
+  return std::any_of(blockGrid.begin(), blockGrid.end(), [](const Block* b) { return b->isBomb && b->bombCounter <= 0; });
 }
 
 int GamePlay::ChooseBombCell() {

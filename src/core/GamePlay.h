@@ -97,6 +97,9 @@ class GamePlay : public platform::Singleton<GamePlay>,
   // A drop the board refused: the shape shakes on its way home (looks only).
   platform::Event<> OnDropRefused;
   int tutorStep = 0;
+  // The lesson whose line is open (1: the column, 2: the row); 0 before the first and while
+  // the lessons change, when every cell is closed.
+  int tutorLessonOpen = 0;
   platform::Text* tutorText = nullptr;
   platform::Image* tutorHighlight = nullptr;
 
@@ -119,7 +122,10 @@ class GamePlay : public platform::Singleton<GamePlay>,
   void RefillAfterMove();
   void PlayLineClearSound(int lines);
   void OnLinesBreak(bool withEffects);
+  // A bomb is at zero: its ending starts as soon as the field is in play (after any ending
+  // that runs already).
   void OnBombReachedZero();
+  bool AnyBombAtZero() const;
   // The fit check found the field out of play or a move still showing: it runs again as soon
   // as the field is in play and every move has been shown.
   void DeferFitCheck() { fitCheckDeferred_ = true; }

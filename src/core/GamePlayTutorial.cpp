@@ -78,8 +78,14 @@ void GamePlay::TutorNextStep() {
   platform::Component* host = tutorial::RoutineHost(*this);
   switch (step) {
     case 0: host->StartRoutine(tutorial::InitTutorLine(self)); break;
-    case 1: host->StartRoutine(tutorial::ChangeTutorLine(self)); break;
-    case 2: host->StartRoutine(tutorial::EndTutorial(self)); break;
+    case 1:
+      tutorial::CloseAllCells(*this);
+      host->StartRoutine(tutorial::ChangeTutorLine(self));
+      break;
+    case 2:
+      tutorial::CloseAllCells(*this);
+      host->StartRoutine(tutorial::EndTutorial(self));
+      break;
     default: break;  // the hand-over is under way: later lines change nothing
   }
 }

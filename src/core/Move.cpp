@@ -6,10 +6,12 @@
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
 #include "core/GamePlay.h"
+#include "core/NumberText.h"
 #include "core/PlayFieldParts.h"
 #include "core/ScoreManager.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Graphic.h"
+#include "save/Count.h"
 
 namespace game {
 
@@ -105,11 +107,11 @@ void Move::Check(GamePlay& field, bool animate) {
   for (int i : result_.dropCells)
     if (Block* b = CellOf(field, i); b && b->isFilled && !b->isHighlighted) b->StopHighlighting();
   if (ScoreManager* score = PlayFieldPart<ScoreManager>(field)) {
-    const int to = result_.scoreBefore + result_.points;
+    const int to = save::SaturatingAdd(result_.scoreBefore, result_.points);
     if (animate && score->gameObject()->ActiveInHierarchy() && result_.points > 0)
       score->StartRoutine(score->SetScore(result_.scoreBefore, to));
     else if (score->txtScore)
-      score->txtScore->SetText(ScoreManager::FormatScore(score->Score));
+      score->txtScore->SetText(FormatNumber(score->Score));
   }
   if (Lines() == 0) {
     refilled_ = true;

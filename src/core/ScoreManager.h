@@ -31,8 +31,8 @@ class ScoreManager : public platform::Singleton<ScoreManager> {
   // the decoration hides 1 s later.
   platform::Routine SetScore(int lastScore, int currentScore);
 
-  // Digits grouped by the language's group separator, no decimals ("12,340"); 0 is "0".
-  static std::string FormatScore(int value);
+ private:
+  bool countUpBegun_ = false;
 };
 
 }  // namespace game

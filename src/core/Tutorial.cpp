@@ -125,6 +125,7 @@ platform::Component* RoutineHost(GamePlay& gp) {
 }
 
 void OpenLine(GamePlay& gp, bool column, int index) {
+  gp.tutorLessonOpen = column ? 1 : 2;
   for (Block* b : gp.blockGrid) {
     const bool open = (column ? b->columnID : b->rowID) == index;
     b->isAvailable = open;
@@ -234,9 +235,16 @@ platform::Routine EndTutorial(Ref<GamePlay> gp) {
   if (GameObject* t = tutorial.Get()) t->GetScene().Destroy(t);
 }
 
+void CloseAllCells(GamePlay& gp) {
+  gp.tutorLessonOpen = 0;
+  for (Block* b : gp.blockGrid) b->isAvailable = false;
+}
+
 void KeepLineCompletable(Ref<GamePlay> gp) {
   GamePlay* g = gp.Get();
-  if (!g || g->tutorStep < 1 || g->tutorStep > 2) return;
+  // Only within a lesson whose line is open: while the lessons change the board still shows
+  // the last one, and its line says nothing about the next lesson's shapes.
+  if (!g || g->tutorStep < 1 || g->tutorLessonOpen != g->tutorStep) return;
   BlockShapeSpawner* spawner = OnField<BlockShapeSpawner>(g->gameObject());
   if (!spawner || !spawner->ActiveShapeBlockModule) return;
   // Judge the board only once the move has settled (clears done, containers refilled).

@@ -43,6 +43,10 @@ platform::Routine EndTutorial(platform::Ref<GamePlay> gp);
 // empty; the line's first cell becomes the pre-filled start cell.
 void OpenLine(GamePlay& gp, bool column, int index);
 
+// Closes every cell while the lessons change: nothing is placed until the next line opens,
+// so the next lesson starts with its own shapes on offer.
+void CloseAllCells(GamePlay& gp);
+
 // After a move: when open cells are left but no offered shape fits them, offers the shapes of
 // the active list that do (checked again until the move has settled).
 void KeepLineCompletable(platform::Ref<GamePlay> gp);

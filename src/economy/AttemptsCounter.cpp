@@ -2,6 +2,7 @@
 
 #include "platform/PreferenceStore.h"
 #include "platform/Services.h"
+#include "save/Count.h"
 #include "save/PrefKeys.h"
 
 namespace game {
@@ -21,7 +22,7 @@ void AttemptsCounter::Start() {
 }
 
 int AttemptsCounter::StoredCount() const {
-  return GetScene().GetServices().prefs->GetInt(attemptsPref, save::keys::Attempts.defaultValue);
+  return save::Bounded(GetScene().GetServices().prefs->GetInt(attemptsPref, save::keys::Attempts.defaultValue));
 }
 
 void AttemptsCounter::EnsureLoaded() {
@@ -33,7 +34,7 @@ void AttemptsCounter::EnsureLoaded() {
 void AttemptsCounter::AddAttempt() {
   EnsureLoaded();
   added_ = true;
-  ++attempts;
+  attempts = save::SaturatingAdd(attempts, 1);
   if (OnAttemptsChanged.HasSubscribers()) OnAttemptsChanged.Raise(attempts);
   GetScene().GetServices().prefs->SetInt(attemptsPref, attempts);
 }

@@ -4,6 +4,7 @@
 
 #include "core/ButtonPress.h"
 #include "core/Extentions.h"
+#include "core/NumberText.h"
 #include "core/Ports.h"
 #include "economy/CurrencyManager.h"
 #include "platform/ui/Graphic.h"
@@ -27,16 +28,14 @@ void CoinBalance::Start() { SetCoinBalance(CurrentBalance()); }
 void CoinBalance::OnDisable() { CurrencyManager::OnCoinBalanceUpdated.Remove(sub_); }
 
 void CoinBalance::SetCoinBalance(int coinBalance) {
-  if (txtCoinBalance) txtCoinBalance->SetText(std::to_string(coinBalance));
+  if (txtCoinBalance) txtCoinBalance->SetText(FormatNumber(coinBalance));
 }
 
 void CoinBalance::OnCoinBalanceUpdated(int coinBalance) { StartRoutine(Count(coinBalance)); }
 
 platform::Routine CoinBalance::Count(int target) {
-  std::string shown = txtCoinBalance ? txtCoinBalance->GetText() : std::string();
-  std::erase(shown, ',');
-  int s = Extentions::TryParseInt(shown, 0);
-  int step = (target - s) / 15;
+  int s = ParseShownNumber(txtCoinBalance ? txtCoinBalance->GetText() : std::string(), 0);
+  const int step = static_cast<int>((static_cast<long long>(target) - s) / 15);
   for (int i = 0; i < 14; ++i) {
     s += step;
     SetCoinBalance(s);

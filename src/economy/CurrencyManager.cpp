@@ -1,5 +1,7 @@
 #include "economy/CurrencyManager.h"
 
+#include <cstdint>
+
 #include "platform/PreferenceStore.h"
 #include "platform/Services.h"
 #include "save/PrefKeys.h"
@@ -8,7 +10,8 @@ namespace game {
 
 void CurrencyManager::Awake() {
   Singleton<CurrencyManager>::Awake();
-  coinBalance = GetScene().GetServices().prefs->GetInt(save::keys::CoinBalance.name, InitialCoinBalance);
+  coinBalance = save::Bounded(GetScene().GetServices().prefs->GetInt(save::keys::CoinBalance.name, InitialCoinBalance),
+                              kMinBalance, kMaxBalance);
 }
 
 void CurrencyManager::Store() {
@@ -16,14 +19,15 @@ void CurrencyManager::Store() {
 }
 
 void CurrencyManager::AddCoinBalance(int coinBalanceToIncrease) {
-  coinBalance += coinBalanceToIncrease;
+  coinBalance = save::SaturatingAdd(coinBalance, coinBalanceToIncrease, kMinBalance, kMaxBalance);
   Store();
   if (OnCoinBalanceUpdated.HasSubscribers()) OnCoinBalanceUpdated.Raise(coinBalance);
 }
 
 bool CurrencyManager::deductBalance(int coinBalanceToDeduct) {
-  if (coinBalance - coinBalanceToDeduct < 0) return false;
-  coinBalance -= coinBalanceToDeduct;
+  const std::int64_t left = static_cast<std::int64_t>(coinBalance) - coinBalanceToDeduct;
+  if (left < 0) return false;
+  coinBalance = save::Bounded(left, kMinBalance, kMaxBalance);
   Store();
   if (OnCoinBalanceUpdated.HasSubscribers()) OnCoinBalanceUpdated.Raise(coinBalance);
   return true;

@@ -6,6 +6,7 @@
 #include "core/Ports.h"
 #include "platform/Event.h"
 #include "platform/Singleton.h"
+#include "save/Count.h"
 
 namespace game {
 
@@ -14,10 +15,13 @@ class CurrencyManager : public platform::Singleton<CurrencyManager>, public ICoi
   int InitialCoinBalance = 15;
   int coinBalance = 0;
   static inline platform::Event<int> OnCoinBalanceUpdated;
+  // The balance stays within these (a stored value beyond them is taken at the nearer end).
+  static constexpr int kMinBalance = -save::kMaxCount;
+  static constexpr int kMaxBalance = save::kMaxCount;
 
   void Awake() override;
   int GetCoinBalance() const override { return coinBalance; }
-  // Adds any amount (0 and negative included), stores it, raises the update.
+  // Adds any amount (0 and negative included; the sum saturates), stores it, raises the update.
   void AddCoinBalance(int coinBalanceToIncrease) override;
   // True (and the amount taken) exactly when the balance is at least the amount.
   bool deductBalance(int coinBalanceToDeduct) override;

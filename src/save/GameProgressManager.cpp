@@ -394,8 +394,8 @@ GameProgressManager::ReadResult GameProgressManager::ReadDocument(std::string_vi
     if (pugi::xml_node bombs = root.child("PlacedBombs"))
       for (pugi::xml_node b : bombs.children("Bomb")) {
         PlacedBomb bomb = ConverToPlacedBombInfo(b);
-        if ((bomb.bombCounter < 1 || bomb.bombCounter > kMaxBombCounter) && bad.empty())
-          bad = "a bomb counter of " + std::to_string(bomb.bombCounter) + " is outside 1 to " + std::to_string(kMaxBombCounter);
+        if ((bomb.bombCounter < 0 || bomb.bombCounter > kMaxBombCounter) && bad.empty())
+          bad = "a bomb counter of " + std::to_string(bomb.bombCounter) + " is outside 0 to " + std::to_string(kMaxBombCounter);
         if (d->placedBombInfo.size() >= static_cast<size_t>(kMaxBoardSide * kMaxBoardSide) && bad.empty())
           bad = "more bombs than a board has cells";
         if (!bad.empty()) break;

@@ -27,6 +27,7 @@
 #include <pugixml.hpp>
 
 #include "platform/Singleton.h"
+#include "save/Count.h"
 #include "save/DocumentSkeleton.h"
 #include "save/GameMode.h"
 #include "save/PlacedBomb.h"
@@ -47,13 +48,13 @@ class GameProgressManager : public platform::Singleton<GameProgressManager> {
   void Start() override;
   void OnApplicationPause(bool paused) override;
 
-  // Reachable ranges of the saved counters. A score keeps room for the points of one more move
-  // (a move on the largest board scores well under this), a move count room for one more move.
-  static constexpr std::int32_t kMoveScoreRoom = 1'000'000;
-  static constexpr std::int32_t kMaxScore = INT32_MAX - kMoveScoreRoom;
-  static constexpr std::int32_t kMaxMoves = INT32_MAX - 1;
-  static constexpr std::int32_t kMaxRescues = INT32_MAX - 1;
-  // A bomb starts at 9 and only counts down; a rescue lifts a counter of 1 or less by 4.
+  // Reachable ranges of the saved counters: the game's sums on them saturate at the top
+  // (save/Count.h), so a document it writes is always one it reads.
+  static constexpr std::int32_t kMaxScore = save::kMaxCount;
+  static constexpr std::int32_t kMaxMoves = save::kMaxCount;
+  static constexpr std::int32_t kMaxRescues = save::kMaxCount;
+  // A bomb starts at 9 and only counts down; a rescue lifts a counter of 1 or less by 4. A
+  // counter of 0 is the moment between the drop that reached it and the ending it starts.
   static constexpr std::int32_t kMaxBombCounter = 9;
   // Restores begun and not finished after which the document is set aside.
   static constexpr int kMaxUnfinishedRestores = 2;

@@ -2,6 +2,7 @@
 
 #include "core/ButtonPress.h"
 #include "core/FXManager.h"
+#include "core/NumberText.h"
 #include "core/PlayFieldParts.h"
 #include "core/Ports.h"
 #include "platform/GameObject.h"
@@ -39,7 +40,7 @@ std::string ThemeButton::TitleOf(std::string_view themeName) {
 
 std::string ThemeButton::PriceTextOf(int unlockCost) {
   std::string text = LocalizedTextOf("txt-unlock");
-  ReplaceAll(text, "{num}", std::to_string(unlockCost));
+  ReplaceAll(text, "{num}", FormatNumber(unlockCost));
   ReplaceAll(text, "{s}", "<sprite index=0>");
   return text;
 }

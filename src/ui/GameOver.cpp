@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/NumberText.h"
 #include "economy/CurrencyManager.h"
 #include "economy/PercentRecordController.h"
 #include "localization/LocalizationExtention.h"
@@ -29,8 +30,8 @@ void GameOver::SetLevelScore(int score, int coinReward) {
     prefs.SetInt(key, score);
     best = score;
   }
-  LocalizationExtention::SetText(txtScore, std::to_string(score));
-  LocalizationExtention::SetText(txtBestScore, std::to_string(best));
+  LocalizationExtention::SetText(txtScore, FormatNumber(score));
+  LocalizationExtention::SetText(txtBestScore, FormatNumber(best));
 
   if (txtPercent) {
     if (GameController::gameMode() == GameMode::CLASSIC) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/NumberText.h"
 #include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
@@ -16,7 +17,7 @@ void ModeBestScore::OnEnable() { Refresh(); }
 
 void ModeBestScore::Refresh() {
   const int best = GetScene().GetServices().prefs->GetInt(save::keys::BestScore.With(ModeName(mode)), 0);
-  if (label) label->SetText(std::to_string(best));
+  if (label) label->SetText(FormatNumber(best));
   if (display) display->SetActive(best > 0);
 }
 

@@ -108,6 +108,38 @@ TEST(StorageFaults, AFullDiskAtStartKeepsTheStoreAndTheGame) {
   EXPECT_EQ(prefs["after"], 1);
 }
 
+// The disk fills in the middle of a game, after a healthy start: the moves' saves fail and
+// say so (the notice, a refused write), play goes on from memory, and once there is room the
+// game as it then stands is written and comes back in the next process.
+TEST(StorageFaults, ADiskThatFillsMidGameIsToldAndTheGameIsWrittenOnceThereIsRoom) {
+  e2e::Tmpfs disk("midgame", 512 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason();
+  json left;
+  {
+    Game game(disk.path());
+    ASSERT_TRUE(game.Started());
+    EnterClassic(game);
+    PlaceOne(game);
+    game.Step(2);
+    ASSERT_FALSE(e2e::IsActive(game.State(), "SaveNotice")) << "a healthy store: nothing to tell";
+    disk.Fill();
+    const json during = PlaceOne(game);  // its save fails
+    game.Step(2);
+    ExpectNotice(game);
+    EXPECT_FALSE(Ok(game.Ask({{"cmd", "set_pref"}, {"key", "big"}, {"string", std::string(200000, 'b')}})));
+    EXPECT_EQ(game.State()["playfield"]["moves"], during["moves"]) << "play goes on from memory";
+    disk.Free();
+    left = Board(PlaceOne(game));
+    game.CloseInput();
+    EXPECT_EQ(game.WaitForExit(), 0);
+  }
+  EXPECT_TRUE(MovedAside(disk.path()).empty());
+  Game again(disk.path());
+  EnterClassic(again);
+  EXPECT_EQ(Board(again.State()["playfield"]), left) << "the game as it stood when there was room again";
+  EXPECT_EQ(again.Ask({{"cmd", "prefs"}})["prefs"]["big"], std::string(200000, 'b')) << "kept in memory, written later";
+}
+
 TEST(StorageFaults, AReadOnlyFolderIsPlayedFromAndLeftAsItIs) {
   e2e::Tmpfs disk("ro", 512 * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << disk.SkipReason();

@@ -71,3 +71,27 @@ TEST(TutorialEndToEnd, AFreshInstallationPlaysBothLessonsAndGoesOnInAClassicGame
 }
 
 }  // namespace
+
+namespace {
+
+// Shapes dropped into the just-cleared column while the lessons change: the second lesson
+// still opens with its own three shapes.
+TEST(TutorialEndToEnd, TheSecondLessonOpensWithItsOwnThreeShapes) {
+  const e2e::TempDir dir("tutorial-change");
+  e2e::GameProcess game(dir.path(), {"--seed", "3", "--lang", "en"});
+  ASSERT_TRUE(game.Started());
+  game.Step(240);
+  ASSERT_TRUE(Place(game, 0, 1, 2));
+  game.Step(30);
+  ASSERT_TRUE(Place(game, 0, 6, 2));
+  game.Step(30);
+  Place(game, 0, 3, 2);
+  game.Advance(3);
+  json f = Field(game);
+  EXPECT_EQ(f["tutor_step"], 2);
+  ASSERT_EQ(f["shapes"].size(), 3u) << f.dump();
+  for (const json& id : f["shapes"]) EXPECT_GE(id.get<int>(), 0) << f["shapes"].dump();
+  for (const json& rc : f["closed"]) EXPECT_NE(rc[0], 2) << rc.dump();
+}
+
+}  // namespace

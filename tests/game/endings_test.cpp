@@ -250,3 +250,37 @@ TEST(GameCountdown, TheHintsHelpAfterTheNinthShapeHoldsTheCountdownOnlyWhileItSh
       EXPECT_NEAR(f.gp()->timeSlider->timeRemaining, held - 1.f, 0.15f) << "no help on screen: the clock runs";
   }
 }
+
+// A bomb that reaches zero while an out-of-moves ending runs goes off after that rescue,
+// unless the rescue's band took it away; it never counts below zero.
+TEST(GameBombs, ABombAtZeroGoesOffAfterAnOutOfMovesRescueUnlessTheBandTakesIt) {
+  struct Case {
+    int row, column;
+    bool goesOff;
+  } cases[] = {{0, 0, true}, {4, 4, false}};
+  for (const Case& k : cases) {
+    Field f(WithLimit(-1, GameMode::BLAST));
+    f.cell(k.row, k.column)->ConvertToBomb(1);
+    f.gp()->OnUnableToPlaceShape();
+    EXPECT_TRUE(f.fakes()->Logged("rescue:0"));
+    EXPECT_TRUE(f.cell(k.row, k.column)->DecreaseCounter()) << "reaches zero under the running ending";
+    f.Seconds(1.f);
+    EXPECT_FALSE(f.fakes()->Logged("alert:1")) << "one ending at a time";
+    f.gp()->OnRescueDone(true);
+    f.Seconds(1.5f);
+    EXPECT_EQ(f.fakes()->Logged("alert:1"), k.goesOff) << k.row;
+    EXPECT_EQ(f.fakes()->Logged("rescue:1"), k.goesOff) << k.row;
+    if (k.goesOff) {
+      EXPECT_EQ(f.cell(k.row, k.column)->bombCounter, 0);
+      f.cell(k.row, k.column)->DecreaseCounter();
+      EXPECT_EQ(f.cell(k.row, k.column)->bombCounter, 0) << "never below zero";
+      // The bomb rescue that follows pushes it back.
+      f.gp()->OnRescueDone(true);
+      f.Seconds(1.f);
+      EXPECT_EQ(f.cell(k.row, k.column)->bombCounter, 3);
+      EXPECT_EQ(f.fakes()->Count("alert:1"), 1);
+    } else {
+      EXPECT_FALSE(f.cell(k.row, k.column)->isBomb);
+    }
+  }
+}

@@ -8,6 +8,7 @@
 #include "PlayFieldFixture.h"
 #include "core/GameStateSaver.h"
 #include "core/HintsPanel.h"
+#include "core/NumberText.h"
 #include "core/Timer.h"
 #include "platform/PreferenceStore.h"
 #include "platform/ui/Graphic.h"
@@ -101,7 +102,7 @@ TEST(GameInterruptions, HomeSoonAfterAClearingDropLeavesTheLinesClearedAndTheSha
     }
     EXPECT_TRUE(f.cell(5, 5)->isFilled) << "the column was not complete";
     EXPECT_EQ(f.score()->Score, 10 * 10 + 100);
-    EXPECT_EQ(f.score()->txtScore->GetText(), game::ScoreManager::FormatScore(200));
+    EXPECT_EQ(f.score()->txtScore->GetText(), game::FormatNumber(200));
     int offered = 0;
     for (int id : f.Shapes()) offered += id >= 0;
     EXPECT_EQ(offered, 3) << framesAfterDrop << " frames: the containers refill";

@@ -485,3 +485,70 @@ TEST(GameSavedText, TheWriterGivesTheTextOfTheFilledTree) {
             << skeleton << " in " << game::ModeName(mode);
       }
 }
+
+// The drop that brings a bomb to zero is written at once, before its ending shows: a kill in
+// that moment leaves a document with a counter of 0, which the next start restores and whose
+// ending it resumes (the alert, then the rescue offer).
+TEST(GameSaved, AGameSavedAsItsBombReachesZeroResumesItsEnding) {
+  std::string doc;
+  {
+    Field f({.mode = GameMode::BLAST});
+    f.cell(0, 0)->ConvertToBomb(1);
+    f.SetShapes({0, -1, -1});
+    ASSERT_TRUE(f.Drag(0, 5, 5, false));
+    f.Frames(1);
+    doc = f.prefs().GetString("GameProgressBLAST");
+    ASSERT_NE(doc.find("bombCounter=\"0\""), std::string::npos) << doc;
+    EXPECT_FALSE(f.fakes()->Logged("alert:1")) << "the ending shows later";
+  }
+  ErrorLog errors;
+  Field g({.mode = GameMode::BLAST, .settle = false, .prefs = [&](platform::PreferenceStore& p) { p.SetString("GameProgressBLAST", doc); }});
+  EXPECT_FALSE(errors.Contains("cannot be used"));
+  EXPECT_TRUE(CorruptFiles(g).empty());
+  EXPECT_TRUE(g.cell(0, 0)->isBomb);
+  EXPECT_EQ(g.cell(0, 0)->bombCounter, 0);
+  EXPECT_EQ(g.cell(5, 5)->blockID, 0);
+  g.Seconds(1.f);
+  EXPECT_EQ(g.fakes()->Count("alert:1"), 1);
+  EXPECT_TRUE(g.fakes()->Logged("rescue:1"));
+  EXPECT_EQ(g.cell(0, 0)->bombCounter, 0) << "no countdown runs under the ending";
+}
+
+// Counts at the top of their range: the next moves and rescues saturate there (the bomb
+// cadence keeps running on a count that never turns negative), and what the game then writes
+// restores.
+TEST(GameSaved, CountsAtTheTopSaturateAndTheirDocumentStillRestores) {
+  const std::string top = std::to_string(save::kMaxCount);
+  std::string doc = "<BoardData><ModeName>BLAST</ModeName><BlockData>" + EmptyRows(10, 10) +
+                    "</BlockData><ShapeInfo>0,0,0</ShapeInfo><Score>" + std::to_string(save::kMaxCount - 5) +
+                    "</Score><TotalRescueDone>" + top + "</TotalRescueDone><TotalFreeRescueDone>" + top +
+                    "</TotalFreeRescueDone><PlacedBombs/><MovesCount>" + std::to_string(save::kMaxCount - 1) +
+                    "</MovesCount></BoardData>";
+  ErrorLog errors;
+  Field f({.mode = GameMode::BLAST, .prefs = [&](platform::PreferenceStore& p) {
+             p.SetString("GameProgressBLAST", doc);
+             p.SetInt("countFilledShapes", INT32_MAX);
+           }});
+  EXPECT_EQ(f.gp()->MoveCount, save::kMaxCount - 1);
+  for (int move = 0; move < 3; ++move) {
+    f.SetShapes({0, -1, -1});
+    int free = 0;  // a cell that is neither filled nor a bomb, off every line it could complete
+    while (f.gp()->blockGrid[static_cast<size_t>(free)]->isFilled) free += 11;
+    ASSERT_TRUE(f.Drag(0, free / 10, free % 10)) << move;
+  }
+  EXPECT_EQ(f.gp()->MoveCount, save::kMaxCount);
+  EXPECT_EQ(f.score()->Score, save::kMaxCount);
+  EXPECT_EQ(f.prefs().GetInt("countFilledShapes"), save::kMaxCount);
+  f.gp()->OnUnableToPlaceShape();
+  f.gp()->OnRescueDone(true);
+  f.Seconds(1.5f);
+  EXPECT_EQ(f.gp()->TotalFreeRescueDone, save::kMaxCount);
+  f.gp()->OnRescueDone(false);
+  EXPECT_EQ(f.gp()->TotalRescueDone, save::kMaxCount);
+  auto read = game::GameProgressManager::ReadDocument(f.prefs().GetString("GameProgressBLAST"), GameMode::BLAST, 60);
+  ASSERT_TRUE(read.record) << read.error;
+  EXPECT_EQ(read.record->movesCount, save::kMaxCount);
+  EXPECT_EQ(read.record->score, save::kMaxCount);
+  EXPECT_FALSE(errors.Contains("cannot be used"));
+  EXPECT_FALSE(errors.Contains("outside"));
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PlayFieldFixture.h"
+#include "core/NumberText.h"
 #include "platform/ui/Graphic.h"
 
 using namespace testing_game;
@@ -54,7 +55,7 @@ TEST(GameScoring, EveryCellOfACompletedLineCounts) {
       EXPECT_EQ(f.fakes()->lastClip, expected) << k.what << ": the clip of " << k.lines << " lines";
       EXPECT_EQ(f.cell(k.row, k.column)->isFilled, false) << k.what;
     }
-    EXPECT_EQ(f.score()->txtScore->GetText(), game::ScoreManager::FormatScore(k.points)) << k.what;
+    EXPECT_EQ(f.score()->txtScore->GetText(), game::FormatNumber(k.points)) << k.what;
   }
 }
 
@@ -106,7 +107,7 @@ TEST(GameScoring, CountUpShowsNineStepsThenTheValueAndHidesTheDecoration) {
   EXPECT_TRUE(s->scoreAnimator->ActiveSelf());
   f.Seconds(1.1f);
   EXPECT_FALSE(s->scoreAnimator->ActiveSelf());
-  EXPECT_EQ(game::ScoreManager::FormatScore(1234567), "1,234,567");
+  EXPECT_EQ(game::FormatNumber(1234567), "1,234,567");
 }
 
 TEST(GameFitTest, GreysShapesThatFitNowhereAndReportsAStuckGame) {
@@ -176,4 +177,55 @@ TEST(GameWhole, AClassicGamePlayedThroughPointerEventsEndsWhenNothingFits) {
   for (size_t i = 0; i < 3; ++i)
     if (auto* s = f.spawner()->ShapeInContainer(i)) shapes.push_back(s);
   EXPECT_FALSE(f.gp()->CanExistingBlocksPlaced(shapes));
+}
+
+namespace {
+// What the score labels hold when each frame is drawn (late update comes just before the
+// frame's layout and drawing, after every update, scheduled call and routine step).
+struct DrawnLabels : platform::Component {
+  std::vector<std::string> score, best;
+  void LateUpdate() override {
+    if (game::ScoreManager* s = game::ScoreManager::Instance()) {
+      if (s->txtScore) score.push_back(s->txtScore->GetText());
+      if (s->txtBestScore) best.push_back(s->txtBestScore->GetText());
+    }
+  }
+};
+}  // namespace
+
+// A restored score counts up from its first step, drawn frame by frame, in the same form as
+// the best score beside it; so does a move's count-up.
+TEST(GameScoring, EveryCountUpStepIsDrawnInTheOneNumberFormat) {
+  EXPECT_EQ(game::FormatNumber(0), "0");
+  EXPECT_EQ(game::FormatNumber(999), "999");
+  EXPECT_EQ(game::FormatNumber(1234567), "1,234,567");
+  EXPECT_EQ(game::FormatNumber(-1000), "-1,000");
+  EXPECT_EQ(game::FormatNumber(INT32_MIN), "-2,147,483,648");
+  EXPECT_EQ(game::ParseShownNumber("2,147,483,647", 0), INT32_MAX);
+
+  const std::string doc = "<BoardData><ModeName>CLASSIC</ModeName><BlockData/><ShapeInfo>-1,-1,-1</ShapeInfo><Score>12340</Score>"
+                          "<TotalRescueDone>0</TotalRescueDone><TotalFreeRescueDone>0</TotalFreeRescueDone><MovesCount>3</MovesCount></BoardData>";
+  DrawnLabels* drawn = nullptr;
+  Field f({.settle = false,
+           .prefs = [&](platform::PreferenceStore& p) {
+             p.SetString("GameProgressCLASSIC", doc);
+             p.SetInt("BestScore_CLASSIC", 98765);
+           },
+           .configure = [&](platform::GameObject* root) { drawn = root->AddComponent<DrawnLabels>(); }});
+  f.Frames(10);
+  ASSERT_GE(drawn->score.size(), 10u);
+  EXPECT_EQ(std::vector<std::string>(drawn->score.begin(), drawn->score.begin() + 10),
+            (std::vector<std::string>{"1,234", "2,468", "3,702", "4,936", "6,170", "7,404", "8,638", "9,872", "11,106", "12,340"}));
+  EXPECT_EQ(drawn->best.back(), "98,765");
+
+  f.Seconds(1.5f);
+  f.SetShapes({0, -1, -1});
+  f.FillRow(0, {0});
+  drawn->score.clear();
+  ASSERT_TRUE(f.Drag(0, 0, 0));  // 10 for each cell of the line, 100 for one line
+  auto first = std::find(drawn->score.begin(), drawn->score.end(), "12,360");
+  ASSERT_NE(first, drawn->score.end()) << "the first step, 12,340 + 200 / 10: " << ::testing::PrintToString(drawn->score);
+  EXPECT_EQ(*(first - 1), "12,340");
+  EXPECT_EQ(*(first + 1), "12,380");
+  EXPECT_EQ(drawn->score.back(), "12,540");
 }

@@ -10,6 +10,7 @@
 #include "core/HelpClassic.h"
 #include "core/HelpPopup.h"
 #include "core/HintsPanel.h"
+#include "core/NumberText.h"
 #include "core/Ports.h"
 #include "core/Timer_Help.h"
 #include "platform/Resources.h"
@@ -174,7 +175,7 @@ void HintsPicture(GameObject* p) {
     ct->fitGroup = kHintPictureGroup;  // the three names share one size
     ct->shadowColor = k::colors::Shadow;
     ct->shadowOffset = {0, -2};
-    GameObject* price = k::IconPill(tile, "price", "icons/coin", std::to_string(hints[i].price), k::anchor::Bottom,
+    GameObject* price = k::IconPill(tile, "price", "icons/coin", game::FormatNumber(hints[i].price), k::anchor::Bottom,
                                     {0, 24}, {110, 48});
     (void)price;
   }

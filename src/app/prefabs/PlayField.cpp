@@ -11,6 +11,7 @@
 #include "core/GamePlay.h"
 #include "core/GameStateSaver.h"
 #include "core/HintsPanel.h"
+#include "core/NumberText.h"
 #include "core/ScoreManager.h"
 #include "core/ShapeBlockList.h"
 #include "core/PlayMoments.h"
@@ -137,7 +138,7 @@ GameObject* HintButton(GameObject* parent, const char* name, const char* icon, c
   GameObject* coin = k::Rect(b, "coin", k::anchor::BottomLeft, {kTextLeft, 12}, {28, 28});
   k::AddImage(coin, "icons/coin")->preserveAspect = true;
   GameObject* amount = k::Rect(b, "txt-price", k::anchor::BottomLeft, {kTextLeft + 34, 8}, {kHintWidth - kTextLeft - 42, 34});
-  Text* pt = k::AddText(amount, std::to_string(price), 30, k::colors::Gold, true, HAlign::Left);
+  Text* pt = k::AddText(amount, game::FormatNumber(price), 30, k::colors::Gold, true, HAlign::Left);
   pt->shadowColor = k::colors::Shadow;
   pt->shadowOffset = {0, -2};
   pt->wrap = false;

@@ -8,6 +8,7 @@
 
 #include "app/Kit.h"
 #include "app/screens/Screens.h"
+#include "core/NumberText.h"
 #include "core/Rescue.h"
 #include "economy/PriceTag.h"
 #include "platform/Scene.h"
@@ -44,7 +45,7 @@ GameObject* BuildRescue(Scene& scene, GameObject* canvas) {
   // The caption leaves room for the price pill at the right.
   if (GameObject* caption = coins->FindChild("txt-label")) caption->sizeDelta.x -= 150;
   if (GameObject* caption = coins->FindChild("txt-label")) caption->anchoredPosition.x -= 75;
-  GameObject* pill = IconPill(coins, "txt-price", "icons/coin", std::to_string(game::Rescue::kCoinPrice), anchor::Right,
+  GameObject* pill = IconPill(coins, "txt-price", "icons/coin", game::FormatNumber(game::Rescue::kCoinPrice), anchor::Right,
                               {-22, 2}, {140, 58}, colors::TextLight);
   // A dimmed button, greyed price and dimmed coin while the balance is short (a tap still
   // opens the shop).

@@ -406,7 +406,64 @@ TEST_F(AutomationTest, DrainReturnsWhatWasRecordedOnceThenNothing) {
             d["log"].end());
   EXPECT_NE(std::find(d["log"].begin(), d["log"].end(), json::parse(R"({"level":"error","text":"something failed"})")),
             d["log"].end());
-  EXPECT_EQ(a[2], json::parse(R"({"ok":true,"sounds":[],"vibrations":0,"analytics":[],"urls":[],"log":[]})"));
+  EXPECT_EQ(a[2], json::parse(R"({"ok":true,"sounds":[],"vibrations":0,"analytics":[],"urls":[],"log":[],
+                                  "dropped":{"sounds":0,"vibrations":0,"analytics":0,"urls":0,"log":0}})"));
+}
+
+// A client that never drains: each record keeps its newest entries only, within a command
+// and across the frames of a long step, and the next drain counts the dropped ones.
+TEST_F(AutomationTest, RecordsStayBoundedBetweenDrainsAndTheDrainCountsTheDropped) {
+  Start();
+  AudioClip oldClip, newClip;
+  oldClip.name = "old";
+  newClip.name = "new";
+  const int extra = 205, kept = static_cast<int>(app::kMaxRecorded);
+  hooks.extraCommands["make-noise"] = [&](const json&, Engine& e) {
+    Services& s = e.GetServices();
+    for (int i = 0; i < extra + kept; ++i) {
+      const bool old = i < extra;
+      s.audio->PlayOneShot(old ? oldClip : newClip, 1.f);
+      s.vibration->Vibrate(old ? 1 : 40);
+      s.analytics->Report(old ? "old" : "new");
+      s.links->Open(old ? "old" : "new");
+      Log::Info(old ? "old line" : "new line");
+    }
+    return json::object();
+  };
+  // One sound on each frame of a step three times the bound.
+  struct Noisy : Component {
+    AudioClip* clip = nullptr;
+    void Update() override { GetScene().GetServices().audio->PlayOneShot(*clip, 1.f); }
+  };
+  GameObject* noisy = engine->GetScene().CreateObject("Noisy");
+  noisy->SetActive(false);
+  noisy->AddComponent<Noisy>()->clip = &newClip;
+  hooks.extraCommands["noisy"] = [noisy](const json&, Engine&) {
+    noisy->SetActive(true);
+    return json::object();
+  };
+  Log::SetEchoToStderr(false);
+  auto a = Run({R"({"cmd":"make-noise"})", R"({"cmd":"drain"})", R"({"cmd":"noisy"})", R"({"cmd":"step","frames":3000})",
+                R"({"cmd":"drain"})"});
+  Log::SetEchoToStderr(true);
+  ASSERT_EQ(a.size(), 5u);
+  const json& d = a[1];
+  ASSERT_EQ(d["sounds"].size(), app::kMaxRecorded);
+  for (const json& x : d["sounds"]) EXPECT_EQ(x["clip"], "new");
+  EXPECT_EQ(d["vibrations"], kept);
+  ASSERT_EQ(d["analytics"].size(), app::kMaxRecorded);
+  for (const json& x : d["analytics"]) EXPECT_EQ(x, "new");
+  ASSERT_EQ(d["urls"].size(), app::kMaxRecorded);
+  for (const json& x : d["urls"]) EXPECT_EQ(x, "new");
+  ASSERT_EQ(d["log"].size(), app::kMaxRecorded);
+  EXPECT_EQ(d["log"].back()["text"], "new line");
+  EXPECT_EQ(std::count_if(d["log"].begin(), d["log"].end(), [](const json& l) { return l["text"] == "old line"; }), 0);
+  for (const char* record : {"sounds", "vibrations", "analytics", "urls"}) EXPECT_EQ(d["dropped"][record], extra) << record;
+  EXPECT_GE(d["dropped"]["log"].get<int>(), extra);  // and any line the engine wrote before
+  const json& later = a[4];
+  EXPECT_EQ(later["sounds"].size(), app::kMaxRecorded);
+  EXPECT_EQ(later["dropped"]["sounds"], 2000);
+  EXPECT_EQ(later["dropped"]["vibrations"], 0);
 }
 
 TEST_F(AutomationTest, GameHooksFillStateAndAnswerTheirCommands) {

@@ -79,6 +79,38 @@ TEST_F(CoinsTest, ChargesSucceedOnlyWhenCovered) {
   CurrencyManager::OnCoinBalanceUpdated.Remove(id);
 }
 
+// A stored balance anywhere in the 32-bit range is held within the balance's bounds: no sum
+// on it overflows, and a charge from a balance below it never succeeds.
+TEST_F(CoinsTest, BalancesAtTheEdgesStayBoundedAndPayOnlyWhatTheyCover) {
+  constexpr int kMax = CurrencyManager::kMaxBalance, kMin = CurrencyManager::kMinBalance;
+  struct Case {
+    int stored;
+    int charge;
+    bool paid;
+    int afterCharge;
+    int add;
+    int afterAdd;
+  } cases[] = {
+      {INT32_MIN, 150, false, kMin, -1, kMin},
+      {-1, 150, false, -1, INT32_MIN, kMin},
+      {149, 150, false, 149, 1, 150},
+      {150, 150, true, 0, 0, 0},
+      {INT32_MAX, 150, true, kMax - 150, INT32_MAX, kMax},
+      {0, INT32_MIN, true, kMax, 1, kMax},  // a negative charge adds, within the bound
+  };
+  for (const Case& k : cases) {
+    prefs.SetInt(save::keys::CoinBalance.name, k.stored);
+    CurrencyManager* m = MakeManager();
+    EXPECT_EQ(m->deductBalance(k.charge), k.paid) << k.stored;
+    EXPECT_EQ(m->GetCoinBalance(), k.afterCharge) << k.stored;
+    m->AddCoinBalance(k.add);
+    EXPECT_EQ(m->GetCoinBalance(), k.afterAdd) << k.stored;
+    EXPECT_EQ(prefs.GetInt(save::keys::CoinBalance.name), k.afterAdd) << k.stored;
+    scene.Destroy(m->gameObject());
+    scene.Tick();
+  }
+}
+
 TEST_F(CoinsTest, LabelCountsToTheNewBalance) {
   CurrencyManager* m = MakeManager();
   auto [label, text] = MakeLabel();

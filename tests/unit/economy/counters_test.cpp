@@ -16,6 +16,7 @@
 #include "platform/Services.h"
 #include "platform/services/DeviceServices.h"
 #include "platform/services/StandaloneServices.h"
+#include "save/Count.h"
 
 using namespace platform;
 using game::AnalyticsEventManager;
@@ -169,6 +170,26 @@ TEST_F(CountersTest, MilestoneEventsAtTheirCountsAndPointsOnly) {
   reporter->SetEnabled(false);
   TimeManager::OnTimePointReached.Raise(3600);
   EXPECT_TRUE(analytics.events.empty());
+}
+
+TEST_F(CountersTest, SumsOnStoredCountsSaturateWithinTheirBounds) {
+  constexpr int kMax = save::kMaxCount;
+  struct Case {
+    int a, b, sum;
+  } sums[] = {{0, 1, 1},           {kMax - 1, 1, kMax}, {kMax, 1, kMax},       {INT32_MAX, INT32_MAX, kMax},
+              {0, -1, 0},          {INT32_MIN, 1, 0},   {INT32_MIN, INT32_MIN, 0}, {5, -3, 2}};
+  for (const Case& k : sums) EXPECT_EQ(save::SaturatingAdd(k.a, k.b), k.sum) << k.a << " + " << k.b;
+  EXPECT_EQ(save::SaturatingAdd(INT32_MIN, INT32_MIN, -kMax, kMax), -kMax);
+  EXPECT_EQ(save::Bounded(INT64_MAX), kMax);
+  // Games started: a stored count at the 32-bit limit is read at the bound and stays there.
+  for (int stored : {INT32_MAX, INT32_MIN}) {
+    scene.reset();
+    prefs.SetInt("attempts", stored);
+    Build();
+    attempts->AddAttempt();
+    EXPECT_EQ(prefs.GetInt("attempts"), stored > 0 ? kMax : 1) << stored;
+    EXPECT_EQ(attempts->GetCount(), stored > 0 ? kMax : 1) << stored;
+  }
 }
 
 TEST_F(CountersTest, TheTenthGameReportsOnceTheEleventhNothing) {

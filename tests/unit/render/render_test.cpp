@@ -928,3 +928,35 @@ TEST_F(GeometryTest, FillCutsTheQuadAndItsTexture) {
 }
 
 }  // namespace
+
+// Each byte sequence decodes to these code points; anything that is not a character gives one
+// U+FFFD and the decoder goes on at the next byte it did not take.
+TEST(Utf8Decoder, CharactersDecodeAndInvalidBytesGiveTheReplacementCharacter) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<char32_t> points;
+  } cases[] = {
+      {"ASCII", "A", {U'A'}},
+      {"two bytes", "\xC3\xA9", {0xE9}},
+      {"three bytes", "\xE2\x80\x99", {0x2019}},
+      {"four bytes", "\xF0\x9F\x98\x80", {0x1F600}},
+      {"the last character", "\xF4\x8F\xBF\xBF", {0x10FFFF}},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", {0xFFFD}},
+      {"lead F5", "\xF5\x80\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},
+      {"lead F7", "\xF7\xBF\xBF\xBF", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},
+      {"lead FF", "\xFF" "A", {0xFFFD, U'A'}},
+      {"overlong two bytes", "\xC0\xAF", {0xFFFD, 0xFFFD}},
+      {"overlong three bytes", "\xE0\x80\xAF", {0xFFFD}},
+      {"overlong four bytes", "\xF0\x8F\xBF\xBF", {0xFFFD}},
+      {"a surrogate", "\xED\xA0\x80", {0xFFFD}},
+      {"a stray continuation", "\x80" "A", {0xFFFD, U'A'}},
+      {"cut short", "\xE2\x80", {0xFFFD}},
+      {"cut by a character", "\xE2" "A", {0xFFFD, U'A'}},
+  };
+  for (const Case& k : cases) {
+    std::vector<char32_t> got;
+    for (size_t i = 0; i < k.bytes.size();) got.push_back(NextCodePoint(k.bytes, i));
+    EXPECT_EQ(got, k.points) << k.what;
+  }
+}

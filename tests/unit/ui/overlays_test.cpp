@@ -2,6 +2,7 @@
 // alert's fade sequence and the rescue offer it hands over to.
 #include "unit/ui/UiFixture.h"
 
+#include "core/NumberText.h"
 #include "economy/PercentRecordController.h"
 #include "platform/ui/Graphic.h"
 #include "ui/Alert.h"
@@ -141,15 +142,15 @@ TEST_F(OverlaysTest, BestScoresPerMode) {
     game::GameController::SetGameMode(k.mode);
     Over()->SetLevelScore(k.score, 0);
     EXPECT_EQ(Prefs().GetInt(key, -7), k.bestAfter);
-    EXPECT_EQ(Text("txt-score", over), std::to_string(k.score));
-    EXPECT_EQ(Text("txt-best-score", over), std::to_string(k.bestAfter));
+    EXPECT_EQ(Text("txt-score", over), game::FormatNumber(k.score));
+    EXPECT_EQ(Text("txt-best-score", over), game::FormatNumber(k.bestAfter));
     EXPECT_EQ(Over()->IsNewBest(), k.newBest);
     EXPECT_EQ(Find("NewBest", over)->ActiveSelf(), k.newBest);
   }
-  // Plain digits, no group separators.
+  // The one number form of every label, digits grouped.
   game::GameController::SetGameMode(GameMode::ROTATE);
   Over()->SetLevelScore(1234567, 0);
-  EXPECT_EQ(Text("txt-score", over), "1234567");
+  EXPECT_EQ(Text("txt-score", over), "1,234,567");
 }
 
 TEST_F(OverlaysTest, ThePercentLineShowsInClassicOnly) {
