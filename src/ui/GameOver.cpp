@@ -67,10 +67,10 @@ platform::Routine GameOver::CountUp(int score) {
     const float t = static_cast<float>(GetScene().GetClock().Time() - start) / kCountUpSeconds;
     if (t >= 1.f) break;
     const float eased = 1.f - (1.f - t) * (1.f - t) * (1.f - t);
-    LocalizationExtention::SetText(txtScore, std::to_string(static_cast<int>(static_cast<float>(score) * eased)));
+    LocalizationExtention::SetText(txtScore, FormatNumber(static_cast<int>(static_cast<float>(score) * eased)));
     co_await platform::WaitFrame{};
   }
-  LocalizationExtention::SetText(txtScore, std::to_string(score));
+  LocalizationExtention::SetText(txtScore, FormatNumber(score));
 }
 
 void GameOver::LayOutCard() {
