@@ -42,6 +42,7 @@
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
 #include "core/GamePlay.h"
+#include "core/NumberText.h"
 #include "core/ScoreManager.h"
 #include "save/GameMode.h"
 #include "localization/LocalizationExtention.h"
@@ -339,7 +340,7 @@ std::vector<ScreenShot> AllScreens() {
         sp->CreateShapeWithID(sp->ShapeContainers[i].Get(), m.shapes[i]);
       if (auto* s = game::ScoreManager::Instance()) {
         s->Score = m.score;
-        if (s->txtScore) s->txtScore->SetText(game::ScoreManager::FormatScore(m.score));
+        if (s->txtScore) s->txtScore->SetText(game::FormatNumber(m.score));
       }
       if (m.before) m.before();
       for (int i = 0; i < 30; ++i) e.Frame();

@@ -5,6 +5,7 @@
 
 #include "core/Block.h"
 #include "core/GamePlay.h"
+#include "core/NumberText.h"
 #include "core/Ports.h"
 #include "core/ScoreManager.h"
 #include "core/Timer.h"
@@ -141,7 +142,7 @@ void PlayMoments::ShowPoints(const Move::Result& r) {
   platform::GameObject* o = text->gameObject();
   scene.KillTweens(o);
   scene.KillTweens(text);
-  text->SetText("+" + ScoreManager::FormatScore(r.points));
+  text->SetText("+" + FormatNumber(r.points));
   text->SetAlpha(1.f);
   const platform::Vec2 at = CentreOf(r);
   o->SetWorldPosition(at);
