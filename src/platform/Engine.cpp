@@ -221,7 +221,9 @@ void Engine::HandleEvent(const InputEvent& e) {
 void Engine::Frame() {
   if (!initialised_) return;
   input_.BeginFrame();
-  scene_->BeginFrame(timeSource_->NextFrameDelta());
+  // The frame's time is taken before its events: the frame that brings the app back from
+  // the background still holds game time, so the time spent away never reaches the game.
+  scene_->BeginFrame(timeSource_->NextFrameDelta(), paused_);
 
   // 1. platform events, then posted input, then tasks posted from other threads.
   polled_.clear();
@@ -293,15 +295,18 @@ void Engine::Frame() {
 
 double Engine::IdleSeconds() {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
-  if (quit_ || forceRedraw_ || drewLastFrame_ || !pending_.empty()) return 0;
-  if (scene_->ChangeCounter() != lastChange_) return 0;
+  if (quit_ || !pending_.empty()) return 0;
   {
     std::lock_guard<std::mutex> lock(tasksMutex_);
     if (!tasks_.empty()) return 0;
   }
   const Scene::NextWake w = scene_->NextDue();
-  if (w.now) return 0;
   const Clock& clk = scene_->GetClock();
+  // In the background game time stands still: nothing on it comes due, no animation moves
+  // and nothing needs drawing, so the loop sleeps until an event (or a call due in real
+  // time) wakes it.
+  if (paused_) return w.realTime < kInfinity ? std::max(0.0, w.realTime - clk.RealTime()) : kInfinity;
+  if (forceRedraw_ || drewLastFrame_ || scene_->ChangeCounter() != lastChange_ || w.now) return 0;
   double wait = kInfinity;
   // Game time runs at real speed (the game never changes the time scale).
   if (w.gameTime < kInfinity) wait = std::min(wait, (w.gameTime - clk.Time()) / std::max(1e-6f, clk.TimeScale()));
