@@ -142,6 +142,42 @@ TEST(InterruptionsEndToEnd, AFullScreenAdKeepsTheBackKeyAndHoldsTheCountdown) {
   EXPECT_TRUE(IsActive(s, "MainScreen"));
 }
 
+// The coin shop (opened by a hint the player cannot pay for) and the rating prompt cover the
+// board: the countdown holds under them and runs again once they are closed.
+TEST(InterruptionsEndToEnd, TheShopAndTheRatingPromptHoldTheCountdown) {
+  struct Case {
+    const char* screen;
+    int taps;  // of the clear-field hint in play: the second finds 5 of its 10 coins
+  } cases[] = {{"Shop", 2}, {"RateScreen", 0}};
+  for (const Case& c : cases) {
+    e2e::TempDir dir(std::string("cover-") + c.screen);
+    if (c.taps == 0) {
+      // A run that passes the quarter hour of play: the prompt opens at the next game start.
+      GameProcess first(dir.path());
+      ASSERT_EQ(first.Ask({{"cmd", "set_pref"}, {"key", "timeInApp"}, {"int", 899}})["ok"], true);
+      first.Advance(2);
+      first.Ask({{"cmd", "app"}, {"state", "quit"}});
+      ASSERT_EQ(first.WaitForExit(), 0);
+    }
+    GameProcess game(dir.path());
+    ASSERT_TRUE(game.Started());
+    Enter(game, "btn-timed", "TIMED", "");
+    for (int i = 0; i < c.taps; ++i) ASSERT_EQ(game.Tap("btn-clear-field")["ok"], true);
+    game.Advance(1);  // the pop-up's opening
+    json s = game.State();
+    ASSERT_TRUE(IsActive(s, c.screen)) << s.dump();
+    const double left = s["playfield"]["time_remaining"].get<double>();
+    game.Advance(20);
+    s = game.State();
+    EXPECT_EQ(s["playfield"]["time_remaining"].get<double>(), left) << "the countdown ran under " << c.screen;
+    ASSERT_EQ(game.Tap(std::string(c.screen) + "/btn-close")["ok"], true);
+    game.Advance(1);
+    s = game.State();
+    EXPECT_FALSE(IsActive(s, c.screen)) << s.dump();
+    EXPECT_LT(s["playfield"]["time_remaining"].get<double>(), left - 0.5) << "the countdown runs again";
+  }
+}
+
 // Time in the background is not the game's: the countdown, the play time and the ad level
 // timer hold while the app is away, and a game left there stays saved.
 TEST(InterruptionsEndToEnd, TheBackgroundHoldsTheCountdownThePlayTimeAndTheAdTimer) {
