@@ -87,8 +87,10 @@ class Engine : public AppControl {
 
   void RequestQuit() { quit_ = true; }
   // Makes SIGINT and SIGTERM quit regularly: the next frame handles them like a Quit event
-  // (the process's own signal handlers; the real binary installs them, tests do not), and
-  // standard input reads as ended from then on, so the automation session ends too.
+  // (the process's own signal handlers; the real binary installs them, tests do not), a
+  // window's loop asleep until its next event is woken at once (the handler only writes to a
+  // pipe; a thread of its own wakes the loop), and standard input reads as ended from then
+  // on, so the automation session ends too.
   static void InstallQuitSignalHandlers();
   // Quits now as the platform would: the app goes to the background (so the running game is
   // saved), components get their quit notification, and the run loop ends.
