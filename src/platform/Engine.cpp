@@ -108,6 +108,7 @@ Engine::~Engine() {
   backend_.reset();
   audio_.reset();
   prefs_.Close();
+  dataLock_.Release();  // the folder is free once the store is closed
 }
 
 
@@ -140,6 +141,20 @@ bool Engine::Init() {
   }
   std::error_code ec;
   fs::create_directories(dataDir_, ec);
+  if (!config_.inMemoryStore) {
+    // One data folder has one writer: a second game on it would overwrite what this one
+    // writes (and the other way round).
+    switch (dataLock_.Take(dataDir_)) {
+      case DataFolderLock::Result::Taken: break;
+      case DataFolderLock::Result::HeldElsewhere:
+        dataFolderInUse_ = true;
+        Log::Error("Another copy of the game is running on the data folder " + dataDir_ + "; this one does not start");
+        return false;
+      case DataFolderLock::Result::Unavailable:
+        Log::Info("The data folder " + dataDir_ + " cannot hold a lock file; starting without one");
+        break;
+    }
+  }
   if (config_.inMemoryStore) prefs_.Open(":memory:");
   else prefs_.Open((fs::path(dataDir_) / "prefs.db").string());
 

@@ -12,14 +12,15 @@ using e2e::json;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The real binary in a window (the tests run under SDL's offscreen video driver), its log on
-// a pipe.
-class WindowedGame {
+// The real binary, its input and output closed and its log on a pipe: by default in a window
+// (the tests run under SDL's offscreen video driver).
+class LoggedGame {
  public:
-  explicit WindowedGame(const fs::path& dataDir) {
+  explicit LoggedGame(const fs::path& dataDir, std::vector<std::string> extraArgs = {"--size", "270x480"}) {
     int err[2];
     if (pipe2(err, O_CLOEXEC) != 0) return;
-    std::vector<std::string> args = {BP_GAME_BINARY, "--data-dir", dataDir.string(), "--size", "270x480", "--lang", "en"};
+    std::vector<std::string> args = {BP_GAME_BINARY, "--data-dir", dataDir.string(), "--lang", "en"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -35,7 +36,7 @@ class WindowedGame {
     close(err[1]);
     log_ = err[0];
   }
-  ~WindowedGame() {
+  ~LoggedGame() {
     if (pid_ > 0 && !exited_) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
@@ -60,6 +61,7 @@ class WindowedGame {
     return true;
   }
   void Signal(int sig) { kill(pid_, sig); }
+  const std::string& Log() const { return text_; }
   // The exit code, or nullopt when the process is still running after `wait`.
   std::optional<int> WaitForExit(std::chrono::milliseconds wait) {
     const auto deadline = Clock::now() + wait;
@@ -101,7 +103,7 @@ TEST(ProcessEndToEnd, AQuitSignalToAWindowIdlingOnTheMenuQuitsAtOnceTheRegularWa
     e2e::TempDir dir("signal-" + std::to_string(sig));
     PastTheTutorial(dir.path());
     {
-      WindowedGame game(dir.path());
+      LoggedGame game(dir.path());
       ASSERT_TRUE(game.Started());
       ASSERT_TRUE(game.WaitForLog("First frame drawn", std::chrono::seconds(30)));
       std::this_thread::sleep_for(std::chrono::seconds(5));  // past the splash: the menu is still
@@ -114,6 +116,36 @@ TEST(ProcessEndToEnd, AQuitSignalToAWindowIdlingOnTheMenuQuitsAtOnceTheRegularWa
     // The short run before wrote 0; this one played the splash's seconds.
     EXPECT_GE(p.value("timeInApp", -1), 1) << "the quit-time keys were not written: " << p.dump();
   }
+}
+
+// A second game on a data folder in use refuses to start, with one line saying why, in a
+// window and in automation; the first one's store is left alone, and a killed game leaves
+// the folder free (the kernel drops its lock).
+TEST(ProcessEndToEnd, ASecondGameOnTheSameDataFolderRefusesToStartUntilTheFirstIsGone) {
+  e2e::TempDir dir("one-writer");
+  GameProcess first(dir.path());
+  ASSERT_TRUE(first.Started());
+  ASSERT_EQ(first.Ask({{"cmd", "set_pref"}, {"key", "coinBalance"}, {"int", 100}})["ok"], true);
+  const std::vector<std::vector<std::string>> ways = {{"--size", "270x480"}, {"--automation", "--render", "none"}};
+  for (const std::vector<std::string>& args : ways) {
+    LoggedGame second(dir.path(), args);
+    ASSERT_TRUE(second.Started());
+    const std::optional<int> code = second.WaitForExit(std::chrono::seconds(10));
+    second.WaitForLog("\n", std::chrono::seconds(1));
+    ASSERT_TRUE(code.has_value()) << args[0] << ": the second game runs";
+    EXPECT_NE(*code, 0) << args[0];
+    const std::string& log = second.Log();
+    EXPECT_NE(log.find("Another copy of the game is running on the data folder " + dir.path().string()), std::string::npos)
+        << args[0] << ": " << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << args[0] << ": one line, not " << log;
+  }
+  EXPECT_EQ(Prefs(first)["coinBalance"], 100) << "the first game's store changed";
+
+  first.Signal(SIGKILL);
+  first.WaitForExit();
+  GameProcess after(dir.path());
+  ASSERT_TRUE(after.Started());
+  EXPECT_EQ(Prefs(after)["coinBalance"], 100) << "a game after a killed one does not start";
 }
 
 }  // namespace
