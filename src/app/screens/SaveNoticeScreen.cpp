@@ -1,8 +1,8 @@
 // The notices about the saved progress, each a dark pill near the top of the screen that
 // draws above every screen, the splash included, and takes no touch, so play goes on under
 // it: "SaveNotice" (progress cannot be saved right now, "txt-save-failed", one line) and
-// "DamageNotice" (the store was damaged and started afresh, "txt-save-damaged", up to three
-// lines, shown longer).
+// "DamageNotice" (the store was damaged and started afresh, "txt-save-damaged", a few lines,
+// shown longer).
 #include "app/Kit.h"
 #include "app/screens/Screens.h"
 #include "platform/Scene.h"
@@ -40,7 +40,7 @@ GameObject* BuildNotice(Scene& scene, GameObject* canvas, const NoticeLook& look
   auto* group = root->AddComponent<platform::CanvasGroup>();
   group->interactable = false;
   group->blocksRaycasts = false;
-  // Nearly opaque: the notice is read over any screen, a busy play field included.
+  // Opaque: the notice is read over any screen, a busy play field included.
   platform::Image* bg = AddSliced(strip, "ui/notice", Color::Hex(0x1a1438), look.corner);
   bg->raycastTarget = false;
   GameObject* label = Fill(strip, look.tag, 30, 8, 30, 8);
