@@ -65,7 +65,9 @@ void YandexAds::StopLevelAdCoroutine() {
 }
 
 platform::Routine YandexAds::LevelAdCoroutine() {
-  for (int i = 0; i < LevelAdSeconds; ++i) co_await platform::WaitRealSeconds{1.f};
+  // Game time: it stands still while the app is in the background, so only time in the app
+  // counts towards the next announcement.
+  for (int i = 0; i < LevelAdSeconds; ++i) co_await platform::WaitSeconds{1.f};
   levelAdCoroutine = 0;  // this routine ends here; the overlay starts the next one
   if (IntervalTime() && InterCheck::AllowInters())
     if (AdOverlay* o = adOverlay.Get()) o->Show();

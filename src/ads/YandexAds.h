@@ -1,8 +1,9 @@
 // The ad pacing: owns the three ad units and decides when an interstitial may appear — never
 // before the player has finished a first game (InterCheck), never within 60 s of the previous
 // full-screen ad, never while a rewarded video is open (the interstitial unit's `blocked`).
-// During play a level timer offers an interstitial every 6 minutes of real time, announced by
-// the countdown overlay. Other parts reach it only through IAds.
+// During play a level timer offers an interstitial every 6 minutes in the app (time in the
+// background does not count), announced by the countdown overlay. Other parts reach it only
+// through IAds.
 //
 // Lives on the persistent controllers object of the first scene (the game has one scene, so
 // surviving scene loads needs nothing more). The interval clock is the real-time clock in
@@ -27,7 +28,7 @@ class YandexAds : public platform::Singleton<YandexAds>, public IAds {
   using Action = std::function<void()>;
 
   static constexpr float InterstitialInterval = 60.f;
-  // The level timer: this many waits of one real second (6 minutes).
+  // The level timer: this many waits of one second of game time (6 minutes in the app).
   static constexpr int LevelAdSeconds = 360;
 
   platform::Ref<AdOverlay> adOverlay;

@@ -1,15 +1,24 @@
 #include "app/Run.h"
 
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "app/Automation.h"
 #include "app/GameApp.h"
 #include "audio/SoundLibrary.h"
+#include "localization/LocalizationManager.h"
+#include "platform/Backend.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/services/DeviceServices.h"
 
 namespace app {
 
@@ -22,6 +31,30 @@ platform::RenderBackend ToBackend(RenderMode m) {
   }
   return platform::RenderBackend::Auto;
 }
+// The text of `tag` in the language the game would start in (an explicit --lang, else the
+// device's), read straight from the string tables: the engine, and with it the game's own
+// texts, did not start. English when the language has no table or the tag.
+std::string StartText(const std::string& langOption, std::string_view tag) {
+  std::string code = langOption;
+  if (code.empty()) code = game::LocalizationManager::CodeForLanguageName(platform::MakeDeviceLanguage()->EnglishName());
+  std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const bool safe = !code.empty() && code.size() <= 8 &&
+                    std::all_of(code.begin(), code.end(), [](unsigned char c) { return c >= 'a' && c <= 'z'; });
+  platform::Resources resources;
+  for (const std::string& c : {safe ? code : std::string("en"), std::string("en")}) {
+    std::optional<std::string> table = resources.LoadText("strings-" + c + ".xml");
+    pugi::xml_document doc;
+    if (!table || !doc.load_string(table->c_str())) continue;
+    if (auto text = game::LocalizationManager::FindText(doc.child("Resources"), tag)) return *text;
+  }
+  return {};
+}
+
+void TellDataFolderInUse(const std::string& langOption) {
+  const std::string text = StartText(langOption, "txt-already-running");
+  if (!text.empty()) platform::ShowErrorMessageBox("Block Puzzle", text);
+}
+
 }  // namespace
 
 int Run(const Options& options) {
@@ -44,6 +77,11 @@ int Run(const Options& options) {
   platform::Engine engine(config);
   if (!engine.Init()) {
     sounds.join();
+    if (engine.DataFolderInUse()) {
+      // The log has said why; a player who started the game from a desktop sees it too.
+      if (!config.headless) TellDataFolderInUse(options.lang);
+      return 1;
+    }
     std::fprintf(stderr, "blockpuzzle: the engine could not start (see the lines above)\n");
     return 1;
   }

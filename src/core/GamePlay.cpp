@@ -16,6 +16,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/Scene.h"
 #include "platform/Services.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/HitArea.h"
 #include "save/Count.h"
@@ -152,7 +153,17 @@ bool GamePlay::IsInPlay() {
   if (IScreens* screens = Port<IScreens>())
     if (GameObject* pause = screens->GetScreen(IScreens::Screen::Pause); pause && pause->ActiveInHierarchy()) return false;
   if (IAds* ads = Port<IAds>(); ads && ads->CoversPlay()) return false;
-  return true;
+  return !BoardCovered();
+}
+
+bool GamePlay::BoardCovered() {
+  // Any screen drawn over the board that takes its touches (the coin shop, the rating
+  // prompt, a help pop-up, whatever opens there) leaves the player no way to play: the touch
+  // at the middle of the board would reach that screen, not this field.
+  const Block* middle = CellAt(TotalRows() / 2, TotalColumns() / 2);
+  if (!middle) return false;
+  const GameObject* hit = platform::EventSystem::Raycast(GetScene(), middle->gameObject()->WorldRect().Center());
+  return hit && hit != gameObject() && !hit->IsChildOf(gameObject());
 }
 
 void GamePlay::RefillAfterMove() {

@@ -17,9 +17,9 @@
 // ending, a restart): it calls Interrupt() first, which ends a drag (the shape goes home) and
 // completes every move at once (its animation skipped, its refill and save done). A verdict a
 // move leads to (the fit check's "no more moves", a bomb at zero) is taken only while the
-// field is in play (IsInPlay): shown, not under the pause screen or a full-screen ad, and not
-// already ending; until then it waits. An ending runs once; while it runs, the field takes no
-// back key and no pause.
+// field is in play (IsInPlay): shown, not under the pause screen, a full-screen ad or another
+// screen that takes the board's touches, and not already ending; until then it waits. An
+// ending runs once; while it runs, the field takes no back key and no pause.
 #pragma once
 
 #include <cstdint>
@@ -116,8 +116,10 @@ class GamePlay : public platform::Singleton<GamePlay>,
   void Interrupt();
   void SettleMove();
   void CancelDrag();
-  // Shown, not paused, not under a full-screen ad or its announcement, not ending or over.
+  // Shown, not paused, not under a full-screen ad or its announcement or any other screen
+  // that covers the board and takes its touches, not ending or over.
   bool IsInPlay();
+  bool BoardCovered();
   // Steps of a move, called by Move.
   void RefillAfterMove();
   void PlayLineClearSound(int lines);

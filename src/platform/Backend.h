@@ -47,4 +47,7 @@ namespace platform {
 // The backend for a configuration: a window, or headless (software rendering or none).
 // Implemented by the SDL backends; returns nullptr when the kind is not available.
 std::unique_ptr<Backend> MakeBackend(bool headless, RenderBackend render);
+// A message box with one button, for a window that cannot start; false when the system has
+// no way to show one (no display).
+bool ShowErrorMessageBox(const std::string& title, const std::string& text);
 }  // namespace platform

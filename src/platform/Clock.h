@@ -52,7 +52,7 @@ class RealTimeSource final : public TimeSource {
 
 class Clock {
  public:
-  // Scaled game time since start, in seconds.
+  // Scaled game time since start, in seconds (the app's time in the foreground).
   double Time() const { return time_; }
   // Real time since start, in seconds (unaffected by the time scale).
   double RealTime() const { return realTime_; }
@@ -63,11 +63,14 @@ class Clock {
   std::uint64_t FrameCount() const { return frame_; }
   float TimeScale() const { return static_cast<float>(scale_); }
 
-  // Starts a frame that lasted `realDelta` seconds of real time.
-  void BeginFrame(double realDelta) {
+  // Starts a frame that lasted `realDelta` seconds of real time. While the app is in the
+  // background (`holdGameTime`) game time stands still: nothing the player could not use
+  // (a countdown, play time, a timed routine) runs on, and it all goes on from where it was
+  // when the app comes back. Real time always runs.
+  void BeginFrame(double realDelta, bool holdGameTime = false) {
     ++frame_;
     realDelta_ = realDelta;
-    delta_ = realDelta * scale_;
+    delta_ = holdGameTime ? 0.0 : realDelta * scale_;
     realTime_ += realDelta;
     time_ += delta_;
   }

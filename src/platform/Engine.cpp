@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 #include "platform/Log.h"
@@ -30,6 +32,13 @@ std::shared_ptr<AudioDevice> MakeAudioDevice(bool recording);
 namespace {
 // Set by the handler of SIGINT and SIGTERM; the next frame quits.
 volatile std::sig_atomic_t quitSignal = 0;
+// The handler's wake-up: it writes one byte here (write is async-signal-safe), and a thread
+// of its own reads it and wakes the loop of the running engine, which may be asleep until
+// the next event.
+int quitPipe[2] = {-1, -1};
+std::mutex wakeMutex;
+Backend* wakeTarget = nullptr;  // the backend of the engine that runs; guarded by wakeMutex
+
 // Standard input then reads as ended, so a reader waiting for its next line (the automation
 // protocol) returns at once instead of blocking until input arrives; a read already in
 // progress returns early as well (no SA_RESTART). Only async-signal-safe calls here.
@@ -41,11 +50,41 @@ extern "C" void OnQuitSignal(int) {
     dup2(null, STDIN_FILENO);
     if (null != STDIN_FILENO) close(null);
   }
+  if (quitPipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(quitPipe[1], &byte, 1);  // full pipe: a wake-up is already on its way
+  }
   errno = saved;
+}
+
+// Runs on its own thread for the life of the process; the quit signals are blocked there, so
+// they interrupt the main thread's wait for input instead.
+void WakeOnQuitSignals() {
+  char byte = 0;
+  while (true) {
+    const ssize_t n = read(quitPipe[0], &byte, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    std::lock_guard<std::mutex> lock(wakeMutex);
+    if (wakeTarget) wakeTarget->Wake();
+  }
 }
 }  // namespace
 
 void Engine::InstallQuitSignalHandlers() {
+#ifndef __EMSCRIPTEN__
+  if (quitPipe[0] < 0 && pipe2(quitPipe, O_CLOEXEC) == 0) {
+    fcntl(quitPipe[1], F_SETFL, fcntl(quitPipe[1], F_GETFL) | O_NONBLOCK);  // the handler never waits
+    // The watcher starts with the quit signals blocked (a new thread inherits the mask).
+    sigset_t quits, before;
+    sigemptyset(&quits);
+    sigaddset(&quits, SIGINT);
+    sigaddset(&quits, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &quits, &before);
+    std::thread(WakeOnQuitSignals).detach();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+#endif
   struct sigaction sa {};
   sa.sa_handler = OnQuitSignal;
   sigemptyset(&sa.sa_mask);
@@ -57,6 +96,10 @@ void Engine::InstallQuitSignalHandlers() {
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed ? *config_.seed : Random::SystemSeed()) {}
 
 Engine::~Engine() {
+  {
+    std::lock_guard<std::mutex> lock(wakeMutex);
+    if (backend_ && wakeTarget == backend_.get()) wakeTarget = nullptr;
+  }
   // A background start still running posts to this engine (and wakes the backend): it ends
   // before anything goes.
   cloud_.reset();
@@ -65,6 +108,7 @@ Engine::~Engine() {
   backend_.reset();
   audio_.reset();
   prefs_.Close();
+  dataLock_.Release();  // the folder is free once the store is closed
 }
 
 
@@ -97,6 +141,20 @@ bool Engine::Init() {
   }
   std::error_code ec;
   fs::create_directories(dataDir_, ec);
+  if (!config_.inMemoryStore) {
+    // One data folder has one writer: a second game on it would overwrite what this one
+    // writes (and the other way round).
+    switch (dataLock_.Take(dataDir_)) {
+      case DataFolderLock::Result::Taken: break;
+      case DataFolderLock::Result::HeldElsewhere:
+        dataFolderInUse_ = true;
+        Log::Error("Another copy of the game is running on the data folder " + dataDir_ + "; this one does not start");
+        return false;
+      case DataFolderLock::Result::Unavailable:
+        Log::Info("The data folder " + dataDir_ + " cannot hold a lock file; starting without one");
+        break;
+    }
+  }
   if (config_.inMemoryStore) prefs_.Open(":memory:");
   else prefs_.Open((fs::path(dataDir_) / "prefs.db").string());
 
@@ -115,6 +173,12 @@ bool Engine::Init() {
     return false;
   }
   LogStage(config_.headless ? "headless backend" : "window and renderer", Lap(lap));
+  {
+    // A quit signal wakes this engine's loop (the latest engine started, in a test that has
+    // several).
+    std::lock_guard<std::mutex> lock(wakeMutex);
+    wakeTarget = backend_.get();
+  }
   if (!audio_) audio_ = MakeAudioDevice(config_.recordDevices);
   LogStage("audio device", Lap(lap));
   if (config_.recordDevices) {
@@ -221,7 +285,9 @@ void Engine::HandleEvent(const InputEvent& e) {
 void Engine::Frame() {
   if (!initialised_) return;
   input_.BeginFrame();
-  scene_->BeginFrame(timeSource_->NextFrameDelta());
+  // The frame's time is taken before its events: the frame that brings the app back from
+  // the background still holds game time, so the time spent away never reaches the game.
+  scene_->BeginFrame(timeSource_->NextFrameDelta(), paused_);
 
   // 1. platform events, then posted input, then tasks posted from other threads.
   polled_.clear();
@@ -293,15 +359,18 @@ void Engine::Frame() {
 
 double Engine::IdleSeconds() {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
-  if (quit_ || forceRedraw_ || drewLastFrame_ || !pending_.empty()) return 0;
-  if (scene_->ChangeCounter() != lastChange_) return 0;
+  if (quit_ || !pending_.empty()) return 0;
   {
     std::lock_guard<std::mutex> lock(tasksMutex_);
     if (!tasks_.empty()) return 0;
   }
   const Scene::NextWake w = scene_->NextDue();
-  if (w.now) return 0;
   const Clock& clk = scene_->GetClock();
+  // In the background game time stands still: nothing on it comes due, no animation moves
+  // and nothing needs drawing, so the loop sleeps until an event (or a call due in real
+  // time) wakes it.
+  if (paused_) return w.realTime < kInfinity ? std::max(0.0, w.realTime - clk.RealTime()) : kInfinity;
+  if (forceRedraw_ || drewLastFrame_ || scene_->ChangeCounter() != lastChange_ || w.now) return 0;
   double wait = kInfinity;
   // Game time runs at real speed (the game never changes the time scale).
   if (w.gameTime < kInfinity) wait = std::min(wait, (w.gameTime - clk.Time()) / std::max(1e-6f, clk.TimeScale()));

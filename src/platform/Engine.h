@@ -18,6 +18,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Clock.h"
+#include "platform/DataFolderLock.h"
 #include "platform/Input.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Random.h"
@@ -52,9 +53,12 @@ class Engine : public AppControl {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // Opens the store, starts the backend and audio, loads fonts. False when the backend
-  // cannot start (the error is logged).
+  // Locks the data folder, opens the store, starts the backend and audio, loads fonts. False
+  // when another process holds the data folder or the backend cannot start (the error is
+  // logged).
   bool Init();
+  // Init found the data folder held by another process.
+  bool DataFolderInUse() const { return dataFolderInUse_; }
 
   Scene& GetScene() { return *scene_; }
   Services& GetServices() { return services_; }
@@ -87,8 +91,10 @@ class Engine : public AppControl {
 
   void RequestQuit() { quit_ = true; }
   // Makes SIGINT and SIGTERM quit regularly: the next frame handles them like a Quit event
-  // (the process's own signal handlers; the real binary installs them, tests do not), and
-  // standard input reads as ended from then on, so the automation session ends too.
+  // (the process's own signal handlers; the real binary installs them, tests do not), a
+  // window's loop asleep until its next event is woken at once (the handler only writes to a
+  // pipe; a thread of its own wakes the loop), and standard input reads as ended from then
+  // on, so the automation session ends too.
   static void InstallQuitSignalHandlers();
   // Quits now as the platform would: the app goes to the background (so the running game is
   // saved), components get their quit notification, and the run loop ends.
@@ -118,6 +124,8 @@ class Engine : public AppControl {
   EngineConfig config_;
   std::string dataDir_;
   Services services_;
+  DataFolderLock dataLock_;  // held for the life of the engine; released after the store closes
+  bool dataFolderInUse_ = false;
   PreferenceStore prefs_;
   std::unique_ptr<Resources> resources_;
   Random random_;

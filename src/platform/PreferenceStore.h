@@ -82,6 +82,9 @@ class PreferenceStore {
   // Raised once at the start of each failing spell.
   Event<> OnWritesFailing;
 
+  // The file at the path was damaged: it was moved aside at the open and this is a fresh
+  // store (the player's progress starts again; the game tells them once).
+  bool StartedAfresh() const { return !quarantined_.empty(); }
   // Name the moved-aside file got at the last recovery, or "" (tests).
   const std::string& LastQuarantinedPath() const { return quarantined_; }
 

@@ -300,7 +300,7 @@ GameObject* Scene::FindObject(std::string_view path, bool activeOnly) const {
 
 // ==== frame steps ==========================================================================
 
-void Scene::BeginFrame(double realDelta) { clock_.BeginFrame(realDelta); }
+void Scene::BeginFrame(double realDelta, bool holdGameTime) { clock_.BeginFrame(realDelta, holdGameTime); }
 
 void Scene::CollectComponents(GameObject* o, std::vector<Component*>& out) const {
   if (!o->activeInHierarchy_ || o->destroying_) return;

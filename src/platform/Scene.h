@@ -94,7 +94,7 @@ class Scene {
   GameObject* FindObject(std::string_view path, bool activeOnly = true) const;
 
   // ---- frame steps -----------------------------------------------------------------------
-  void BeginFrame(double realDelta);  // advances the clock
+  void BeginFrame(double realDelta, bool holdGameTime = false);  // advances the clock (see Clock)
   void RunStarts();
   void RunUpdates();
   void RunScheduled();

@@ -13,6 +13,10 @@ namespace game {
 void SaveProblemNotice::Start() {
   if (strip) strip->SetActive(false);
   platform::PreferenceStore* prefs = GetScene().GetServices().prefs;
+  if (cause == Cause::StartedAfresh) {
+    if (prefs->StartedAfresh()) Show();
+    return;
+  }
   // The store outlives the scene, so the handler is removed when this component goes.
   sub_ = prefs->OnWritesFailing.Add([this] { Show(); }, this);
   subscribed_ = true;

@@ -1,7 +1,9 @@
-// The notice that progress cannot be saved: a short strip at the top of the screen with the
-// "txt-save-failed" text, shown once at the start of each spell in which the preference
-// store cannot write (it keeps the changes in memory and retries; see PreferenceStore). It
-// never blocks a touch and closes itself after a few seconds.
+// A notice about the saved progress: a short strip at the top of the screen that never
+// blocks a touch and closes itself after a few seconds. One kind ("txt-save-failed") shows
+// at the start of each spell in which the preference store cannot write (it keeps the
+// changes in memory and retries; see PreferenceStore); the other ("txt-save-damaged") shows
+// at start when the store found its file damaged, moved it aside and started afresh (the
+// fresh store has nothing to recover at the next start, so it shows once).
 #pragma once
 
 #include "platform/Component.h"
@@ -16,7 +18,10 @@ namespace game {
 
 class SaveProblemNotice : public platform::Component {
  public:
+  enum class Cause { WritesFailing, StartedAfresh };
+
   // Layout data.
+  Cause cause = Cause::WritesFailing;
   platform::GameObject* strip = nullptr;  // the visible part, inactive while hidden
   platform::CanvasGroup* group = nullptr; // on `strip`; its alpha fades the notice
   float fadeSeconds = 0.25f;

@@ -142,4 +142,85 @@ TEST(InterruptionsEndToEnd, AFullScreenAdKeepsTheBackKeyAndHoldsTheCountdown) {
   EXPECT_TRUE(IsActive(s, "MainScreen"));
 }
 
+// The coin shop (opened by a hint the player cannot pay for) and the rating prompt cover the
+// board: the countdown holds under them and runs again once they are closed.
+TEST(InterruptionsEndToEnd, TheShopAndTheRatingPromptHoldTheCountdown) {
+  struct Case {
+    const char* screen;
+    int taps;  // of the clear-field hint in play: the second finds 5 of its 10 coins
+  } cases[] = {{"Shop", 2}, {"RateScreen", 0}};
+  for (const Case& c : cases) {
+    e2e::TempDir dir(std::string("cover-") + c.screen);
+    if (c.taps == 0) {
+      // A run that passes the quarter hour of play: the prompt opens at the next game start.
+      GameProcess first(dir.path());
+      ASSERT_EQ(first.Ask({{"cmd", "set_pref"}, {"key", "timeInApp"}, {"int", 899}})["ok"], true);
+      first.Advance(2);
+      first.Ask({{"cmd", "app"}, {"state", "quit"}});
+      ASSERT_EQ(first.WaitForExit(), 0);
+    }
+    GameProcess game(dir.path());
+    ASSERT_TRUE(game.Started());
+    Enter(game, "btn-timed", "TIMED", "");
+    for (int i = 0; i < c.taps; ++i) ASSERT_EQ(game.Tap("btn-clear-field")["ok"], true);
+    game.Advance(1);  // the pop-up's opening
+    json s = game.State();
+    ASSERT_TRUE(IsActive(s, c.screen)) << s.dump();
+    const double left = s["playfield"]["time_remaining"].get<double>();
+    game.Advance(20);
+    s = game.State();
+    EXPECT_EQ(s["playfield"]["time_remaining"].get<double>(), left) << "the countdown ran under " << c.screen;
+    ASSERT_EQ(game.Tap(std::string(c.screen) + "/btn-close")["ok"], true);
+    game.Advance(1);
+    s = game.State();
+    EXPECT_FALSE(IsActive(s, c.screen)) << s.dump();
+    EXPECT_LT(s["playfield"]["time_remaining"].get<double>(), left - 0.5) << "the countdown runs again";
+  }
+}
+
+// Time in the background is not the game's: the countdown, the play time and the ad level
+// timer hold while the app is away, and a game left there stays saved.
+TEST(InterruptionsEndToEnd, TheBackgroundHoldsTheCountdownThePlayTimeAndTheAdTimer) {
+  e2e::TempDir dir("background-hold");
+  {
+    GameProcess game(dir.path());
+    ASSERT_TRUE(game.Started());
+    Enter(game, "btn-timed", "TIMED", "");
+    game.Advance(30);
+    json s = game.State();
+    ASSERT_TRUE(IsActive(s, "GamePlay")) << s.dump();
+    const double left = s["playfield"]["time_remaining"].get<double>();
+    game.Ask({{"cmd", "app"}, {"state", "background"}});
+    game.Advance(65);
+    s = game.State();
+    EXPECT_EQ(s["playfield"]["time_remaining"].get<double>(), left) << "the countdown ran in the background";
+    EXPECT_FALSE(IsActive(s, "Rescue")) << s.dump();
+    EXPECT_TRUE(game.Ask({{"cmd", "prefs"}})["prefs"].contains("GameProgressTIMED")) << "the saved game is gone";
+    game.Ask({{"cmd", "app"}, {"state", "foreground"}});
+    game.Advance(1);
+    EXPECT_LT(game.State()["playfield"]["time_remaining"].get<double>(), left) << "the countdown runs again";
+    game.Ask({{"cmd", "app"}, {"state", "quit"}});
+    EXPECT_EQ(game.WaitForExit(), 0);
+  }
+  GameProcess again(dir.path());
+  ASSERT_TRUE(again.Started());
+  const int played = again.Ask({{"cmd", "prefs"}})["prefs"].value("timeInApp", -1);
+  EXPECT_GE(played, 34);
+  EXPECT_LT(played, 60) << "the background counted as play time";
+
+  // The level timer: 30 s of play, 340 s away, then the rest of the 6 minutes.
+  SetPrefs(again, {"AllowInters"});
+  again.Advance(62);  // past the interstitials' interval, so only the level timer decides
+  ASSERT_EQ(again.Tap("btn-classic")["ok"], true);
+  again.Advance(30);
+  again.Ask({{"cmd", "app"}, {"state", "background"}});
+  again.Advance(340);
+  again.Ask({{"cmd", "app"}, {"state", "foreground"}});
+  again.Advance(1);
+  json s = again.State();
+  EXPECT_FALSE(IsActive(s, "AdOverlay") || IsActive(s, "AdScreen")) << "the background counted towards the level timer";
+  again.Advance(330);
+  EXPECT_TRUE(IsActive(again.State(), "AdOverlay")) << "six minutes in the app announce the ad";
+}
+
 }  // namespace

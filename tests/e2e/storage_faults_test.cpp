@@ -191,10 +191,21 @@ TEST(StorageFaults, GarbageOrAStoreCutInHalfIsMovedAsideAndKept) {
     EXPECT_TRUE(Ok(game.Ask({{"cmd", "set_pref"}, {"key", "coinBalance"}, {"int", 9}}))) << "a fresh store takes writes";
     game.Step(2);
     EXPECT_FALSE(e2e::IsActive(game.State(), "SaveNotice")) << "a fresh store saves fine: nothing to tell";
+    // The player is told once that the game started afresh; the notice goes by itself.
+    EXPECT_TRUE(e2e::IsActive(game.State(), "DamageNotice")) << game.State()["active"].dump();
+    EXPECT_EQ(game.Ask({{"cmd", "find"}, {"name", "DamageNotice/txt-save-damaged"}})["text"],
+              "Your saved progress was damaged, so the game started afresh. A copy was kept.");
+    game.Advance(8);
+    EXPECT_FALSE(e2e::IsActive(game.State(), "DamageNotice"));
     auto aside = MovedAside(dir.path());
     ASSERT_EQ(aside.size(), 1u);
     std::ifstream kept(aside[0], std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), before);
+    game.CloseInput();
+    ASSERT_EQ(game.WaitForExit(), 0);
+    Game later(dir.path());
+    later.Step(2);
+    EXPECT_FALSE(e2e::IsActive(later.State(), "DamageNotice")) << "told again at a later start";
   }
 }
 

@@ -214,6 +214,27 @@ TEST(GameCountdown, TicksClampsAndPausesIdempotently) {
   EXPECT_NEAR(t->imageProgress->fillAmount, 36.9f / 60.f, 1e-3);
 }
 
+// Every cleared line tops the countdown up by 5 s, never beyond its maximum: one row, a row
+// and a column crossing at the drop, and two lines that would overshoot.
+TEST(GameCountdown, EachClearedLineAddsFiveSecondsUpToTheMaximum) {
+  struct Case {
+    float from;
+    bool row, column;
+    float to;
+  } cases[] = {{40, true, false, 45}, {20, true, true, 30}, {50, true, true, 60}, {58, false, true, 60}};
+  for (const Case& c : cases) {
+    Field f({.mode = GameMode::TIMED});
+    game::Timer* t = f.gp()->timeSlider;
+    t->PauseTimer();  // only the bonus moves the time
+    t->timeRemaining = c.from;
+    if (c.row) f.FillRow(9, {0});
+    if (c.column) f.FillColumn(0, {9});
+    f.SetShapes({0, 0, 0});
+    ASSERT_TRUE(f.Drag(0, 9, 0));
+    EXPECT_FLOAT_EQ(t->timeRemaining, c.to) << "from " << c.from << (c.row ? " row" : "") << (c.column ? " column" : "");
+  }
+}
+
 TEST(GameCountdown, TimeUpEndsTheGameOnlyForThePlayFieldTimer) {
   Field f({.mode = GameMode::TIMED});
   game::Timer* t = f.gp()->timeSlider;

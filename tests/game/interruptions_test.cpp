@@ -272,11 +272,28 @@ TEST(GameInterruptions, UndoRestoresTheCrossingCellOfARowAndAColumn) {
 }
 
 // The countdown runs only in play: not under a full-screen ad or its announcement, not under
-// the pause screen, not on a hidden field; it goes on when they are gone.
+// the pause screen or any screen that takes the board's touches, not on a hidden field; it
+// goes on when they are gone.
 TEST(GameInterruptions, TheCountdownHoldsWhileTheGameCannotBePlayed) {
   Field f({.mode = GameMode::TIMED});
   game::Timer* t = f.gp()->timeSlider;
   ASSERT_TRUE(t->IsRunning());
+  // A screen drawn after the field, as the shop or the rating prompt is: a dim layer over
+  // the whole screen, or a panel that is not the screen's root.
+  platform::GameObject* cover = f.scene().CreateObject("Cover");
+  cover->Stretch();
+  cover->AddComponent<platform::Image>();
+  cover->SetActive(false);
+  platform::GameObject* holder = f.scene().CreateObject("Holder");
+  holder->Stretch();
+  platform::GameObject* inner = f.scene().CreateObject("Dim", holder);
+  inner->Stretch();
+  inner->AddComponent<platform::Image>();
+  inner->SetActive(false);
+  // A notice over the board that takes no touch (the save notice) leaves the game in play.
+  platform::GameObject* notice = f.scene().CreateObject("Notice");
+  notice->Stretch();
+  notice->AddComponent<platform::Image>()->raycastTarget = false;
   struct Cover {
     const char* what;
     std::function<void(bool)> set;
@@ -284,6 +301,8 @@ TEST(GameInterruptions, TheCountdownHoldsWhileTheGameCannotBePlayed) {
       {"a full-screen ad", [&](bool on) { f.fakes()->coversPlay = on; }},
       {"the pause screen", [&](bool on) { Pause(f)->SetActive(on); }},
       {"a hidden field", [&](bool on) { Root(f)->SetActive(!on); }},
+      {"a screen over the board that takes its touches", [&](bool on) { cover->SetActive(on); }},
+      {"a touch-blocking layer inside a screen over the board", [&](bool on) { inner->SetActive(on); }},
   };
   for (const Cover& c : covers) {
     c.set(true);

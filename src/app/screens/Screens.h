@@ -32,7 +32,7 @@ GameObject* BuildShop(Scene& scene, GameObject* canvas);            // "Shop"
 GameObject* BuildRateScreen(Scene& scene, GameObject* canvas);      // "RateScreen"
 GameObject* BuildSplash(Scene& scene, GameObject* canvas);          // "Splash", active
 GameObject* BuildSelectTheme(Scene& scene, GameObject* canvas);     // "SelectTheme"
-GameObject* BuildSaveNotice(Scene& scene, GameObject* canvas);      // "SaveNotice", shown by its component
+GameObject* BuildSaveNotice(Scene& scene, GameObject* canvas);      // "SaveNotice" (and "DamageNotice"), shown by their components
 
 // The prefab path of one language entry (the language list's template).
 inline constexpr std::string_view kLanguageButtonPrefab = "Prefabs/UI/LanguageButton";

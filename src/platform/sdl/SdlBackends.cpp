@@ -325,6 +325,10 @@ class WindowBackend final : public Backend {
 
 }  // namespace
 
+bool ShowErrorMessageBox(const std::string& title, const std::string& text) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
 std::unique_ptr<Backend> MakeBackend(bool headless, RenderBackend render) {
   if (headless) return std::make_unique<HeadlessBackend>(render);
   if (render == RenderBackend::None) Log::Info("A window always draws; --render none applies to headless runs only");
