@@ -17,8 +17,40 @@ constexpr int kMusicChannel = 0;  // reserved: never picked for effects
 constexpr int kEffectsTag = 1;
 constexpr int kBufferFrames = 1024;  // about 23 ms at 44.1 kHz
 int g_openDevices = 0;            // the mixer is process-wide: one open device at a time
+// The SDL device the mixer opened (0: not known, never paused). Read on the audio thread.
+std::atomic<SDL_AudioDeviceID> g_output{0};
 
 void LogSilent(const std::string& why) { Log::Info("Audio: " + why + "; the game runs silently."); }
+
+// The mixer does not say which SDL device it opened; it is the one open device (no other
+// part of the process opens audio). Returns 0 unless exactly one is found.
+SDL_AudioDeviceID FindOpenOutput() {
+  SDL_AudioDeviceID found = 0;
+  for (SDL_AudioDeviceID id = 1; id <= 32; ++id) {
+    if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED) continue;
+    if (found != 0) return 0;
+    found = id;
+  }
+  return found;
+}
+
+// Pauses the output while no effect and no unpaused music plays, so the audio thread stops
+// mixing silence (an idle screen then costs the process almost nothing), and resumes it when
+// something plays. Runs on the main thread after each change and on the audio thread when a
+// channel finishes (inside the mixer's callback, which holds the device's lock; the lock is
+// recursive). A channel that finishes mid-buffer still has the rest of that buffer mixed.
+void SettleOutput() {
+  const SDL_AudioDeviceID id = g_output.load(std::memory_order_relaxed);
+  if (id == 0) return;
+  SDL_LockAudioDevice(id);
+  const int music = Mix_Playing(kMusicChannel);
+  const bool effects = Mix_Playing(-1) - music > 0;
+  const bool audible = effects || (music != 0 && Mix_Paused(kMusicChannel) == 0);
+  SDL_PauseAudioDevice(id, audible ? 0 : 1);
+  SDL_UnlockAudioDevice(id);
+}
+
+void SDLCALL ChannelFinished(int /*channel*/) { SettleOutput(); }
 
 }  // namespace
 
@@ -42,10 +74,15 @@ SdlMixerAudioDevice::SdlMixerAudioDevice() {
   Mix_GroupChannels(1, kEffectChannels, kEffectsTag);
   open_ = true;
   ++g_openDevices;
+  g_output.store(FindOpenOutput());
+  Mix_ChannelFinished(&ChannelFinished);
+  SettleOutput();  // nothing plays yet
 }
 
 SdlMixerAudioDevice::~SdlMixerAudioDevice() {
   if (!open_) return;
+  Mix_ChannelFinished(nullptr);
+  g_output.store(0);
   Mix_HaltChannel(-1);
   for (AudioClipCache* slot : cached_) {
     Mix_FreeChunk(static_cast<Mix_Chunk*>(slot->HandleFor(this)));
@@ -105,6 +142,7 @@ void SdlMixerAudioDevice::ReleaseCached(AudioClipCache& slot) noexcept {
   }
   // Halts any channel still playing it before freeing.
   Mix_FreeChunk(static_cast<Mix_Chunk*>(slot.HandleFor(this)));
+  SettleOutput();
 }
 
 void SdlMixerAudioDevice::PlayOneShot(const AudioClip& clip, float volume) {
@@ -119,7 +157,8 @@ void SdlMixerAudioDevice::PlayOneShot(const AudioClip& clip, float volume) {
   }
   // The channel is idle, so its volume is set before a single sample of the effect plays.
   Mix_Volume(channel, static_cast<int>(std::lround(std::min(volume, 1.0f) * MIX_MAX_VOLUME)));
-  Mix_PlayChannel(channel, chunk, 0);
+  // Played before the output resumes, so a channel finishing meanwhile cannot pause it again.
+  if (Mix_PlayChannel(channel, chunk, 0) >= 0) SettleOutput();
 }
 
 void SdlMixerAudioDevice::CountMusic(int /*channel*/, void* /*stream*/, int len, void* self) {
@@ -145,18 +184,23 @@ void SdlMixerAudioDevice::PlayMusic(const AudioClip& clip, bool loop) {
     Mix_UnregisterAllEffects(kMusicChannel);
     Log::Error(std::string("Audio: cannot play music: ") + Mix_GetError());
   }
+  SettleOutput();
 }
 
 void SdlMixerAudioDevice::PauseMusic() {
   if (!music_ || musicPaused_) return;
   musicPaused_ = true;
-  if (open_) Mix_Pause(kMusicChannel);
+  if (!open_) return;
+  Mix_Pause(kMusicChannel);
+  SettleOutput();
 }
 
 void SdlMixerAudioDevice::ResumeMusic() {
   if (!music_ || !musicPaused_) return;
   musicPaused_ = false;
-  if (open_) Mix_Resume(kMusicChannel);
+  if (!open_) return;
+  Mix_Resume(kMusicChannel);
+  SettleOutput();
 }
 
 void SdlMixerAudioDevice::StopMusic() {
@@ -166,6 +210,12 @@ void SdlMixerAudioDevice::StopMusic() {
   Mix_HaltChannel(kMusicChannel);
   Mix_UnregisterAllEffects(kMusicChannel);
   musicBytes_.store(0);
+  SettleOutput();
+}
+
+bool SdlMixerAudioDevice::IsOutputPaused() const {
+  const SDL_AudioDeviceID id = g_output.load(std::memory_order_relaxed);
+  return open_ && id != 0 && SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PAUSED;
 }
 
 bool SdlMixerAudioDevice::IsMusicPlaying() const {

@@ -8,6 +8,8 @@
 // When no device can be opened (no sound card, SDL_AUDIODRIVER naming a missing driver,
 // another instance already open) one information line says the game runs silently; the
 // device then plays nothing but still tracks the music voice's state.
+// While nothing plays the SDL output is paused (its thread stops mixing silence); playing
+// anything resumes it at once, so the sound starts with the next audio period.
 // Construct and destroy freely, one instance open at a time. Main thread only.
 #pragma once
 
@@ -43,6 +45,9 @@ class SdlMixerAudioDevice final : public AudioDevice, private AudioClipCacheOwne
   // Seconds into the music clip that the mixer has played (0 when silent or stopped).
   // Counted on the audio thread as the music channel is mixed; for diagnostics and tests.
   double MusicPositionSeconds() const;
+  // The SDL output is paused: nothing plays (no effect, and no music or paused music). It
+  // resumes as soon as something is played. For diagnostics and tests.
+  bool IsOutputPaused() const;
   // Mixer chunks currently made for clips.
   std::size_t CachedChunkCount() const { return cached_.size(); }
 

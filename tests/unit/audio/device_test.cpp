@@ -209,6 +209,45 @@ TEST(SdlMixerAudioDevice, DummyDriverPlaysAndResumesMusicWhereItPaused) {
   }
 }
 
+TEST(SdlMixerAudioDevice, OutputIsPausedWhileNothingPlays) {
+  DriverScope driver("dummy");
+  const AudioClip fx = Tone("fx", 0.05f);
+  const AudioClip song = Tone("song", 0.5f);
+  SdlMixerAudioDevice d;
+  ASSERT_FALSE(d.IsSilent());
+  EXPECT_TRUE(d.IsOutputPaused()) << "nothing plays after opening";
+  d.PlayOneShot(fx, 0.0f);
+  EXPECT_TRUE(d.IsOutputPaused()) << "a silent effect is not played";
+
+  d.PlayOneShot(fx, 1.0f);
+  EXPECT_FALSE(d.IsOutputPaused()) << "playing resumes the output at once";
+  ASSERT_TRUE(WaitFor([&] { return d.IsOutputPaused(); }, 5.0)) << "the last effect's end pauses it";
+
+  d.PlayMusic(song, true);
+  EXPECT_FALSE(d.IsOutputPaused());
+  d.PauseMusic();
+  EXPECT_TRUE(d.IsOutputPaused()) << "paused music is silence";
+  d.PlayOneShot(fx, 1.0f);  // an effect over paused music
+  EXPECT_FALSE(d.IsOutputPaused());
+  ASSERT_TRUE(WaitFor([&] { return d.IsOutputPaused(); }, 5.0)) << "the music is still paused";
+  d.ResumeMusic();
+  EXPECT_FALSE(d.IsOutputPaused());
+  d.StopMusic();
+  EXPECT_TRUE(d.IsOutputPaused());
+
+  // Music that ends on its own (not looped) pauses the output too, and so does a clip that
+  // goes away while it plays.
+  d.PlayMusic(fx, false);
+  EXPECT_FALSE(d.IsOutputPaused());
+  ASSERT_TRUE(WaitFor([&] { return d.IsOutputPaused(); }, 5.0));
+  {
+    const AudioClip brief = Tone("brief", 2.0f);
+    d.PlayOneShot(brief, 1.0f);
+    EXPECT_FALSE(d.IsOutputPaused());
+  }
+  EXPECT_TRUE(d.IsOutputPaused());
+}
+
 TEST(SdlMixerAudioDevice, ChunksAreFreedWhicheverGoesFirst) {
   DriverScope driver("dummy");
   AudioClip lasting = Tone("lasting", 0.05f);
