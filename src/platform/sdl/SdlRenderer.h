@@ -147,13 +147,12 @@ class SdlRenderer final : public Renderer {
     std::vector<InlineSprite> inlineSprites;
     std::uint64_t lastUsed = 0;
   };
-  struct FontKey {
-    std::string file;
-    int size;
-    bool operator<(const FontKey& o) const { return size != o.size ? size < o.size : file < o.file; }
-  };
+  // One open font per file, shared by every size: a text is built at one size at a time
+  // (its fallbacks too), so the font is set to the size on use. Opening a file once per size
+  // would parse and keep its tables once per size (megabytes each for a CJK font).
   struct FontEntry {
     TTF_Font* font = nullptr;  // null: cannot be opened (not retried)
+    int size = 0;              // the size the font is set to now
     std::uint64_t lastUsed = 0;
   };
   struct RenderTex {
@@ -265,7 +264,7 @@ class SdlRenderer final : public Renderer {
 
   std::map<std::pair<const SpriteAsset*, int>, SpriteTex> sprites_;
   std::unordered_multimap<std::uint64_t, std::unique_ptr<TextEntry>> texts_;
-  std::map<FontKey, FontEntry> fonts_;
+  std::map<std::string, FontEntry, std::less<>> fonts_;  // by file
   std::vector<RenderTex> renderTextures_;
   int drawingInto_ = -1;  // render texture being drawn (it cannot be sampled meanwhile)
 
