@@ -24,7 +24,7 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
-// Provided by the audio backend: the SDL_mixer device, or a recording one.
+// Provided by the audio backend: the SDL audio device, or a recording one.
 std::shared_ptr<AudioDevice> MakeAudioDevice(bool recording);
 
 namespace {

@@ -6,7 +6,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -246,6 +249,59 @@ TEST(SdlMixerAudioDevice, OutputIsPausedWhileNothingPlays) {
     EXPECT_FALSE(d.IsOutputPaused());
   }
   EXPECT_TRUE(d.IsOutputPaused());
+}
+
+// What the device sends to the output, through SDL's disk driver (which writes every buffer
+// to a file): an effect scaled by its volume, and a looped music clip repeated sample for
+// sample across buffer boundaries (its length is no multiple of the buffer's).
+TEST(SdlMixerAudioDevice, OutputIsTheVoicesScaledAndLoopedExactly) {
+  DriverScope driver("disk");
+  const std::string file = ::testing::TempDir() + "device_output.raw";
+  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  ::setenv("SDL_DISKAUDIODELAY", "1", 1);  // ms a buffer: the test need not wait in real time
+  AudioClip ramp;  // 1000 stereo frames, none of them zero
+  ramp.name = "ramp";
+  for (int i = 0; i < 1000; ++i) ramp.samples.insert(ramp.samples.end(), {static_cast<std::int16_t>(10 * (i + 1)),
+                                                                       static_cast<std::int16_t>(-10 * (i + 1))});
+  const AudioClip fx = Tone("fx", 0.05f);
+  auto output = [&](const std::function<void(SdlMixerAudioDevice&)>& play) {
+    {
+      SdlMixerAudioDevice d;
+      EXPECT_FALSE(d.IsSilent());
+      play(d);
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::int16_t> out;
+    std::int16_t s = 0;
+    while (in.read(reinterpret_cast<char*>(&s), sizeof s)) out.push_back(s);
+    // From the first sound on (the output runs silence before it).
+    auto first = std::find_if(out.begin(), out.end(), [](std::int16_t v) { return v != 0; });
+    out.erase(out.begin(), first - (first - out.begin()) % 2);
+    return out;
+  };
+
+  const auto effect = output([&](SdlMixerAudioDevice& d) {
+    d.PlayOneShot(fx, 0.5f);
+    EXPECT_TRUE(WaitFor([&] { return d.IsOutputPaused(); }, 5.0));
+  });
+  ASSERT_GE(effect.size(), fx.samples.size());
+  std::size_t lead = 0;  // the tone starts on a zero sample
+  while (fx.samples[lead] == 0) ++lead;
+  for (std::size_t i = lead; i < fx.samples.size(); ++i)
+    ASSERT_EQ(effect[i - lead], fx.samples[i] * 64 / 128) << "sample " << i;
+
+  const auto music = output([&](SdlMixerAudioDevice& d) {
+    d.PlayMusic(ramp, true);
+    EXPECT_TRUE(WaitFor([&] { return d.MusicPositionSeconds() > 0 && d.IsMusicPlaying(); }, 5.0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    d.StopMusic();
+  });
+  ASSERT_GE(music.size(), 5 * ramp.samples.size()) << "several loops were mixed";
+  for (std::size_t i = 0; i < 5 * ramp.samples.size(); ++i)
+    ASSERT_EQ(music[i], ramp.samples[i % ramp.samples.size()]) << "sample " << i;
+  ::unsetenv("SDL_DISKAUDIOFILE");
+  ::unsetenv("SDL_DISKAUDIODELAY");
+  std::remove(file.c_str());
 }
 
 TEST(SdlMixerAudioDevice, ChunksAreFreedWhicheverGoesFirst) {
