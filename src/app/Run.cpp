@@ -3,11 +3,9 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "app/Automation.h"
 #include "app/GameApp.h"
-#include "audio/SoundLibrary.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -39,15 +37,11 @@ int Run(const Options& options) {
 
   // Ctrl+C and a polite kill quit like closing the window: the quit-time keys are written.
   platform::Engine::InstallQuitSignalHandlers();
-  // The game's sounds are synthesised while the engine starts (window, renderer, fonts).
-  std::thread sounds([] { game::SoundLibrary::Get(); });
   platform::Engine engine(config);
   if (!engine.Init()) {
-    sounds.join();
     std::fprintf(stderr, "blockpuzzle: the engine could not start (see the lines above)\n");
     return 1;
   }
-  sounds.join();
   const auto built = std::chrono::steady_clock::now();
   BuildGame(engine, options.adFill);
   if (platform::Log::DebugEnabled())

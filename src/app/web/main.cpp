@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   config.lang = options.lang;
 
   const auto synthStart = std::chrono::steady_clock::now();
-  game::SoundLibrary::Get();
+  game::SoundLibrary::Get().WaitForEffects();
   const auto synthMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - synthStart);
   platform::Log::Info("Sounds synthesised in " + std::to_string(synthMs.count()) + " ms");
   auto engine = std::make_unique<platform::Engine>(config);
