@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   config.headless = false;
   config.virtualTime = false;
   config.recordDevices = false;
+  config.keepRasters = false;  // the data folder is copied to IndexedDB whole after each change
   config.dataDir = platform::web::kDataDir;
   config.seed = options.seed;
   config.lang = options.lang;

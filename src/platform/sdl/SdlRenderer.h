@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "platform/render/DrawList.h"
+#include "platform/sdl/RasterCache.h"
 
 namespace platform {
 
@@ -81,6 +82,9 @@ class SdlRenderer final : public Renderer {
   // Fonts tried in order for characters the chosen font lacks (a Japanese font without
   // Latin digits, for one), one list per weight. The backends fill them from fonts.xml.
   void SetFallbackFonts(std::vector<std::string> regular, std::vector<std::string> bold);
+  // Keeps rasterised sprites in `folder` between runs (see RasterCache); empty: none.
+  void SetRasterCacheFolder(std::string folder) { raster_ = RasterCache(std::move(folder)); }
+  const RasterCache::Stats& RasterStats() const { return raster_.GetStats(); }
 
   // ---- text layout -----------------------------------------------------------------------
   // The laid-out result of a text item, as cached: the size actually used and the block of
@@ -312,6 +316,7 @@ class SdlRenderer final : public Renderer {
   std::uint64_t nextVersion_ = 1;
 
   std::vector<std::string> fallbackRegular_, fallbackBold_;
+  RasterCache raster_;
   const std::vector<std::string>* fallbacks_ = nullptr;  // the list for the text being built
   int fallbackSize_ = 16;
 
