@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -85,8 +86,10 @@ SDL_Surface* RasterCache::Load(const std::string& path, int w, int h) {
   std::string entry;
   if (cached) {
     entry = EntryPath(svg, w, h);
-    if (SDL_Surface* s = Read(entry, w, h)) {
+    if (SDL_Surface* s = Read(entry)) {
       ++stats_.hits;
+      std::error_code ec;
+      fs::last_write_time(entry, fs::file_time_type::clock::now(), ec);  // used: kept longest
       return s;
     }
   }
@@ -97,22 +100,33 @@ SDL_Surface* RasterCache::Load(const std::string& path, int w, int h) {
   return s;
 }
 
-SDL_Surface* RasterCache::Read(const std::string& entry, int w, int h) {
+SDL_Surface* RasterCache::Read(const std::string& entry) {
   std::FILE* f = std::fopen(entry.c_str(), "rb");
   if (!f) return nullptr;
+  // The surface's size is the rasteriser's (it may differ from the size asked for, which
+  // names the entry).
+  unsigned char head[kHeader];
+  if (std::fread(head, 1, kHeader, f) != kHeader || std::memcmp(head, kMagic, 8) != 0) {
+    std::fclose(f);
+    return nullptr;
+  }
+  const std::uint32_t w32 = Get32(&head[8]), h32 = Get32(&head[12]);
+  if (w32 == 0 || h32 == 0 || w32 > kMaxSide || h32 > kMaxSide || Get32(&head[20]) != w32 * 4) {
+    std::fclose(f);
+    return nullptr;
+  }
+  const int w = static_cast<int>(w32), h = static_cast<int>(h32);
   const std::size_t pitch = static_cast<std::size_t>(w) * 4;
   const std::size_t pixels = pitch * static_cast<std::size_t>(h);
   std::vector<unsigned char> buf(kHeader + pixels + 8 + 1);
-  const std::size_t got = std::fread(buf.data(), 1, buf.size(), f);
+  std::memcpy(buf.data(), head, kHeader);
+  const std::size_t got = kHeader + std::fread(buf.data() + kHeader, 1, buf.size() - kHeader, f);
   std::fclose(f);
   // Exactly the expected size (one byte more was asked for, to see a longer file).
   if (got != kHeader + pixels + 8) return nullptr;
   std::uint64_t sum;
   std::memcpy(&sum, buf.data() + kHeader + pixels, 8);
-  if (std::memcmp(buf.data(), kMagic, 8) != 0 || Get32(&buf[8]) != static_cast<std::uint32_t>(w) ||
-      Get32(&buf[12]) != static_cast<std::uint32_t>(h) || Get32(&buf[20]) != pitch ||
-      Checksum(buf.data(), kHeader + pixels) != sum)
-    return nullptr;
+  if (Checksum(buf.data(), kHeader + pixels) != sum) return nullptr;
   const Uint32 format = Get32(&buf[16]);
   if (SDL_BYTESPERPIXEL(format) != 4 || SDL_ISPIXELFORMAT_FOURCC(format)) return nullptr;
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
@@ -162,6 +176,34 @@ void RasterCache::Write(const std::string& entry, SDL_Surface* s) {
     return;
   }
   ++stats_.stored;
+  if (!trimmed_) Trim(entry);
+}
+
+void RasterCache::Trim(const std::string& keep) {
+  trimmed_ = true;
+  struct File {
+    fs::path path;
+    fs::file_time_type used;
+    std::uint64_t bytes;
+  };
+  std::vector<File> files;
+  std::uint64_t total = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder_, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code e2;
+    if (!it->is_regular_file(e2)) continue;
+    File f{it->path(), it->last_write_time(e2), it->file_size(e2)};
+    if (e2) continue;
+    total += f.bytes;
+    files.push_back(std::move(f));
+  }
+  if (total <= maxBytes_) return;
+  std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.used < b.used; });
+  for (const File& f : files) {
+    if (total <= maxBytes_) break;
+    if (f.path == fs::path(keep)) continue;
+    if (fs::remove(f.path, ec)) total -= f.bytes;
+  }
 }
 
 }  // namespace platform

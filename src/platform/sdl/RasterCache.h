@@ -8,7 +8,9 @@
 // rebuilt. Entries are written to a temporary file and renamed into place, so a run killed
 // mid-write leaves no half entry under a real name. The folder holds nothing else: it cannot
 // reach the game's store. A folder that cannot be made or written (read-only, full) only
-// costs the saving: the sprite is rasterised as without a cache.
+// costs the saving: the sprite is rasterised as without a cache. The folder is kept under a
+// size: after a run's first write, the entries least recently used go until it fits (an
+// entry read back counts as used).
 // Main thread only.
 #pragma once
 
@@ -29,8 +31,11 @@ class RasterCache {
     int unwritable = 0;    // could not be written
   };
 
+  static constexpr std::uint64_t kDefaultMaxBytes = 64ull << 20;
+
   // `folder` empty: no cache, every sprite is rasterised.
-  explicit RasterCache(std::string folder = {}) : folder_(std::move(folder)) {}
+  explicit RasterCache(std::string folder = {}, std::uint64_t maxBytes = kDefaultMaxBytes)
+      : folder_(std::move(folder)), maxBytes_(maxBytes) {}
 
   // The SVG file at `path` rasterised at w x h (a new surface the caller frees), from the
   // folder when it holds a sound entry, otherwise rasterised and stored. Null when the file
@@ -42,10 +47,13 @@ class RasterCache {
   std::string EntryPath(const std::string& svgBytes, int w, int h) const;
 
  private:
-  SDL_Surface* Read(const std::string& entry, int w, int h);
+  SDL_Surface* Read(const std::string& entry);
   void Write(const std::string& entry, SDL_Surface* s);
+  void Trim(const std::string& keep);
 
   std::string folder_;
+  std::uint64_t maxBytes_;
+  bool trimmed_ = false;
   bool folderReady_ = false;
   bool folderBroken_ = false;
   Stats stats_;

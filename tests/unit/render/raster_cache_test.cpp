@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +125,29 @@ TEST_F(RasterCacheTest, ADamagedEntryIsIgnoredAndRebuilt) {
     EXPECT_EQ(Pixels(next.Load(svgPath_, 64, 32)), want);
     EXPECT_EQ(next.GetStats().hits, 1);
   }
+}
+
+TEST_F(RasterCacheTest, TheFolderIsKeptUnderItsSizeDroppingTheLeastRecentlyUsed) {
+  const std::uint64_t entry = 128 * 64 * 4 + 32;  // one 128 x 64 entry
+  {
+    RasterCache fill(folder_, 1ull << 30);
+    for (int w : {128, 130, 132, 134}) Pixels(fill.Load(svgPath_, w, w / 2));
+  }
+  // Read one old entry back in a later run: it counts as used.
+  auto older = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const auto& e : fs::directory_iterator(folder_)) fs::last_write_time(e.path(), older);
+  RasterCache later(folder_, 3 * entry);
+  Pixels(later.Load(svgPath_, 128, 64));
+  EXPECT_EQ(later.GetStats().hits, 1);
+  Pixels(later.Load(svgPath_, 136, 68));  // a write: the folder is trimmed
+  std::uint64_t total = 0;
+  for (const auto& e : fs::directory_iterator(folder_)) total += fs::file_size(e.path());
+  EXPECT_LE(total, 3 * entry);
+  EXPECT_GT(total, entry) << "only what had to go went";
+  RasterCache next(folder_, 3 * entry);
+  Pixels(next.Load(svgPath_, 128, 64));
+  Pixels(next.Load(svgPath_, 136, 68));
+  EXPECT_EQ(next.GetStats().hits, 2) << "the entries used last are the ones kept";
 }
 
 TEST_F(RasterCacheTest, AFolderThatCannotBeWrittenMeansRasterisingEveryTime) {
