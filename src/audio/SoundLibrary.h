@@ -1,7 +1,7 @@
 // The game's sounds, synthesised in code and kept for the process (about 6 MB of PCM, most of
 // it the music loop). The effects (about 5 ms on three threads) are made once PrepareEffects
-// asks (the game asks after its first frame) or when one is first waited for; the music loop (rendered in blocks, see LoopScore: no work buffer over 1 MB)
-// is made on worker threads once PrepareMusic asks (the game asks after its first frame, so
+// asks (the game asks after its first frame) or when one is first waited for; the music loop
+// (rendered in blocks, see LoopScore: no work buffer over 1 MB) is made on worker threads once PrepareMusic asks (the game asks after its first frame, so
 // start-up does not wait for it) or when it is first needed.
 // Every effect peaks near -3 dBFS and the music near -12 dBFS, so the music sits under the
 // effects. All in C major, so an effect played over the music never clashes with it.
