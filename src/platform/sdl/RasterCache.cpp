@@ -29,9 +29,10 @@ std::uint64_t HashBytes(const void* data, std::size_t n, std::uint64_t h = 14695
 }
 
 // The entry's checksum: the same mixing eight bytes at a time (entries are megabytes), the
-// tail byte by byte.
-std::uint64_t Checksum(const unsigned char* data, std::size_t n) {
-  std::uint64_t h = 1469598103934665603ull;
+// tail byte by byte. `h` carries the state over from a preceding block whose length is a
+// multiple of eight (the header is), so header and pixels need not lie in one buffer.
+constexpr std::uint64_t kChecksumStart = 1469598103934665603ull;
+std::uint64_t Checksum(const unsigned char* data, std::size_t n, std::uint64_t h = kChecksumStart) {
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     std::uint64_t w;
@@ -103,37 +104,26 @@ SDL_Surface* RasterCache::Load(const std::string& path, int w, int h) {
 SDL_Surface* RasterCache::Read(const std::string& entry) {
   std::FILE* f = std::fopen(entry.c_str(), "rb");
   if (!f) return nullptr;
-  // The surface's size is the rasteriser's (it may differ from the size asked for, which
-  // names the entry).
+  // Read straight into the surface (no second copy of megabytes at start). Its size is the
+  // rasteriser's, which may differ from the size asked for (that one names the entry).
   unsigned char head[kHeader];
-  if (std::fread(head, 1, kHeader, f) != kHeader || std::memcmp(head, kMagic, 8) != 0) {
-    std::fclose(f);
-    return nullptr;
-  }
-  const std::uint32_t w32 = Get32(&head[8]), h32 = Get32(&head[12]);
-  if (w32 == 0 || h32 == 0 || w32 > kMaxSide || h32 > kMaxSide || Get32(&head[20]) != w32 * 4) {
-    std::fclose(f);
-    return nullptr;
-  }
-  const int w = static_cast<int>(w32), h = static_cast<int>(h32);
-  const std::size_t pitch = static_cast<std::size_t>(w) * 4;
-  const std::size_t pixels = pitch * static_cast<std::size_t>(h);
-  std::vector<unsigned char> buf(kHeader + pixels + 8 + 1);
-  std::memcpy(buf.data(), head, kHeader);
-  const std::size_t got = kHeader + std::fread(buf.data() + kHeader, 1, buf.size() - kHeader, f);
+  SDL_Surface* s = nullptr;
+  bool sound = std::fread(head, 1, kHeader, f) == kHeader && std::memcmp(head, kMagic, 8) == 0;
+  const std::uint32_t w = sound ? Get32(&head[8]) : 0, h = sound ? Get32(&head[12]) : 0;
+  const Uint32 format = sound ? Get32(&head[16]) : 0;
+  sound = sound && w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && Get32(&head[20]) == w * 4 &&
+          SDL_BYTESPERPIXEL(format) == 4 && !SDL_ISPIXELFORMAT_FOURCC(format);
+  if (sound) s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(w), static_cast<int>(h), 32, format);
+  const std::size_t pixels = static_cast<std::size_t>(w) * 4 * h;
+  std::uint64_t sum = 0;
+  sound = s && static_cast<std::uint32_t>(s->pitch) == w * 4 && std::fread(s->pixels, 1, pixels, f) == pixels &&
+          std::fread(&sum, 1, 8, f) == 8 && std::fgetc(f) == EOF &&  // exactly that long
+          Checksum(static_cast<const unsigned char*>(s->pixels), pixels, Checksum(head, kHeader)) == sum;
   std::fclose(f);
-  // Exactly the expected size (one byte more was asked for, to see a longer file).
-  if (got != kHeader + pixels + 8) return nullptr;
-  std::uint64_t sum;
-  std::memcpy(&sum, buf.data() + kHeader + pixels, 8);
-  if (Checksum(buf.data(), kHeader + pixels) != sum) return nullptr;
-  const Uint32 format = Get32(&buf[16]);
-  if (SDL_BYTESPERPIXEL(format) != 4 || SDL_ISPIXELFORMAT_FOURCC(format)) return nullptr;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
-  if (!s) return nullptr;
-  for (int y = 0; y < h; ++y)
-    std::memcpy(static_cast<unsigned char*>(s->pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->pitch),
-                buf.data() + kHeader + static_cast<std::size_t>(y) * pitch, pitch);
+  if (!sound && s) {
+    SDL_FreeSurface(s);
+    s = nullptr;
+  }
   return s;
 }
 
@@ -150,23 +140,21 @@ void RasterCache::Write(const std::string& entry, SDL_Surface* s) {
     }
   }
   const std::size_t pitch = static_cast<std::size_t>(s->w) * 4;
+  if (static_cast<std::size_t>(s->pitch) != pitch) return;  // rows not contiguous: not kept
   const std::size_t pixels = pitch * static_cast<std::size_t>(s->h);
-  std::vector<unsigned char> buf(kHeader + pixels + 8);
-  std::memcpy(buf.data(), kMagic, 8);
-  Put32(&buf[8], static_cast<std::uint32_t>(s->w));
-  Put32(&buf[12], static_cast<std::uint32_t>(s->h));
-  Put32(&buf[16], s->format->format);
-  Put32(&buf[20], static_cast<std::uint32_t>(pitch));
-  for (int y = 0; y < s->h; ++y)
-    std::memcpy(buf.data() + kHeader + static_cast<std::size_t>(y) * pitch,
-                static_cast<const unsigned char*>(s->pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(s->pitch),
-                pitch);
-  const std::uint64_t sum = Checksum(buf.data(), kHeader + pixels);
-  std::memcpy(buf.data() + kHeader + pixels, &sum, 8);
+  unsigned char head[kHeader];
+  std::memcpy(head, kMagic, 8);
+  Put32(&head[8], static_cast<std::uint32_t>(s->w));
+  Put32(&head[12], static_cast<std::uint32_t>(s->h));
+  Put32(&head[16], s->format->format);
+  Put32(&head[20], static_cast<std::uint32_t>(pitch));
+  const auto* px = static_cast<const unsigned char*>(s->pixels);
+  const std::uint64_t sum = Checksum(px, pixels, Checksum(head, kHeader));
   // Written beside its place and renamed into it: a reader never sees half an entry.
   const std::string tmp = entry + ".tmp" + std::to_string(::getpid());
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  bool ok = f && std::fwrite(buf.data(), 1, buf.size(), f) == buf.size();
+  bool ok = f && std::fwrite(head, 1, kHeader, f) == kHeader && std::fwrite(px, 1, pixels, f) == pixels &&
+            std::fwrite(&sum, 1, 8, f) == 8;
   if (f) ok = std::fclose(f) == 0 && ok;
   std::error_code ec;
   if (ok) fs::rename(tmp, entry, ec);
