@@ -292,8 +292,15 @@ TEST(SdlMixerAudioDevice, OutputIsTheVoicesScaledAndLoopedExactly) {
 
   const auto music = output([&](SdlMixerAudioDevice& d) {
     d.PlayMusic(ramp, true);
-    EXPECT_TRUE(WaitFor([&] { return d.MusicPositionSeconds() > 0 && d.IsMusicPlaying(); }, 5.0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // At least six loops mixed: the position went back at least six times.
+    double last = 0;
+    int wraps = 0;
+    EXPECT_TRUE(WaitFor([&] {
+      const double at = d.MusicPositionSeconds();
+      wraps += at < last ? 1 : 0;
+      last = at;
+      return wraps >= 6;
+    }, 10.0));
     d.StopMusic();
   });
   ASSERT_GE(music.size(), 5 * ramp.samples.size()) << "several loops were mixed";
