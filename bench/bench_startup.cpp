@@ -15,8 +15,7 @@ namespace {
 
 void BM_StartToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
-    // As the game does: the sounds are synthesised on a worker while the engine starts.
-    std::thread sounds([] { game::SoundLibrary::Get(); });
+    // As the game does: the sounds are made after the first frame.
     platform::EngineConfig config;
     config.headless = true;
     config.virtualTime = true;
@@ -25,7 +24,6 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     config.backend.size = {540, 960};
     platform::Engine engine(config);
     engine.Init();
-    sounds.join();
     app::BuildGame(engine);
     engine.Frame();
     benchmark::DoNotOptimize(engine.FramesDrawn());
@@ -45,11 +43,12 @@ void BM_MusicLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_MusicLoop)->Unit(benchmark::kMillisecond);
 
-// The effects, which the game waits for before its first frame (a library of its own each
-// time; its music is not made).
+// The effects, which the game makes after its first frame (a library of its own each time;
+// its music is not made).
 void BM_Effects(benchmark::State& state) {
   for (auto _ : state) {
     const game::SoundLibrary library;
+    library.WaitForEffects();
     benchmark::DoNotOptimize(library.Click().samples.data());
   }
 }

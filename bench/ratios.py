@@ -1,23 +1,35 @@
 #!/usr/bin/env python3
 """Start-up, memory and idle figures of the game against the floor (bench/floor), run alternately.
 
-  bench/ratios.py [--build build/release] [--runs 20] [--idle 10]
+  bench/ratios.py [--build build/release] [--baseline OTHER_BUILD] [--runs 20] [--idle 25]
 
 Needs a display for the window figures (on a machine without one: `Xvfb :99 &` and
 DISPLAY=:99). Both programs run with SDL_AUDIODRIVER=dummy, so a machine without a sound card
-does not add ALSA's failed open to the game only. Each figure is the median of the runs:
+does not add ALSA's failed open to the game only. Each figure is the median of the runs, with
+the range seen in brackets; the machine's load (1-minute average) is printed at the start and
+the end, since figures on a shared machine move with it:
 
   window start     time from starting the process to its first presented frame (both write
                    that moment on the monotonic clock to standard error: the game with
                    BLOCKPUZZLE_DEBUG set), `blockpuzzle --frames 1` against `floor`, and the ratio
   headless start   the same with `--headless --frames 1` against the floor on SDL's offscreen
                    video driver
-  peak memory      the largest resident set (ru_maxrss) of the window runs, and the difference
-  idle menu        CPU share of one core and frames presented while the main menu sits idle in
-                   the window for --idle seconds, after 5 s for start-up (the demo banner
-                   reloads every 12 s: each reload is a change that is drawn)
+  peak memory      the largest resident set (ru_maxrss) of the window runs, in English and in
+                   Japanese (`--lang ja`), and the differences from the floor's
+  idle menu        CPU share of one core (the on-CPU time of all of the game's threads) and
+                   frames presented while the main menu sits idle in the window for --idle
+                   seconds, after 5 s for start-up, with sound and music switched off (nothing
+                   plays, so the audio output is paused; the demo banner reloads every 12 s:
+                   each reload is a change that is drawn)
+
+--baseline runs a second build's game in the same alternation (each figure of both builds
+from the same minutes of the machine), for side-by-side comparisons of a change.
+
+A game that does not quit within 10 s of SIGTERM is killed, the figures are still printed,
+the fault is reported on the last line and the exit status is 1.
 """
 import argparse
+import json
 import os
 import re
 import shutil
@@ -27,6 +39,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+QUIT_BOUND_S = 10
+faults = []
 
 
 def run_once(cmd, env):
@@ -45,10 +60,36 @@ def run_once(cmd, env):
     return (int(shown[0]) - start) / 1e9, usage.ru_maxrss / 1024.0
 
 
+def cpu_ns(pid):
+    """On-CPU nanoseconds and name of each live thread of `pid` ({tid: (ns, name)};
+    /proc/PID/task/*/schedstat and comm)."""
+    out = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                ns = int(f.read().split()[0])
+            with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                out[tid] = (ns, f.read().strip())
+        except (OSError, ValueError, IndexError):
+            pass
+    return out
+
+
 def ticks(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])  # utime + stime, in clock ticks
+    return int(fields[11]) + int(fields[12])  # utime + stime of all threads, in clock ticks
+
+
+def quiet_data_folder(game, env):
+    """A data folder whose preferences switch sound and music off (through the automation
+    protocol, stored as the game stores them)."""
+    data = tempfile.mkdtemp(prefix="bp-ratios-quiet-")
+    lines = "".join(json.dumps({"cmd": "set_pref", "key": k, "value": 1}) + "\n"
+                    for k in ("isSoundEnabled", "isMusicEnabled"))  # stored inverted: 1 is off
+    subprocess.run([game, "--automation", "--render", "none", "--data-dir", data], input=lines.encode(),
+                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=60)
+    return data
 
 
 def idle_run(game, data, env, seconds):
@@ -58,63 +99,120 @@ def idle_run(game, data, env, seconds):
     err = tempfile.TemporaryFile()
     proc = subprocess.Popen([game, "--data-dir", data], env=env, stdout=subprocess.DEVNULL, stderr=err)
     time.sleep(5)
-    t0, n0, c0 = time.perf_counter(), time.monotonic_ns(), ticks(proc.pid)
+    t0, n0, c0, k0 = time.perf_counter(), time.monotonic_ns(), cpu_ns(proc.pid), ticks(proc.pid)
     time.sleep(seconds)
-    t1, n1, c1 = time.perf_counter(), time.monotonic_ns(), ticks(proc.pid)
+    t1, n1, c1, k1 = time.perf_counter(), time.monotonic_ns(), cpu_ns(proc.pid), ticks(proc.pid)
     proc.send_signal(signal.SIGTERM)  # SDL turns it into a quit event (SIGINT may be ignored)
     try:
-        proc.wait(timeout=10)
+        proc.wait(timeout=QUIT_BOUND_S)
     except subprocess.TimeoutExpired:
         proc.kill()
-        sys.exit("ratios: the game did not quit within 10 s of SIGTERM")
+        proc.wait()
+        faults.append(f"{game} did not quit within {QUIT_BOUND_S} s of SIGTERM (killed)")
     err.seek(0)
     shown = [int(x) for x in re.findall(rb"Presented a frame at monotonic (\d+) ns", err.read())]
-    hz = os.sysconf("SC_CLK_TCK")
-    return (c1 - c0) / hz / (t1 - t0), sum(1 for t in shown if n0 <= t <= n1)
+    span = t1 - t0
+    # SDL's audio thread on its own (its name starts "SDLAudio"), and the main thread.
+    part = lambda keep: sum(c1[t][0] - c0.get(t, (0, ""))[0] for t in c1 if keep(t, c1[t][1])) / 1e9 / span
+    audio = part(lambda t, name: name.startswith("SDLAudio"))
+    main_thread = part(lambda t, name: t == str(proc.pid))
+    if set(c0) <= set(c1):
+        # Threads alive at both ends (a thread started in between counts from zero).
+        busy = part(lambda t, name: True)
+    else:  # a thread ended in between: its time is only in the process's tick counts
+        busy = (k1 - k0) / os.sysconf("SC_CLK_TCK") / span
+    return busy, main_thread, audio, sum(1 for t in shown if n0 <= t <= n1)
+
+
+def fig(xs, scale=1.0, unit="", digits=0):
+    """Median and range of `xs` (scaled), as 'M unit [lo-hi]'."""
+    f = f"{{:.{digits}f}}"
+    return (f"{f.format(statistics.median(xs) * scale)}{unit} "
+            f"[{f.format(min(xs) * scale)}-{f.format(max(xs) * scale)}]")
+
+
+def load():
+    return f"{os.getloadavg()[0]:.1f}"
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default="build/release")
+    ap.add_argument("--baseline", help="another build directory whose game runs in the same alternation")
     ap.add_argument("--runs", type=int, default=20)
-    ap.add_argument("--idle", type=float, default=10.0)
+    ap.add_argument("--idle", type=float, default=25.0)
     a = ap.parse_args()
-    game = os.path.join(a.build, "blockpuzzle")
+    games = {"game": os.path.join(a.build, "blockpuzzle")}
+    if a.baseline:
+        games["baseline"] = os.path.join(a.baseline, "blockpuzzle")
     floor = os.path.join(a.build, "bench", "floor")
-    for p in (game, floor):
+    for p in list(games.values()) + [floor]:
         if not os.access(p, os.X_OK):
             sys.exit(f"ratios: {p} is missing; build the release preset first")
     if not os.environ.get("DISPLAY"):
         sys.exit("ratios: no DISPLAY (start Xvfb :99 & and set DISPLAY=:99)")
+    m = re.fullmatch(r":(\d+)(\.\d+)?", os.environ["DISPLAY"])
+    if m and not os.path.exists(f"/tmp/.X11-unix/X{m.group(1)}"):
+        # SDL then opens its windows on its offscreen driver, which cannot wait for events
+        # (its idle loop polls every millisecond): say so rather than print X's figures.
+        print(f"NOTE: no X server on DISPLAY={os.environ['DISPLAY']}: the window runs use SDL's "
+              "offscreen driver, not X", flush=True)
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     offscreen = dict(env, SDL_VIDEODRIVER="offscreen")
-    data = tempfile.mkdtemp(prefix="bp-ratios-")
+    folders = []
     try:
+        data = {}
+        for name, game in games.items():
+            data[name] = tempfile.mkdtemp(prefix="bp-ratios-")
+            folders.append(data[name])
+        print(f"load at start: {load()}", flush=True)
         # One run each first: the saved data folder and the system's file cache are warm.
-        run_once([game, "--frames", "1", "--data-dir", data], env)
+        for name, game in games.items():
+            run_once([game, "--frames", "1", "--data-dir", data[name]], env)
+            run_once([game, "--frames", "1", "--lang", "ja", "--data-dir", data[name]], env)
         run_once([floor], env)
-        win_g, win_f, mem_g, mem_f, head_g, head_f = [], [], [], [], [], []
+        keys = ("win", "head", "mem", "memja")
+        g = {name: {k: [] for k in keys} for name in games}
+        win_f, mem_f, head_f = [], [], []
         for _ in range(a.runs):
-            t, m = run_once([game, "--frames", "1", "--data-dir", data], env)
-            win_g.append(t)
-            mem_g.append(m)
+            for name, game in games.items():
+                t, m = run_once([game, "--frames", "1", "--data-dir", data[name]], env)
+                g[name]["win"].append(t)
+                g[name]["mem"].append(m)
             t, m = run_once([floor], env)
             win_f.append(t)
             mem_f.append(m)
-            head_g.append(run_once([game, "--headless", "--frames", "1", "--data-dir", data], env)[0])
+            for name, game in games.items():
+                g[name]["memja"].append(run_once([game, "--frames", "1", "--lang", "ja", "--data-dir", data[name]], env)[1])
+                g[name]["head"].append(run_once([game, "--headless", "--frames", "1", "--data-dir", data[name]], env)[0])
             head_f.append(run_once([floor], offscreen)[0])
         med = statistics.median
-        print(f"window start:   game {med(win_g) * 1000:.0f} ms, floor {med(win_f) * 1000:.0f} ms, "
-              f"ratio {med(win_g) / med(win_f):.2f}")
-        print(f"headless start: game {med(head_g) * 1000:.0f} ms, floor {med(head_f) * 1000:.0f} ms, "
-              f"ratio {med(head_g) / med(head_f):.2f}")
-        print(f"peak memory:    game {med(mem_g):.1f} MiB, floor {med(mem_f):.1f} MiB, "
-              f"difference {med(mem_g) - med(mem_f):.1f} MiB")
-        cpu, presents = idle_run(game, data, env, a.idle)
-        print(f"idle menu:      {100 * cpu:.2f} % of a core; {presents} frames presented in {a.idle:.0f} s of idling")
+        print(f"floor:          window start {fig(win_f, 1000, ' ms')}, headless start {fig(head_f, 1000, ' ms')}, "
+              f"peak memory {fig(mem_f, 1, ' MiB', 1)}")
+        for name in games:
+            r = g[name]
+            print(f"{name}:")
+            print(f"  window start:   {fig(r['win'], 1000, ' ms')}, ratio {med(r['win']) / med(win_f):.2f} "
+                  f"[{min(r['win']) / med(win_f):.2f}-{max(r['win']) / med(win_f):.2f}]")
+            print(f"  headless start: {fig(r['head'], 1000, ' ms')}, ratio {med(r['head']) / med(head_f):.2f} "
+                  f"[{min(r['head']) / med(head_f):.2f}-{max(r['head']) / med(head_f):.2f}]")
+            print(f"  peak memory:    English {fig(r['mem'], 1, ' MiB', 1)}, floor + {med(r['mem']) - med(mem_f):.1f} MiB; "
+                  f"Japanese {fig(r['memja'], 1, ' MiB', 1)}, floor + {med(r['memja']) - med(mem_f):.1f} MiB")
+        print(f"load after the start runs: {load()}", flush=True)
+        for name, game in games.items():
+            quiet = quiet_data_folder(game, env)
+            folders.append(quiet)
+            cpu, main_thread, audio, presents = idle_run(game, quiet, env, a.idle)
+            print(f"{name} idle menu (sound and music off): {100 * cpu:.3f} % of a core (main thread "
+                  f"{100 * main_thread:.3f} %, audio thread {100 * audio:.3f} %); "
+                  f"{presents} frames presented in {a.idle:.0f} s of idling (load {load()})", flush=True)
     finally:
-        shutil.rmtree(data, ignore_errors=True)
+        for d in folders:
+            shutil.rmtree(d, ignore_errors=True)
+    for f in faults:
+        print(f"FAULT: {f}")
+    return 1 if faults else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

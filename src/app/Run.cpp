@@ -8,11 +8,9 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "app/Automation.h"
 #include "app/GameApp.h"
-#include "audio/SoundLibrary.h"
 #include "localization/LocalizationManager.h"
 #include "platform/Backend.h"
 #include "platform/Engine.h"
@@ -72,11 +70,8 @@ int Run(const Options& options) {
 
   // Ctrl+C and a polite kill quit like closing the window: the quit-time keys are written.
   platform::Engine::InstallQuitSignalHandlers();
-  // The game's sounds are synthesised while the engine starts (window, renderer, fonts).
-  std::thread sounds([] { game::SoundLibrary::Get(); });
   platform::Engine engine(config);
   if (!engine.Init()) {
-    sounds.join();
     if (engine.DataFolderInUse()) {
       // The log has said why; a player who started the game from a desktop sees it too.
       if (!config.headless) TellDataFolderInUse(options.lang);
@@ -85,7 +80,6 @@ int Run(const Options& options) {
     std::fprintf(stderr, "blockpuzzle: the engine could not start (see the lines above)\n");
     return 1;
   }
-  sounds.join();
   const auto built = std::chrono::steady_clock::now();
   BuildGame(engine, options.adFill);
   if (platform::Log::DebugEnabled())

@@ -15,12 +15,13 @@ void BackgroundMusic::Awake() {
 }
 
 void BackgroundMusic::Start() {
-  // The library's music loop is made on worker threads from the next frame on (after the first
-  // frame is shown), well before the music starts a second later. A silent device (none could
-  // be opened, or the recording one of tests and automation) never reads its samples: for it
-  // the loop is not made at all.
+  // The library's effects and music loop are made on worker threads from the next frame on
+  // (after the first frame is shown), well before the music starts a second later. A silent
+  // device (none could be opened, or the recording one of tests and automation) never reads
+  // their samples: for it they are not made at all.
   const platform::AudioDevice* device = GetScene().GetServices().audio;
   const bool heard = device && !device->IsSilent();
+  if (heard) Invoke("PrepareSounds", 0.0f, [] { SoundLibrary::Get().PrepareEffects(); });
   if (heard && BGMusicMain == SoundLibrary::Get().MusicClip())
     Invoke("PrepareBGMusic", 0.0f, [] { SoundLibrary::Get().PrepareMusic(); });
   Invoke("StartBGMusic", 1.0f, &BackgroundMusic::StartBGMusic);

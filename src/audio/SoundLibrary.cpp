@@ -521,30 +521,53 @@ AudioClip MakeMusic(const std::atomic<bool>& stop) { return MakeMusicScore().Ren
 SoundLibrary::SoundLibrary() {
   music_.name = "music";
   music_.ready = musicDone_.get_future().share();
+  // The effects are made by the first to wait for them: PrepareEffects' worker (the game asks
+  // after its first frame), a clip being played, or All(). Their names are known at once.
+  effectsReady_ = std::async(std::launch::deferred, [this] { MakeEffects(); }).share();
+  const char* names[] = {"click",      "blockSelect", "blockPlace", "lineClear1", "lineClear2", "lineClear3",
+                         "lineClear4", "gameOver",    "bestPassed", "fanfare",    "boardClear", "tick",
+                         "timeUp",     "bombBlast",   "praise"};
+  platform::AudioClip* clips[] = {&click_,      &blockSelect_, &blockPlace_, &lineClear_[0], &lineClear_[1],
+                                  &lineClear_[2], &lineClear_[3], &gameOver_, &bestPassed_,   &fanfare_,
+                                  &boardClear_,   &tick_,         &timeUp_,   &bombBlast_,    &praise_};
+  static_assert(std::size(names) == std::size(clips));
+  for (std::size_t i = 0; i < std::size(clips); ++i) {
+    clips[i]->name = names[i];
+    clips[i]->ready = effectsReady_;
+  }
+}
+
+void SoundLibrary::MakeEffects() const {
+  // Only the samples and format are written here; the name, `ready` and the device slot stay.
+  auto fill = [](platform::AudioClip& into, platform::AudioClip made) {
+    into.sampleRate = made.sampleRate;
+    into.channels = made.channels;
+    into.samples = std::move(made.samples);
+  };
   const auto start = std::chrono::steady_clock::now();
   {
-    // The two longest effects on threads of their own where there are threads (the effects
-    // are waited for before the game's first frame); each job writes only its own clips.
-    platform::SideJob four([this] { lineClear_[3] = MakeLineClear(4); });
-    platform::SideJob over([this] {
-      gameOver_ = MakeGameOver();
-      lineClear_[0] = MakeLineClear(1);
+    // The two longest effects on threads of their own where there are threads; each job
+    // writes only its own clips.
+    platform::SideJob four([&] { fill(lineClear_[3], MakeLineClear(4)); });
+    platform::SideJob over([&] {
+      fill(gameOver_, MakeGameOver());
+      fill(lineClear_[0], MakeLineClear(1));
     });
-    click_ = MakeClick();
-    blockSelect_ = MakeBlockSelect();
-    blockPlace_ = MakeBlockPlace();
-    lineClear_[1] = MakeLineClear(2);
-    lineClear_[2] = MakeLineClear(3);
+    fill(click_, MakeClick());
+    fill(blockSelect_, MakeBlockSelect());
+    fill(blockPlace_, MakeBlockPlace());
+    fill(lineClear_[1], MakeLineClear(2));
+    fill(lineClear_[2], MakeLineClear(3));
     // The moments' clips, on a third job: each writes only its own clips.
-    platform::SideJob moments([this] {
-      fanfare_ = MakeFanfare();
-      boardClear_ = MakeBoardClear();
-      bestPassed_ = MakeBestPassed();
+    platform::SideJob moments([&] {
+      fill(fanfare_, MakeFanfare());
+      fill(boardClear_, MakeBoardClear());
+      fill(bestPassed_, MakeBestPassed());
     });
-    tick_ = MakeTick();
-    timeUp_ = MakeTimeUp();
-    bombBlast_ = MakeBombBlast();
-    praise_ = MakePraise();
+    fill(tick_, MakeTick());
+    fill(timeUp_, MakeTimeUp());
+    fill(bombBlast_, MakeBombBlast());
+    fill(praise_, MakePraise());
   }
   synthesisMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -553,7 +576,20 @@ SoundLibrary::~SoundLibrary() {
   stopMusic_ = true;
   std::lock_guard<std::mutex> lock(musicMutex_);
   if (musicThread_.joinable()) musicThread_.join();
+  if (effectsThread_.joinable()) effectsThread_.join();
 }
+
+void SoundLibrary::PrepareEffects() const {
+  std::lock_guard<std::mutex> lock(musicMutex_);
+  if (effectsThread_.joinable()) return;
+  try {
+    effectsThread_ = std::thread([ready = effectsReady_] { ready.wait(); });
+  } catch (const std::system_error&) {
+    effectsReady_.wait();
+  }
+}
+
+void SoundLibrary::WaitForEffects() const { effectsReady_.wait(); }
 
 void SoundLibrary::PrepareMusic() const {
   std::lock_guard<std::mutex> lock(musicMutex_);
@@ -582,6 +618,7 @@ const AudioClip& SoundLibrary::Music() const {
 }
 
 double SoundLibrary::SynthesisMilliseconds() const {
+  WaitForEffects();
   Music();
   return synthesisMs_ + musicMs_;
 }
@@ -598,6 +635,7 @@ const AudioClip& SoundLibrary::LineClear(int lines) const {
 }
 
 std::vector<const AudioClip*> SoundLibrary::All() const {
+  WaitForEffects();
   return {&click_, &blockSelect_, &blockPlace_, &lineClear_[0], &lineClear_[1],
           &lineClear_[2], &lineClear_[3], &gameOver_, &bestPassed_, &fanfare_, &boardClear_,
           &tick_,         &timeUp_,       &bombBlast_, &praise_,  &Music()};

@@ -1,7 +1,7 @@
 // The game's sounds, synthesised in code and kept for the process (about 6 MB of PCM, most of
-// it the music loop). The effects are made when the library is first used (about 5 ms on
-// three threads); the music loop (rendered in blocks, see LoopScore: no work buffer over 1 MB)
-// is made on worker threads once PrepareMusic asks (the game asks after its first frame, so
+// it the music loop). The effects (about 5 ms on three threads) are made once PrepareEffects
+// asks (the game asks after its first frame) or when one is first waited for; the music loop
+// (rendered in blocks, see LoopScore: no work buffer over 1 MB) is made on worker threads once PrepareMusic asks (the game asks after its first frame, so
 // start-up does not wait for it) or when it is first needed.
 // Every effect peaks near -3 dBFS and the music near -12 dBFS, so the music sits under the
 // effects. All in C major, so an effect played over the music never clashes with it.
@@ -28,7 +28,7 @@ class BackgroundMusic;
 
 class SoundLibrary {
  public:
-  // The process-wide library; the first call synthesises every clip.
+  // The process-wide library (nothing is synthesised until it is asked for or waited for).
   static const SoundLibrary& Get();
   // Synthesises a library of its own (tests, tools).
   SoundLibrary();
@@ -60,16 +60,28 @@ class SoundLibrary {
   // Starts making the music on worker threads if that has not started; returns at once.
   void PrepareMusic() const;
 
-  // Every clip, effects first, music last.
+  // Starts making the effects on a worker thread if that has not started; returns at once.
+  // Until they are made, an effect's samples are empty and its `ready` not yet set (playing
+  // it through an AudioSource waits for it; its name is set from the start).
+  void PrepareEffects() const;
+  // The effects, made now on this thread if no one has started them, or waited for.
+  void WaitForEffects() const;
+
+  // Every clip, effects first, music last (waits for all of them).
   std::vector<const platform::AudioClip*> All() const;
   // Wall-clock time the effects took, and the music (waits for it).
   double SynthesisMilliseconds() const;
 
  private:
-  platform::AudioClip click_, gameOver_, blockSelect_, blockPlace_;
-  platform::AudioClip lineClear_[4];
-  platform::AudioClip bestPassed_, fanfare_, boardClear_, tick_, timeUp_, bombBlast_, praise_;
-  double synthesisMs_ = 0;
+  // The effects: their samples are written by whoever makes them until effectsReady_ (the
+  // process-wide library is const, hence mutable).
+  mutable platform::AudioClip click_, gameOver_, blockSelect_, blockPlace_;
+  mutable platform::AudioClip lineClear_[4];
+  mutable platform::AudioClip bestPassed_, fanfare_, boardClear_, tick_, timeUp_, bombBlast_, praise_;
+  void MakeEffects() const;
+  mutable double synthesisMs_ = 0;
+  std::shared_future<void> effectsReady_;  // deferred: the first waiter makes the effects
+  mutable std::thread effectsThread_;
   // The music and its worker: music_'s samples are written by the worker until ready.
   mutable platform::AudioClip music_;
   mutable std::mutex musicMutex_;

@@ -20,6 +20,7 @@ struct BackendConfig {
   Vec2 size{540, 960};  // window size (or headless screen size) in pixels
   RenderBackend render = RenderBackend::Auto;
   std::string title = "Block Puzzle";
+  std::string rasterCacheFolder;  // where rasterised sprites are kept between runs; empty: nowhere
 };
 
 class Backend {

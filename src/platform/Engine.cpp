@@ -26,7 +26,7 @@ namespace platform {
 
 namespace fs = std::filesystem;
 
-// Provided by the audio backend: the SDL_mixer device, or a recording one.
+// Provided by the audio backend: the SDL audio device, or a recording one.
 std::shared_ptr<AudioDevice> MakeAudioDevice(bool recording);
 
 namespace {
@@ -167,6 +167,10 @@ bool Engine::Init() {
 
   LogStage("resources, sprite library and font list", Lap(lap));
 
+  // Rasterised sprites are kept in the data folder, beside (never inside) the store; a store
+  // kept in memory leaves no files, so neither does the cache.
+  if (config_.keepRasters && !config_.inMemoryStore && config_.backend.rasterCacheFolder.empty())
+    config_.backend.rasterCacheFolder = (fs::path(dataDir_) / "raster-cache").string();
   if (!backend_) backend_ = MakeBackend(config_.headless, config_.backend.render);
   if (!backend_ || !backend_->Init(config_.backend)) {
     Log::Error("The display backend could not start");

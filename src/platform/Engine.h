@@ -44,6 +44,9 @@ struct EngineConfig {
   std::string lang;       // language code replacing the device language ("" : the device's)
   bool recordDevices = true;  // recording audio/vibration/links (tests, automation)
   bool inMemoryStore = false; // tests: a store that is never written to disk
+  // Rasterised sprites kept in the data folder between runs (not with an in-memory store, nor
+  // where the data folder is synchronised whole, as in the browser).
+  bool keepRasters = true;
 };
 
 class Engine : public AppControl {

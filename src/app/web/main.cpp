@@ -31,12 +31,13 @@ int main(int argc, char** argv) {
   config.headless = false;
   config.virtualTime = false;
   config.recordDevices = false;
+  config.keepRasters = false;  // the data folder is copied to IndexedDB whole after each change
   config.dataDir = platform::web::kDataDir;
   config.seed = options.seed;
   config.lang = options.lang;
 
   const auto synthStart = std::chrono::steady_clock::now();
-  game::SoundLibrary::Get();
+  game::SoundLibrary::Get().WaitForEffects();
   const auto synthMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - synthStart);
   platform::Log::Info("Sounds synthesised in " + std::to_string(synthMs.count()) + " ms");
   auto engine = std::make_unique<platform::Engine>(config);

@@ -1,4 +1,4 @@
-// The engine's audio device: the SDL_mixer device for the real game, or a recording one for
+// The engine's audio device: the SDL audio device for the real game, or a recording one for
 // tests and the automation protocol.
 #include <memory>
 

@@ -1,10 +1,11 @@
 #include "platform/audio/SdlMixerAudio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/Log.h"
@@ -14,11 +15,22 @@ namespace platform {
 namespace {
 
 constexpr int kMusicChannel = 0;  // reserved: never picked for effects
-constexpr int kEffectsTag = 1;
 constexpr int kBufferFrames = 1024;  // about 23 ms at 44.1 kHz
-int g_openDevices = 0;            // the mixer is process-wide: one open device at a time
+int g_openDevices = 0;            // one open device at a time
 
 void LogSilent(const std::string& why) { Log::Info("Audio: " + why + "; the game runs silently."); }
+
+// Holds the device's lock: the audio thread mixes only outside it.
+class DeviceLock {
+ public:
+  explicit DeviceLock(SDL_AudioDeviceID id) : id_(id) { SDL_LockAudioDevice(id_); }
+  ~DeviceLock() { SDL_UnlockAudioDevice(id_); }
+  DeviceLock(const DeviceLock&) = delete;
+  DeviceLock& operator=(const DeviceLock&) = delete;
+
+ private:
+  SDL_AudioDeviceID id_;
+};
 
 }  // namespace
 
@@ -31,68 +43,113 @@ SdlMixerAudioDevice::SdlMixerAudioDevice() {
     LogSilent(std::string("no audio device could be opened (") + SDL_GetError() + ")");
     return;
   }
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
-    LogSilent(std::string("no audio device could be opened (") + Mix_GetError() + ")");
+  SDL_AudioSpec want{}, have{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = kBufferFrames;
+  want.callback = [](void* self, Uint8* stream, int len) { Mix(self, stream, len); };
+  want.userdata = this;
+  // The rate and channel count may follow the hardware (clips are converted to them); the
+  // sample format is always 16-bit, converted by SDL where the hardware wants another.
+  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(
+      nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  if (id == 0) {
+    LogSilent(std::string("no audio device could be opened (") + SDL_GetError() + ")");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  Mix_QuerySpec(&frequency_, &format_, &channels_);
-  Mix_AllocateChannels(kEffectChannels + 1);
-  Mix_ReserveChannels(1);  // channel 0 is the music voice
-  Mix_GroupChannels(1, kEffectChannels, kEffectsTag);
+  output_ = id;
+  frequency_ = have.freq;
+  channels_ = have.channels;
   open_ = true;
   ++g_openDevices;
+  // Opened paused; it runs from the first sound on.
 }
 
 SdlMixerAudioDevice::~SdlMixerAudioDevice() {
   if (!open_) return;
-  Mix_HaltChannel(-1);
+  SDL_CloseAudioDevice(output_);  // the audio thread has stopped when this returns
   for (AudioClipCache* slot : cached_) {
-    Mix_FreeChunk(static_cast<Mix_Chunk*>(slot->HandleFor(this)));
+    delete static_cast<Chunk*>(slot->HandleFor(this));
     slot->Forget();
   }
   cached_.clear();
-  Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   --g_openDevices;
 }
 
-Mix_Chunk* SdlMixerAudioDevice::ChunkFor(const AudioClip& clip) {
-  if (void* h = clip.backend.HandleFor(this)) return static_cast<Mix_Chunk*>(h);
+void SdlMixerAudioDevice::Mix(void* self, std::uint8_t* stream, int len) {
+  auto& d = *static_cast<SdlMixerAudioDevice*>(self);
+  std::memset(stream, 0, static_cast<std::size_t>(len));  // silence of signed 16-bit
+  const auto want = static_cast<std::uint32_t>(len);
+  for (int c = 0; c <= kEffectChannels; ++c) {
+    Voice& v = d.voices_[static_cast<std::size_t>(c)];
+    if (!v.chunk || v.paused) continue;
+    std::uint32_t done = 0;
+    while (v.chunk && done < want) {
+      const std::uint32_t n = std::min(want - done, v.chunk->bytes - v.pos);
+      SDL_MixAudioFormat(stream + done, v.chunk->data + v.pos, AUDIO_S16SYS, n, v.volume);
+      v.pos += n;
+      done += n;
+      if (v.pos >= v.chunk->bytes) {
+        if (v.loop) {
+          v.pos = 0;
+        } else {
+          v.chunk = nullptr;  // finished
+        }
+      }
+    }
+    if (c == kMusicChannel) d.musicBytes_.fetch_add(done, std::memory_order_relaxed);
+  }
+  // The last voice ended: the output pauses once this buffer is played. SDL calls this with
+  // the device's lock held, and the lock is recursive.
+  if (!d.AudibleLocked()) SDL_PauseAudioDevice(d.output_, 1);
+}
+
+bool SdlMixerAudioDevice::AudibleLocked() const {
+  for (const Voice& v : voices_)
+    if (v.chunk && !v.paused) return true;
+  return false;
+}
+
+void SdlMixerAudioDevice::SettleLocked() { SDL_PauseAudioDevice(output_, AudibleLocked() ? 0 : 1); }
+
+SdlMixerAudioDevice::Chunk* SdlMixerAudioDevice::ChunkFor(const AudioClip& clip) {
+  if (void* h = clip.backend.HandleFor(this)) return static_cast<Chunk*>(h);
   if (clip.samples.empty() || clip.channels <= 0 || clip.sampleRate <= 0) return nullptr;
   const int bytes = static_cast<int>(clip.samples.size() * sizeof(std::int16_t));
-  auto* chunk = static_cast<Mix_Chunk*>(SDL_calloc(1, sizeof(Mix_Chunk)));
-  if (!chunk) return nullptr;
-  if (clip.sampleRate == frequency_ && clip.channels == channels_ && format_ == AUDIO_S16SYS) {
-    // The mixer reads the clip's own samples; the clip outlives the chunk (AudioClip.h).
-    chunk->abuf = reinterpret_cast<Uint8*>(const_cast<std::int16_t*>(clip.samples.data()));
-    chunk->alen = static_cast<Uint32>(bytes);
-    chunk->allocated = 0;
+  auto chunk = std::make_unique<Chunk>();
+  if (clip.sampleRate == frequency_ && clip.channels == channels_) {
+    // The device reads the clip's own samples; the clip outlives the chunk (AudioClip.h).
+    chunk->data = reinterpret_cast<const std::uint8_t*>(clip.samples.data());
+    chunk->bytes = static_cast<std::uint32_t>(bytes);
   } else {
     SDL_AudioStream* s = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(clip.channels), clip.sampleRate,
-                                            format_, static_cast<Uint8>(channels_), frequency_);
+                                            AUDIO_S16SYS, static_cast<Uint8>(channels_), frequency_);
     int avail = 0;
-    Uint8* out = nullptr;
     if (s && SDL_AudioStreamPut(s, clip.samples.data(), bytes) == 0 && SDL_AudioStreamFlush(s) == 0) {
       avail = SDL_AudioStreamAvailable(s);
-      out = avail > 0 ? static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(avail))) : nullptr;
-      if (out) avail = SDL_AudioStreamGet(s, out, avail);
+      if (avail > 0) {
+        chunk->converted.resize(static_cast<std::size_t>(avail));
+        avail = SDL_AudioStreamGet(s, chunk->converted.data(), avail);
+      }
     }
     if (s) SDL_FreeAudioStream(s);
-    if (!out || avail <= 0) {
+    // Whole frames only, so a loop never shifts its channels.
+    const int frame = channels_ * static_cast<int>(sizeof(std::int16_t));
+    avail = avail > 0 ? avail - avail % frame : 0;
+    if (avail <= 0) {
       Log::Error("Audio: cannot convert clip " + clip.name + " to the device format");
-      SDL_free(out);
-      SDL_free(chunk);
       return nullptr;
     }
-    chunk->abuf = out;
-    chunk->alen = static_cast<Uint32>(avail);
-    chunk->allocated = 1;  // Mix_FreeChunk frees abuf
+    chunk->data = chunk->converted.data();
+    chunk->bytes = static_cast<std::uint32_t>(avail);
   }
-  chunk->volume = MIX_MAX_VOLUME;
-  clip.backend.Store(this, chunk);
+  Chunk* made = chunk.release();
+  clip.backend.Store(this, made);
   cached_.push_back(&clip.backend);
-  return chunk;
+  return made;
 }
 
 void SdlMixerAudioDevice::ReleaseCached(AudioClipCache& slot) noexcept {
@@ -103,28 +160,34 @@ void SdlMixerAudioDevice::ReleaseCached(AudioClipCache& slot) noexcept {
     music_ = nullptr;
     musicPaused_ = false;
   }
-  // Halts any channel still playing it before freeing.
-  Mix_FreeChunk(static_cast<Mix_Chunk*>(slot.HandleFor(this)));
+  auto* chunk = static_cast<Chunk*>(slot.HandleFor(this));
+  {
+    // Every voice still playing it stops before it is freed.
+    DeviceLock lock(output_);
+    for (Voice& v : voices_)
+      if (v.chunk == chunk) v.chunk = nullptr;
+    SettleLocked();
+  }
+  delete chunk;
 }
 
 void SdlMixerAudioDevice::PlayOneShot(const AudioClip& clip, float volume) {
   if (!open_ || !(volume > 0.0f)) return;
-  Mix_Chunk* chunk = ChunkFor(clip);
+  const Chunk* chunk = ChunkFor(clip);
   if (!chunk) return;
-  int channel = Mix_GroupAvailable(kEffectsTag);
-  if (channel < 0) {
-    channel = Mix_GroupOldest(kEffectsTag);
-    if (channel < 0) return;
-    Mix_HaltChannel(channel);
+  DeviceLock lock(output_);
+  // The first idle effect channel, or else the one whose effect started longest ago.
+  Voice* pick = nullptr;
+  for (int c = 1; c <= kEffectChannels && !pick; ++c)
+    if (!voices_[static_cast<std::size_t>(c)].chunk) pick = &voices_[static_cast<std::size_t>(c)];
+  if (!pick) {
+    pick = &voices_[1];
+    for (int c = 2; c <= kEffectChannels; ++c)
+      if (voices_[static_cast<std::size_t>(c)].started < pick->started) pick = &voices_[static_cast<std::size_t>(c)];
   }
-  // The channel is idle, so its volume is set before a single sample of the effect plays.
-  Mix_Volume(channel, static_cast<int>(std::lround(std::min(volume, 1.0f) * MIX_MAX_VOLUME)));
-  Mix_PlayChannel(channel, chunk, 0);
-}
-
-void SdlMixerAudioDevice::CountMusic(int /*channel*/, void* /*stream*/, int len, void* self) {
-  static_cast<SdlMixerAudioDevice*>(self)->musicBytes_.fetch_add(static_cast<std::uint64_t>(len),
-                                                                 std::memory_order_relaxed);
+  *pick = Voice{chunk, 0, static_cast<int>(std::lround(std::min(volume, 1.0f) * SDL_MIX_MAXVOLUME)), false, false,
+                ++starts_};
+  SettleLocked();
 }
 
 void SdlMixerAudioDevice::PlayMusic(const AudioClip& clip, bool loop) {
@@ -132,51 +195,58 @@ void SdlMixerAudioDevice::PlayMusic(const AudioClip& clip, bool loop) {
   musicLoop_ = loop;
   musicPaused_ = false;
   if (!open_) return;
-  Mix_HaltChannel(kMusicChannel);
-  Mix_UnregisterAllEffects(kMusicChannel);
+  const Chunk* chunk = ChunkFor(clip);
+  DeviceLock lock(output_);
   musicBytes_.store(0);
-  Mix_Chunk* chunk = ChunkFor(clip);
-  if (!chunk) return;
-  musicClipBytes_ = chunk->alen;
-  // Registered while the channel is idle, so the count starts with the first mixed sample.
-  Mix_RegisterEffect(kMusicChannel, &SdlMixerAudioDevice::CountMusic, nullptr, this);
-  Mix_Volume(kMusicChannel, MIX_MAX_VOLUME);
-  if (Mix_PlayChannel(kMusicChannel, chunk, loop ? -1 : 0) < 0) {
-    Mix_UnregisterAllEffects(kMusicChannel);
-    Log::Error(std::string("Audio: cannot play music: ") + Mix_GetError());
-  }
+  musicClipBytes_ = chunk ? chunk->bytes : 0;
+  voices_[kMusicChannel] = Voice{chunk, 0, SDL_MIX_MAXVOLUME, loop, false, ++starts_};
+  SettleLocked();
 }
 
 void SdlMixerAudioDevice::PauseMusic() {
   if (!music_ || musicPaused_) return;
   musicPaused_ = true;
-  if (open_) Mix_Pause(kMusicChannel);
+  if (!open_) return;
+  DeviceLock lock(output_);
+  voices_[kMusicChannel].paused = true;
+  SettleLocked();
 }
 
 void SdlMixerAudioDevice::ResumeMusic() {
   if (!music_ || !musicPaused_) return;
   musicPaused_ = false;
-  if (open_) Mix_Resume(kMusicChannel);
+  if (!open_) return;
+  DeviceLock lock(output_);
+  voices_[kMusicChannel].paused = false;
+  SettleLocked();
 }
 
 void SdlMixerAudioDevice::StopMusic() {
   music_ = nullptr;
   musicPaused_ = false;
   if (!open_) return;
-  Mix_HaltChannel(kMusicChannel);
-  Mix_UnregisterAllEffects(kMusicChannel);
+  DeviceLock lock(output_);
+  voices_[kMusicChannel] = Voice{};
   musicBytes_.store(0);
+  SettleLocked();
 }
 
 bool SdlMixerAudioDevice::IsMusicPlaying() const {
   if (!music_ || musicPaused_) return false;
-  if (open_ && !musicLoop_) return Mix_Playing(kMusicChannel) != 0;
+  if (open_ && !musicLoop_) {
+    DeviceLock lock(output_);
+    return voices_[kMusicChannel].chunk != nullptr;
+  }
   return true;
+}
+
+bool SdlMixerAudioDevice::IsOutputPaused() const {
+  return open_ && SDL_GetAudioDeviceStatus(output_) == SDL_AUDIO_PAUSED;
 }
 
 double SdlMixerAudioDevice::MusicPositionSeconds() const {
   if (!open_ || !music_ || musicClipBytes_ == 0 || frequency_ <= 0) return 0.0;
-  const int frameBytes = channels_ * static_cast<int>(SDL_AUDIO_BITSIZE(format_) / 8);
+  const int frameBytes = channels_ * static_cast<int>(sizeof(std::int16_t));
   if (frameBytes <= 0) return 0.0;
   std::uint64_t bytes = musicBytes_.load(std::memory_order_relaxed);
   bytes = musicLoop_ ? bytes % musicClipBytes_ : std::min(bytes, musicClipBytes_);

@@ -89,6 +89,7 @@ class HeadlessBackend final : public Backend {
     }
     renderer_ = std::make_unique<SdlRenderer>(r, false);
     SetFallbackFonts(*renderer_);
+    renderer_->SetRasterCacheFolder(config.rasterCacheFolder);
     return true;
   }
   Vec2 ScreenSize() const override { return size_; }
@@ -151,6 +152,7 @@ class WindowBackend final : public Backend {
     if (SDL_GetRendererInfo(r, &info) == 0) Log::Info(std::string("Renderer: ") + (info.name ? info.name : "?"));
     renderer_ = std::make_unique<SdlRenderer>(r, true);
     SetFallbackFonts(*renderer_);
+    renderer_->SetRasterCacheFolder(config.rasterCacheFolder);
     UpdateViewport();
     return true;
   }

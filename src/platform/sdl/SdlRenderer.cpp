@@ -975,14 +975,10 @@ SDL_Texture* SdlRenderer::SpriteTexture(Sprite s, float pixels, bool* opaque, SD
   SDL_Texture* tex = nullptr;
   SDL_Surface* texPixels = nullptr;
   bool solid = false;
-  if (SDL_RWops* rw = SDL_RWFromFile(s->file.c_str(), "rb")) {
-    SDL_Surface* surf = IMG_LoadSizedSVG_RW(rw, w, h);
-    SDL_RWclose(rw);
-    if (surf) {
-      solid = IsOpaque(surf);
-      tex = SDL_CreateTextureFromSurface(renderer_, surf);
-      texPixels = KeepPixels(tex, surf);
-    }
+  if (SDL_Surface* surf = raster_.Load(s->file, w, h)) {
+    solid = IsOpaque(surf);
+    tex = SDL_CreateTextureFromSurface(renderer_, surf);
+    texPixels = KeepPixels(tex, surf);
   }
   if (tex) {
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);

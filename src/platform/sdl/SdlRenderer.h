@@ -43,6 +43,7 @@
 
 #include "platform/render/DrawList.h"
 #include "platform/render/LineBreak.h"
+#include "platform/sdl/RasterCache.h"
 
 namespace platform {
 
@@ -82,6 +83,9 @@ class SdlRenderer final : public Renderer {
   // Fonts tried in order for characters the chosen font lacks (a Japanese font without
   // Latin digits, for one), one list per weight. The backends fill them from fonts.xml.
   void SetFallbackFonts(std::vector<std::string> regular, std::vector<std::string> bold);
+  // Keeps rasterised sprites in `folder` between runs (see RasterCache); empty: none.
+  void SetRasterCacheFolder(std::string folder) { raster_ = RasterCache(std::move(folder)); }
+  const RasterCache::Stats& RasterStats() const { return raster_.GetStats(); }
 
   // ---- text layout -----------------------------------------------------------------------
   // The laid-out result of a text item, as cached: the size actually used and the block of
@@ -148,13 +152,12 @@ class SdlRenderer final : public Renderer {
     std::vector<InlineSprite> inlineSprites;
     std::uint64_t lastUsed = 0;
   };
-  struct FontKey {
-    std::string file;
-    int size;
-    bool operator<(const FontKey& o) const { return size != o.size ? size < o.size : file < o.file; }
-  };
+  // One open font per file, shared by every size: a text is built at one size at a time
+  // (its fallbacks too), so the font is set to the size on use. Opening a file once per size
+  // would parse and keep its tables once per size (megabytes each for a CJK font).
   struct FontEntry {
     TTF_Font* font = nullptr;  // null: cannot be opened (not retried)
+    int size = 0;              // the size the font is set to now
     std::uint64_t lastUsed = 0;
   };
   struct RenderTex {
@@ -264,7 +267,7 @@ class SdlRenderer final : public Renderer {
 
   std::map<std::pair<const SpriteAsset*, int>, SpriteTex> sprites_;
   std::unordered_multimap<std::uint64_t, std::unique_ptr<TextEntry>> texts_;
-  std::map<FontKey, FontEntry> fonts_;
+  std::map<std::string, FontEntry, std::less<>> fonts_;  // by file
   std::vector<RenderTex> renderTextures_;
   int drawingInto_ = -1;  // render texture being drawn (it cannot be sampled meanwhile)
 
@@ -312,6 +315,7 @@ class SdlRenderer final : public Renderer {
   std::uint64_t nextVersion_ = 1;
 
   std::vector<std::string> fallbackRegular_, fallbackBold_;
+  RasterCache raster_;
   const std::vector<std::string>* fallbacks_ = nullptr;  // the list for the text being built
   int fallbackSize_ = 16;
 

@@ -158,15 +158,23 @@ SDL_Texture* SdlRenderer::TextTextureFor(const TextItem& item) {
 }
 
 TTF_Font* SdlRenderer::Font(const std::string& file, int size) {
-  FontKey key{file, size};
-  auto it = fonts_.find(key);
+  auto it = fonts_.find(file);
   if (it == fonts_.end()) {
     TTF_Font* f = TTF_OpenFont(file.c_str(), size);
     if (!f) Log::Error("Cannot open font " + file + ": " + TTF_GetError());
-    it = fonts_.emplace(std::move(key), FontEntry{f, 0}).first;
+    it = fonts_.emplace(file, FontEntry{f, size, 0}).first;
   }
-  it->second.lastUsed = frameNo_;
-  return it->second.font;
+  FontEntry& e = it->second;
+  e.lastUsed = frameNo_;
+  if (e.font && e.size != size) {
+    // The same setting a fresh open at this size makes (size, metrics, an empty glyph cache).
+    if (TTF_SetFontSize(e.font, size) != 0) {
+      Log::Error("Cannot set font " + file + " to size " + std::to_string(size) + ": " + TTF_GetError());
+      return nullptr;
+    }
+    e.size = size;
+  }
+  return e.font;
 }
 
 void SdlRenderer::PrepareText(const std::string& in) {

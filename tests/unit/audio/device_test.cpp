@@ -6,7 +6,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -207,6 +210,105 @@ TEST(SdlMixerAudioDevice, DummyDriverPlaysAndResumesMusicWhereItPaused) {
     d.StopMusic();
     EXPECT_EQ(d.CurrentMusic(), nullptr);
   }
+}
+
+TEST(SdlMixerAudioDevice, OutputIsPausedWhileNothingPlays) {
+  DriverScope driver("dummy");
+  const AudioClip fx = Tone("fx", 0.05f);
+  const AudioClip song = Tone("song", 0.5f);
+  SdlMixerAudioDevice d;
+  ASSERT_FALSE(d.IsSilent());
+  EXPECT_TRUE(d.IsOutputPaused()) << "nothing plays after opening";
+  d.PlayOneShot(fx, 0.0f);
+  EXPECT_TRUE(d.IsOutputPaused()) << "a silent effect is not played";
+
+  d.PlayOneShot(fx, 1.0f);
+  EXPECT_FALSE(d.IsOutputPaused()) << "playing resumes the output at once";
+  ASSERT_TRUE(WaitFor([&] { return d.IsOutputPaused(); }, 5.0)) << "the last effect's end pauses it";
+
+  d.PlayMusic(song, true);
+  EXPECT_FALSE(d.IsOutputPaused());
+  d.PauseMusic();
+  EXPECT_TRUE(d.IsOutputPaused()) << "paused music is silence";
+  d.PlayOneShot(fx, 1.0f);  // an effect over paused music
+  EXPECT_FALSE(d.IsOutputPaused());
+  ASSERT_TRUE(WaitFor([&] { return d.IsOutputPaused(); }, 5.0)) << "the music is still paused";
+  d.ResumeMusic();
+  EXPECT_FALSE(d.IsOutputPaused());
+  d.StopMusic();
+  EXPECT_TRUE(d.IsOutputPaused());
+
+  // Music that ends on its own (not looped) pauses the output too, and so does a clip that
+  // goes away while it plays.
+  d.PlayMusic(fx, false);
+  EXPECT_FALSE(d.IsOutputPaused());
+  ASSERT_TRUE(WaitFor([&] { return d.IsOutputPaused(); }, 5.0));
+  {
+    const AudioClip brief = Tone("brief", 2.0f);
+    d.PlayOneShot(brief, 1.0f);
+    EXPECT_FALSE(d.IsOutputPaused());
+  }
+  EXPECT_TRUE(d.IsOutputPaused());
+}
+
+// What the device sends to the output, through SDL's disk driver (which writes every buffer
+// to a file): an effect scaled by its volume, and a looped music clip repeated sample for
+// sample across buffer boundaries (its length is no multiple of the buffer's).
+TEST(SdlMixerAudioDevice, OutputIsTheVoicesScaledAndLoopedExactly) {
+  DriverScope driver("disk");
+  const std::string file = ::testing::TempDir() + "device_output.raw";
+  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  ::setenv("SDL_DISKAUDIODELAY", "1", 1);  // ms a buffer: the test need not wait in real time
+  AudioClip ramp;  // 1000 stereo frames, none of them zero
+  ramp.name = "ramp";
+  for (int i = 0; i < 1000; ++i) ramp.samples.insert(ramp.samples.end(), {static_cast<std::int16_t>(10 * (i + 1)),
+                                                                       static_cast<std::int16_t>(-10 * (i + 1))});
+  const AudioClip fx = Tone("fx", 0.05f);
+  auto output = [&](const std::function<void(SdlMixerAudioDevice&)>& play) {
+    {
+      SdlMixerAudioDevice d;
+      EXPECT_FALSE(d.IsSilent());
+      play(d);
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::int16_t> out;
+    std::int16_t s = 0;
+    while (in.read(reinterpret_cast<char*>(&s), sizeof s)) out.push_back(s);
+    // From the first sound on (the output runs silence before it).
+    auto first = std::find_if(out.begin(), out.end(), [](std::int16_t v) { return v != 0; });
+    out.erase(out.begin(), first - (first - out.begin()) % 2);
+    return out;
+  };
+
+  const auto effect = output([&](SdlMixerAudioDevice& d) {
+    d.PlayOneShot(fx, 0.5f);
+    EXPECT_TRUE(WaitFor([&] { return d.IsOutputPaused(); }, 5.0));
+  });
+  ASSERT_GE(effect.size(), fx.samples.size());
+  std::size_t lead = 0;  // the tone starts on a zero sample
+  while (fx.samples[lead] == 0) ++lead;
+  for (std::size_t i = lead; i < fx.samples.size(); ++i)
+    ASSERT_EQ(effect[i - lead], fx.samples[i] * 64 / 128) << "sample " << i;
+
+  const auto music = output([&](SdlMixerAudioDevice& d) {
+    d.PlayMusic(ramp, true);
+    // At least six loops mixed: the position went back at least six times.
+    double last = 0;
+    int wraps = 0;
+    EXPECT_TRUE(WaitFor([&] {
+      const double at = d.MusicPositionSeconds();
+      wraps += at < last ? 1 : 0;
+      last = at;
+      return wraps >= 6;
+    }, 10.0));
+    d.StopMusic();
+  });
+  ASSERT_GE(music.size(), 5 * ramp.samples.size()) << "several loops were mixed";
+  for (std::size_t i = 0; i < 5 * ramp.samples.size(); ++i)
+    ASSERT_EQ(music[i], ramp.samples[i % ramp.samples.size()]) << "sample " << i;
+  ::unsetenv("SDL_DISKAUDIOFILE");
+  ::unsetenv("SDL_DISKAUDIODELAY");
+  std::remove(file.c_str());
 }
 
 TEST(SdlMixerAudioDevice, ChunksAreFreedWhicheverGoesFirst) {

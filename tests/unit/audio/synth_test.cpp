@@ -414,6 +414,26 @@ TEST(SoundLibrary, MusicLoopJoinsWithoutAStep) {
   EXPECT_GT(around, 0.01);
 }
 
+TEST(SoundLibrary, EffectsAreMadeOnceWhoeverAsksFirst) {
+  // Named at once, made later: by the worker PrepareEffects starts and a waiter racing it.
+  const game::SoundLibrary lib;
+  EXPECT_EQ(lib.Click().name, "click");
+  lib.PrepareEffects();
+  lib.Click().WaitReady();
+  lib.WaitForEffects();
+  const game::SoundLibrary& ref = game::SoundLibrary::Get();
+  ref.WaitForEffects();
+  auto effects = [](const game::SoundLibrary& l) {
+    return std::vector<const AudioClip*>{&l.Click(),        &l.BlockSelect(),  &l.BlockPlace(),   &l.LineClear(1),
+                                         &l.LineClear(2),   &l.LineClear(3),   &l.LineClear(4),   &l.GameOver()};
+  };
+  const auto made = effects(lib), want = effects(ref);
+  for (std::size_t k = 0; k < made.size(); ++k) {
+    EXPECT_FALSE(made[k]->samples.empty()) << made[k]->name;
+    EXPECT_TRUE(made[k]->samples == want[k]->samples) << made[k]->name;
+  }
+}
+
 TEST(SoundLibrary, SynthesisIsExactlyRepeatable) {
   // A second library, made on other threads at other moments, is sample-identical.
   const game::SoundLibrary again;
