@@ -225,12 +225,14 @@ void GamePlay::OnBeginDrag(platform::PointerEventData& e) {
 }
 
 Block* GamePlay::CellUnder(platform::Vec2 world) const {
-  // The cells' hit areas are looked up again only after the scene's structure changed (a
-  // component added or destroyed anywhere), not on every frame of a drag.
   const std::uint64_t version = GetScene().StructureVersion();
-  if (cellHitsVersion_ != version || cellHits_.size() != blockGrid.size()) {
-    cellHits_.clear();
-    for (Block* b : blockGrid) cellHits_.push_back(b->gameObject()->GetComponent<platform::HitArea>());
+  if (cellHits_.size() != blockGrid.size()) {
+    cellHits_.assign(blockGrid.size(), {});
+    cellHitsVersion_ = ~0ull;
+  }
+  if (cellHitsVersion_ != version) {
+    for (size_t i = 0; i < blockGrid.size(); ++i)
+      if (!cellHits_[i].Get()) cellHits_[i] = blockGrid[i]->gameObject()->GetComponent<platform::HitArea>();
     cellHitsVersion_ = version;
   }
   // The cells share their parent: its transform and rectangle are worked out once, not once
@@ -238,7 +240,12 @@ Block* GamePlay::CellUnder(platform::Vec2 world) const {
   const GameObject* parent = nullptr;
   GameObject::ParentFrame frame;
   for (size_t i = 0; i < blockGrid.size(); ++i) {
-    platform::HitArea* h = cellHits_[i];
+    platform::HitArea* h = cellHits_[i].Get();
+    const GameObject* cell = blockGrid[i]->gameObject();
+    if (h && (h->IsDestroying() || h->gameObject() != cell)) {
+      h = cell->GetComponent<platform::HitArea>();
+      cellHits_[i] = h;
+    }
     if (!h || !h->IsActiveAndEnabled()) continue;
     const GameObject* p = h->gameObject()->Parent();
     if (!p) {

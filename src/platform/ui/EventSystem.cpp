@@ -40,12 +40,14 @@ void RaycastWalk(GameObject* o, RaycastState& s, int sortKey, bool blocked) {
   // The component roles tell which objects have a canvas, a group or a graphic at all.
   const std::uint8_t roles = o->ComponentRoles();
   if (roles & kRoleCanvas)
-    if (auto* cv = o->GetComponent<Canvas>(); cv && cv->IsActiveAndEnabled() && cv->overrideSorting) sortKey = cv->sortingOrder;
+    if (auto* cv = FirstWithRole<Canvas>(o, kRoleCanvas); cv && cv->IsActiveAndEnabled() && cv->overrideSorting)
+      sortKey = cv->sortingOrder;
   if (roles & kRoleCanvasGroup)
-    if (auto* g = o->GetComponent<CanvasGroup>(); g && g->IsActiveAndEnabled() && !g->blocksRaycasts) blocked = true;
+    if (auto* g = FirstWithRole<CanvasGroup>(o, kRoleCanvasGroup); g && g->IsActiveAndEnabled() && !g->blocksRaycasts)
+      blocked = true;
   if (!blocked && (roles & kRoleGraphic)) {
     for (auto& c : o->Components()) {
-      auto* gr = (c->Roles() & kRoleGraphic) ? dynamic_cast<Graphic*>(c.get()) : nullptr;
+      auto* gr = (c->Roles() & kRoleGraphic) ? static_cast<Graphic*>(c.get()) : nullptr;
       if (!gr || !gr->raycastTarget || !gr->IsActiveAndEnabled()) continue;
       if (!gr->Contains(s.point)) continue;
       // Later in draw order (same or higher sort key) is on top.
@@ -62,7 +64,8 @@ void RaycastWalk(GameObject* o, RaycastState& s, int sortKey, bool blocked) {
 
 bool GroupsAllowInteraction(GameObject* o) {
   for (; o; o = o->Parent())
-    if (auto* g = o->GetComponent<CanvasGroup>(); g && g->IsActiveAndEnabled() && !g->interactable) return false;
+    if (auto* g = FirstWithRole<CanvasGroup>(o, kRoleCanvasGroup); g && g->IsActiveAndEnabled() && !g->interactable)
+      return false;
   return true;
 }
 
@@ -104,7 +107,7 @@ void EventSystem::PointerMove(Vec2 world) {
   if (!data_.dragging) {
     float threshold = dragThreshold * CanvasScaleAt(gameObject());
     for (GameObject* r : GetScene().Roots())
-      if (auto* s = r->GetComponent<CanvasScaler>()) {
+      if (auto* s = FirstWithRole<CanvasScaler>(r, kRoleCanvasScaler)) {
         threshold = dragThreshold * s->ScaleFactor();
         break;
       }
