@@ -322,38 +322,35 @@ void Scene::CollectComponents(GameObject* o, std::vector<Component*>& out) const
   for (GameObject* ch : o->children_) CollectComponents(ch, out);
 }
 
+void Scene::CollectWalkLists(GameObject* o) {
+  if (!o->activeInHierarchy_ || o->destroying_) return;
+  const std::uint8_t roles = o->componentRoles_;
+  for (auto& c : o->components_) {
+    if (!c->enabled_ || c->destroying_) continue;
+    scratch_.push_back(c.get());
+    if (c->updates_) updaters_.push_back(c.get());
+    if (c->lateUpdates_) lateUpdaters_.push_back(c.get());
+    if (c->roles_ & kRoleCanvasScaler) layoutScratch_.push_back(c.get());
+  }
+  // The layout walk takes an object's canvas scalers before its layout groups.
+  if (roles & kRoleLayoutGroup)
+    for (auto& c : o->components_)
+      if (c->enabled_ && !c->destroying_ && (c->roles_ & kRoleLayoutGroup)) layoutScratch_.push_back(c.get());
+  for (GameObject* ch : o->children_) CollectWalkLists(ch);
+}
+
 void Scene::CollectTicking() {
   if (collectedAt_ == structure_) return;
   scratch_.clear();
-  for (GameObject* r : roots_) CollectComponents(r, scratch_);
   updaters_.clear();
   lateUpdaters_.clear();
-  for (Component* c : scratch_) {
-    if (c->updates_) updaters_.push_back(c);
-    if (c->lateUpdates_) lateUpdaters_.push_back(c);
-  }
+  layoutScratch_.clear();
+  for (GameObject* r : roots_) CollectWalkLists(r);
   collectedAt_ = structure_;
 }
 
-namespace {
-void CollectLayout(GameObject* o, std::vector<Component*>& out) {
-  if (!o->ActiveInHierarchy() || o->IsDestroying()) return;
-  if (const std::uint8_t roles = o->ComponentRoles(); roles & (kRoleCanvasScaler | kRoleLayoutGroup)) {
-    for (const ComponentRole role : {kRoleCanvasScaler, kRoleLayoutGroup})
-      if (roles & role)
-        for (auto& c : o->Components())
-          if ((c->Roles() & role) && c->IsActiveAndEnabled()) out.push_back(c.get());
-  }
-  for (GameObject* ch : o->Children()) CollectLayout(ch, out);
-}
-}  // namespace
-
 const std::vector<Component*>& Scene::LayoutComponents() {
-  if (layoutAt_ != structure_) {
-    layoutScratch_.clear();
-    for (GameObject* r : roots_) CollectLayout(r, layoutScratch_);
-    layoutAt_ = structure_;
-  }
+  CollectTicking();
   return layoutScratch_;
 }
 

@@ -183,6 +183,7 @@ class Scene {
   // The enabled components of active objects in hierarchy order (scratch_), collected again
   // only when the tree, an active flag, an enabled flag or a component list has changed.
   void CollectTicking();
+  void CollectWalkLists(GameObject* o);  // CollectTicking's walk
   // Called wherever what CollectComponents sees can change.
   void StructureChanged() { ++structure_; }
   void DestroyNow(GameObject* o);
@@ -216,9 +217,8 @@ class Scene {
   std::vector<Component*> updaters_;
   std::vector<Component*> lateUpdaters_;
   // The layout walk's components (canvas scalers, then layout groups, of each active object in
-  // hierarchy order), collected again only after a structural change.
+  // hierarchy order), collected with the others by CollectTicking.
   std::vector<Component*> layoutScratch_;
-  std::uint64_t layoutAt_ = ~0ull;
   std::uint64_t structure_ = 0;           // bumped by StructureChanged
   std::uint64_t collectedAt_ = ~0ull;     // structure_ when scratch_ was collected
   std::uint64_t nothingToStartAt_ = ~0ull;  // structure_ when RunStarts last found nothing to start

@@ -37,6 +37,8 @@ class Graphic : public Component, public Fadeable {
   void SetAlpha(float a) override;
   // Whether a world-space point lies inside the graphic's rectangle.
   bool Contains(Vec2 world) const;
+  // Contains for an object whose parent gives `parent` (its FrameForChildren()).
+  bool ContainsUnder(const GameObject::ParentFrame& parent, Vec2 world) const;
   virtual void Populate(DrawContext& ctx) = 0;
 };
 
