@@ -239,6 +239,7 @@ Block* GamePlay::CellUnder(platform::Vec2 world) const {
   // per cell.
   const GameObject* parent = nullptr;
   GameObject::ParentFrame frame;
+  platform::Affine parentInverse;
   for (size_t i = 0; i < blockGrid.size(); ++i) {
     platform::HitArea* h = cellHits_[i].Get();
     const GameObject* cell = blockGrid[i]->gameObject();
@@ -255,8 +256,9 @@ Block* GamePlay::CellUnder(platform::Vec2 world) const {
     if (p != parent) {
       parent = p;
       frame = p->FrameForChildren();
+      parentInverse = frame.toWorld.Inverse();
     }
-    if (h->ContainsUnder(frame, world)) return blockGrid[i];
+    if (h->ContainsUnder(frame, parentInverse, world)) return blockGrid[i];
   }
   return nullptr;
 }

@@ -169,11 +169,7 @@ Vec2 GameObject::ParentRectMin() const {
   return {-parent_->pivot.x * s.x, -parent_->pivot.y * s.y};
 }
 
-Vec2 GameObject::RectSize() const {
-  // Anchors that coincide make the parent's size drop out: 0 × size + sizeDelta is sizeDelta
-  // (a zero sizeDelta is left to the sum, whose sign of zero follows the parent's size).
-  if (anchorMax.x - anchorMin.x == 0.f && anchorMax.y - anchorMin.y == 0.f && sizeDelta.x != 0.f && sizeDelta.y != 0.f)
-    return sizeDelta;
+Vec2 GameObject::RectSizeFromParent() const {
   Vec2 ps = ParentSize();
   return {(anchorMax.x - anchorMin.x) * ps.x + sizeDelta.x, (anchorMax.y - anchorMin.y) * ps.y + sizeDelta.y};
 }

@@ -327,7 +327,7 @@ void Scene::CollectWalkLists(GameObject* o) {
   const std::uint8_t roles = o->componentRoles_;
   for (auto& c : o->components_) {
     if (!c->enabled_ || c->destroying_) continue;
-    scratch_.push_back(c.get());
+    if (!c->started_) scratch_.push_back(c.get());
     if (c->updates_) updaters_.push_back(c.get());
     if (c->lateUpdates_) lateUpdaters_.push_back(c.get());
     if (c->roles_ & kRoleCanvasScaler) layoutScratch_.push_back(c.get());
@@ -361,6 +361,8 @@ void Scene::RunStarts() {
   // enabled, activated): while the structure stays as it was when a scan found none, there
   // is none.
   if (nothingToStartAt_ == structure_) return;
+  // scratch_ holds the components not started when it was collected: a started one never
+  // stops being started, so those to start now are among them.
   for (Component* c : scratch_)
     if (c->awoken_ && c->enableCalled_ && !c->started_) startScratch_.push_back(c);
   if (startScratch_.empty()) {

@@ -180,7 +180,8 @@ class Scene {
   void AdoptRoot(GameObject* o);
   void RemoveRoot(GameObject* o);
   void CollectComponents(GameObject* o, std::vector<Component*>& out) const;
-  // The enabled components of active objects in hierarchy order (scratch_), collected again
+  // The enabled components of active objects in hierarchy order that had not started
+  // (scratch_), those that update and late-update, and the layout walk's, collected again
   // only when the tree, an active flag, an enabled flag or a component list has changed.
   void CollectTicking();
   void CollectWalkLists(GameObject* o);  // CollectTicking's walk
@@ -212,7 +213,7 @@ class Scene {
   std::vector<GameObject*> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
   std::vector<Component*> scratch_;       // reused by the tick steps; never shrinks
-  // The part of scratch_ whose class overrides Update, and LateUpdate, as of the collection
+  // The components whose class overrides Update, and LateUpdate, as of the collection
   // (a class found not to override one stays in until the next collection, skipped by its flag).
   std::vector<Component*> updaters_;
   std::vector<Component*> lateUpdaters_;

@@ -245,6 +245,7 @@ TEST_F(UiTest, HitAreasUnderOneParentFrameAnswerAsEachAlone) {
   }
   RunLayout(scene);
   const GameObject::ParentFrame frame = board->FrameForChildren();
+  const Affine inverse = frame.toWorld.Inverse();
   int inside = 0;
   for (HitArea* h : cells) {
     GameObject* o = h->gameObject();
@@ -256,6 +257,7 @@ TEST_F(UiTest, HitAreasUnderOneParentFrameAnswerAsEachAlone) {
     for (Vec2 p : points) {
       const bool alone = h->Contains(p);
       EXPECT_EQ(h->ContainsUnder(frame, p), alone) << o->Name() << " at " << p.x << ", " << p.y;
+      EXPECT_EQ(h->ContainsUnder(frame, inverse, p), alone) << o->Name() << " at " << p.x << ", " << p.y;
       inside += alone;
     }
   }
