@@ -203,8 +203,8 @@ void BM_BusyFrame(benchmark::State& state) {
       gp->BeginMove({}, {gp->GetEntireRow(8), gp->GetEntireRow(9)}, {}, false);
     }
     g.Post(platform::InputEvent::Type::PointerMove, g.Over(i++));
-    const long long before = t_mallocs;
     state.ResumeTiming();
+    const long long before = t_mallocs;
     g.engine->Frame();
     mallocs += t_mallocs - before;
   }
