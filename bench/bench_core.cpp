@@ -2,7 +2,9 @@
 //   BM_FitTestNearlyFullBoard   the fit test over three shapes on a nearly full 10 x 10 board
 //   BM_BusyFrame/<render>       one frame while a shape is dragged over the board (preview
 //                               rebuilt) and a clear cascade runs; 0 = no rendering, 1 = software
-//                               at 720 x 1280, 2 = software at 1080 x 2400
+//                               at 720 x 1280, 2 = software at 1080 x 2400; mallocs_per_frame
+//                               counts every C malloc of the main thread inside the frames (SDL,
+//                               SQLite and operator new included; the aim is none)
 //   BM_SteadyDragAllocations    heap allocations during 600 frames of steady dragging (counted
 //                               by the replaced global operator new below; the aim is none)
 //   BM_TimedGameSecond          one second of a running TIMED game (60 frames) drawn in software
@@ -17,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -40,7 +43,53 @@
 
 namespace {
 std::atomic<long long> g_allocations{0};
+// C allocations (malloc, calloc, realloc, the aligned ones) of this thread, counted by the
+// interposed functions below: whatever library asks for memory, SDL's blitters included.
+thread_local long long t_mallocs = 0;
 }  // namespace
+
+// The sanitizers bring allocators of their own; there the C allocations are not counted
+// (mallocs_per_frame reads -1).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMallocsCounted = false;
+#else
+constexpr bool kMallocsCounted = true;
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+void* malloc(std::size_t n) {
+  ++t_mallocs;
+  return __libc_malloc(n);
+}
+void* calloc(std::size_t n, std::size_t size) {
+  ++t_mallocs;
+  return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t n) {
+  ++t_mallocs;
+  return __libc_realloc(p, n);
+}
+void* memalign(std::size_t alignment, std::size_t n) {
+  ++t_mallocs;
+  return __libc_memalign(alignment, n);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t n) {
+  ++t_mallocs;
+  return __libc_memalign(alignment, n);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t n) {
+  ++t_mallocs;
+  void* p = __libc_memalign(alignment, n);
+  if (!p) return ENOMEM;
+  *out = p;
+  return 0;
+}
+void free(void* p) { __libc_free(p); }
+}
+#endif
 
 void* operator new(std::size_t n) {
   ++g_allocations;
@@ -144,6 +193,7 @@ void BM_BusyFrame(benchmark::State& state) {
   auto* gp = g.gp();
   g.Lift();
   int i = 0;
+  long long mallocs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (i % 30 == 0) {
@@ -154,8 +204,12 @@ void BM_BusyFrame(benchmark::State& state) {
     }
     g.Post(platform::InputEvent::Type::PointerMove, g.Over(i++));
     state.ResumeTiming();
+    const long long before = t_mallocs;
     g.engine->Frame();
+    mallocs += t_mallocs - before;
   }
+  state.counters["mallocs_per_frame"] =
+      kMallocsCounted ? static_cast<double>(mallocs) / static_cast<double>(state.iterations()) : -1.0;
   state.counters["preview_cells"] = static_cast<double>(gp->highlightingBlocks.size());
   state.counters["held_blocks"] = gp->currentShape ? static_cast<double>(gp->currentShape->ShapeBlocks.size()) : -1.0;
   RepaintCounters(state, g);

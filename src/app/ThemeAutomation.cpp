@@ -14,9 +14,11 @@ namespace {
 void ReadThemeList(platform::Scene& scene, ThemeListCache& out) {
   out.readFrom = scene.GetServices().resources;
   out.themes.clear();
+  out.answered = false;
   if (std::optional<game::UIThemeSettings> settings = game::ThemeManager::LoadSettings(scene, false))
     for (const game::ThemeConfig& t : settings->allThemeConfigs)
-      if (t.IsUsable()) out.themes.push_back({t.themeName, t.IsFree(), t.unlockCost});
+      if (t.IsUsable())
+        out.themes.push_back({t.themeName, t.IsFree(), t.unlockCost, save::keys::ThemeUnlockStatus.With(t.themeName)});
 }
 
 }  // namespace
@@ -36,12 +38,26 @@ void FillThemeState(nlohmann::json& state, ThemeListCache* cache) {
   ThemeListCache fresh;
   ThemeListCache& list = cache ? *cache : fresh;
   if (!cache || cache->readFrom != scene.GetServices().resources) ReadThemeList(scene, list);
-  for (const ThemeListCache::Entry& t : list.themes) {
-    // A free theme is unlocked whether or not the list has written its key yet.
-    const bool unlocked = t.free || prefs.GetInt(save::keys::ThemeUnlockStatus.With(t.name), 0) == 1;
-    themes.push_back(
-        {{"name", t.name}, {"unlocked", unlocked}, {"current", t.name == registry->GetCurrentThemeName()}, {"price", t.price}});
+  // A free theme is unlocked whether or not the list has written its key yet.
+  bool same = list.answered && list.current == registry->GetCurrentThemeName();
+  list.unlocked.resize(list.themes.size());
+  for (size_t i = 0; i < list.themes.size(); ++i) {
+    const ThemeListCache::Entry& t = list.themes[i];
+    const bool unlocked = t.free || prefs.GetInt(t.unlockKey, 0) == 1;
+    if (list.unlocked[i] != unlocked) same = false;
+    list.unlocked[i] = unlocked;
   }
+  if (!same) {
+    list.current = registry->GetCurrentThemeName();
+    list.answer = nlohmann::json::array();
+    for (size_t i = 0; i < list.themes.size(); ++i) {
+      const ThemeListCache::Entry& t = list.themes[i];
+      list.answer.push_back(
+          {{"name", t.name}, {"unlocked", static_cast<bool>(list.unlocked[i])}, {"current", t.name == list.current}, {"price", t.price}});
+    }
+    list.answered = true;
+  }
+  themes = list.answer;
   state["themes"] = std::move(themes);
 }
 

@@ -21,9 +21,16 @@ struct ThemeListCache {
     std::string name;
     bool free = false;
     int price = 0;
+    std::string unlockKey;  // the store key of its unlock status
   };
   const platform::Resources* readFrom = nullptr;  // the resources the list was read from
   std::vector<Entry> themes;
+  // The last "themes" answer and what it was made from (each theme's unlock status and the
+  // current theme): made again only when one of them has changed.
+  std::vector<bool> unlocked;
+  std::string current;
+  nlohmann::json answer;
+  bool answered = false;
 };
 
 // Without a cache the settings are read again.

@@ -257,20 +257,28 @@ void GamePlay::Lift(GameObject* so, platform::Vec2 pointer) {
 }
 
 Block* GamePlay::CellUnder(platform::Vec2 world) const {
-  // The cells' hit areas are looked up again only after the scene's structure changed (a
-  // component added or destroyed anywhere), not on every frame of a drag.
   const std::uint64_t version = GetScene().StructureVersion();
-  if (cellHitsVersion_ != version || cellHits_.size() != blockGrid.size()) {
-    cellHits_.clear();
-    for (Block* b : blockGrid) cellHits_.push_back(b->gameObject()->GetComponent<platform::HitArea>());
+  if (cellHits_.size() != blockGrid.size()) {
+    cellHits_.assign(blockGrid.size(), {});
+    cellHitsVersion_ = ~0ull;
+  }
+  if (cellHitsVersion_ != version) {
+    for (size_t i = 0; i < blockGrid.size(); ++i)
+      if (!cellHits_[i].Get()) cellHits_[i] = blockGrid[i]->gameObject()->GetComponent<platform::HitArea>();
     cellHitsVersion_ = version;
   }
   // The cells share their parent: its transform and rectangle are worked out once, not once
   // per cell.
   const GameObject* parent = nullptr;
   GameObject::ParentFrame frame;
+  platform::Affine parentInverse;
   for (size_t i = 0; i < blockGrid.size(); ++i) {
-    platform::HitArea* h = cellHits_[i];
+    platform::HitArea* h = cellHits_[i].Get();
+    const GameObject* cell = blockGrid[i]->gameObject();
+    if (h && (h->IsDestroying() || h->gameObject() != cell)) {
+      h = cell->GetComponent<platform::HitArea>();
+      cellHits_[i] = h;
+    }
     if (!h || !h->IsActiveAndEnabled()) continue;
     const GameObject* p = h->gameObject()->Parent();
     if (!p) {
@@ -280,8 +288,9 @@ Block* GamePlay::CellUnder(platform::Vec2 world) const {
     if (p != parent) {
       parent = p;
       frame = p->FrameForChildren();
+      parentInverse = frame.toWorld.Inverse();
     }
-    if (h->ContainsUnder(frame, world)) return blockGrid[i];
+    if (h->ContainsUnder(frame, parentInverse, world)) return blockGrid[i];
   }
   return nullptr;
 }

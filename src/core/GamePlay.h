@@ -243,9 +243,10 @@ class GamePlay : public platform::Singleton<GamePlay>,
   std::vector<int> dropRows_, dropColumns_;
   std::vector<Block*> cleared_;
   mutable platform::Ref<GameBoardGenerator> generator_;
-  // The hit area of each cell of blockGrid (or null), as of the scene's structure version
-  // cellHitsVersion_: a structure change (which any component's destruction is) makes it stale.
-  mutable std::vector<platform::HitArea*> cellHits_;
+  // The hit area of each cell of blockGrid, as weak handles. An entry that is gone, being
+  // destroyed or on another object is looked up again; an empty one (a cell without a hit
+  // area) after a structural change, which is how a component comes (cellHitsVersion_).
+  mutable std::vector<platform::Ref<platform::HitArea>> cellHits_;
   mutable std::uint64_t cellHitsVersion_ = ~0ull;
 };
 

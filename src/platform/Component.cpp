@@ -12,12 +12,6 @@ void Component::SetEnabled(bool enabled) {
   GetScene().RefreshComponent(this);
 }
 
-bool Component::IsActiveAndEnabled() const {
-  return enabled_ && owner_ && owner_->ActiveInHierarchy() && !IsDestroying();
-}
-
-bool Component::IsDestroying() const { return destroying_ || (owner_ && owner_->IsDestroying()); }
-
 void Component::Invoke(std::string_view name, float delay, Callback fn) {
   GetScene().Schedule(this, name, delay, -1.0, std::move(fn));
 }

@@ -44,12 +44,14 @@ class Component : public Trackable {
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
-  bool IsActiveAndEnabled() const;
+  bool IsActiveAndEnabled() const { return enabled_ && owner_ && owner_->ActiveInHierarchy() && !IsDestroying(); }
   // Destroy has been called on the component or its object.
-  bool IsDestroying() const;
+  bool IsDestroying() const { return destroying_ || (owner_ && owner_->IsDestroying()); }
 
   // The engine roles this component plays (ComponentRole bits; 0 for most components).
   std::uint8_t Roles() const { return roles_; }
+  // Destroy has been called on this component itself (what GetComponent skips).
+  bool IsDestroyingSelf() const { return destroying_; }
 
   // Lower values start first among components starting on the same frame.
   virtual int StartOrder() const { return 0; }
@@ -109,5 +111,16 @@ class Component : public Trackable {
   bool lateUpdates_ = true;  // cleared by the base LateUpdate
   std::uint8_t roles_ = 0;
 };
+
+// What o->GetComponent<T>() finds, for T the class that plays `role` (CanvasScaler, LayoutGroup,
+// CanvasGroup, Canvas, Graphic: a role is played by its class and what derives from it alone),
+// without asking each component for its type.
+template <class T>
+T* FirstWithRole(const GameObject* o, ComponentRole role) {
+  if (!(o->ComponentRoles() & role)) return nullptr;
+  for (auto& c : o->Components())
+    if ((c->Roles() & role) && !c->IsDestroyingSelf()) return static_cast<T*>(c.get());
+  return nullptr;
+}
 
 }  // namespace platform

@@ -169,7 +169,7 @@ Vec2 GameObject::ParentRectMin() const {
   return {-parent_->pivot.x * s.x, -parent_->pivot.y * s.y};
 }
 
-Vec2 GameObject::RectSize() const {
+Vec2 GameObject::RectSizeFromParent() const {
   Vec2 ps = ParentSize();
   return {(anchorMax.x - anchorMin.x) * ps.x + sizeDelta.x, (anchorMax.y - anchorMin.y) * ps.y + sizeDelta.y};
 }

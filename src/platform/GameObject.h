@@ -118,8 +118,14 @@ class GameObject final : public Trackable {
   // Stretch over the parent with the given insets (left, bottom, right, top).
   void Stretch(float left = 0, float bottom = 0, float right = 0, float top = 0);
 
-  // Size of the own rectangle (anchors spread plus size delta).
-  Vec2 RectSize() const;
+  // Size of the own rectangle (anchors spread plus size delta). Anchors that coincide make the
+  // parent's size drop out (0 × size + sizeDelta is sizeDelta; a zero sizeDelta is left to the
+  // sum, whose sign of zero follows the parent's size).
+  Vec2 RectSize() const {
+    if (anchorMax.x - anchorMin.x == 0.f && anchorMax.y - anchorMin.y == 0.f && sizeDelta.x != 0.f && sizeDelta.y != 0.f)
+      return sizeDelta;
+    return RectSizeFromParent();
+  }
   // The own rectangle in local space (pivot at the origin).
   Rect LocalRect() const;
   void SetRectSize(Vec2 size);  // adjusts sizeDelta so that RectSize() == size
@@ -158,6 +164,7 @@ class GameObject final : public Trackable {
   bool IsComponentDestroying(const Component* c) const;
   void RecomputeActive(std::vector<GameObject*>& changed);
   Vec2 ParentSize() const;
+  Vec2 RectSizeFromParent() const;
   Vec2 ParentRectMin() const;
 
   Scene* scene_;

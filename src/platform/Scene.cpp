@@ -270,31 +270,44 @@ void Scene::Clear() {
   clearing_ = false;
 }
 
+namespace {
+// Depth-first search: match parts[i] at `o` or below, then parts[i+1] strictly below it.
+GameObject* FindPathIn(GameObject* o, const std::string_view* parts, size_t count, size_t i, bool activeOnly) {
+  if (o->IsDestroying() || (activeOnly && !o->ActiveInHierarchy())) return nullptr;
+  if (o->Name() == parts[i]) {
+    if (i + 1 == count) return o;
+    for (GameObject* c : o->Children())
+      if (GameObject* f = FindPathIn(c, parts, count, i + 1, activeOnly)) return f;
+  }
+  for (GameObject* c : o->Children())
+    if (GameObject* f = FindPathIn(c, parts, count, i, activeOnly)) return f;
+  return nullptr;
+}
+}  // namespace
+
 GameObject* Scene::FindObject(std::string_view path, bool activeOnly) const {
   if (path.empty()) return nullptr;
-  // Split at "/" without allocating more than the parts.
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (true) {
-    size_t slash = path.find('/', start);
-    parts.push_back(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+  // Split at "/"; paths of a few parts (all the game asks for) stay on the stack.
+  constexpr size_t kInline = 8;
+  std::string_view inlineParts[kInline];
+  std::vector<std::string_view> moreParts;
+  size_t count = 0;
+  for (size_t start = 0;;) {
+    const size_t slash = path.find('/', start);
+    const std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (count < kInline) {
+      inlineParts[count] = part;
+    } else {
+      if (count == kInline) moreParts.assign(inlineParts, inlineParts + kInline);
+      moreParts.push_back(part);
+    }
+    ++count;
     if (slash == std::string_view::npos) break;
     start = slash + 1;
   }
-  // Depth-first search: match parts[i] at `o` or below, then parts[i+1] strictly below it.
-  std::function<GameObject*(GameObject*, size_t)> search = [&](GameObject* o, size_t i) -> GameObject* {
-    if (o->destroying_ || (activeOnly && !o->activeInHierarchy_)) return nullptr;
-    if (o->name_ == parts[i]) {
-      if (i + 1 == parts.size()) return o;
-      for (GameObject* c : o->children_)
-        if (GameObject* f = search(c, i + 1)) return f;
-    }
-    for (GameObject* c : o->children_)
-      if (GameObject* f = search(c, i)) return f;
-    return nullptr;
-  };
+  const std::string_view* parts = count <= kInline ? inlineParts : moreParts.data();
   for (GameObject* r : roots_)
-    if (GameObject* f = search(r, 0)) return f;
+    if (GameObject* f = FindPathIn(r, parts, count, 0, activeOnly)) return f;
   return nullptr;
 }
 
@@ -309,11 +322,36 @@ void Scene::CollectComponents(GameObject* o, std::vector<Component*>& out) const
   for (GameObject* ch : o->children_) CollectComponents(ch, out);
 }
 
+void Scene::CollectWalkLists(GameObject* o) {
+  if (!o->activeInHierarchy_ || o->destroying_) return;
+  const std::uint8_t roles = o->componentRoles_;
+  for (auto& c : o->components_) {
+    if (!c->enabled_ || c->destroying_) continue;
+    if (!c->started_) scratch_.push_back(c.get());
+    if (c->updates_) updaters_.push_back(c.get());
+    if (c->lateUpdates_) lateUpdaters_.push_back(c.get());
+    if (c->roles_ & kRoleCanvasScaler) layoutScratch_.push_back(c.get());
+  }
+  // The layout walk takes an object's canvas scalers before its layout groups.
+  if (roles & kRoleLayoutGroup)
+    for (auto& c : o->components_)
+      if (c->enabled_ && !c->destroying_ && (c->roles_ & kRoleLayoutGroup)) layoutScratch_.push_back(c.get());
+  for (GameObject* ch : o->children_) CollectWalkLists(ch);
+}
+
 void Scene::CollectTicking() {
   if (collectedAt_ == structure_) return;
   scratch_.clear();
-  for (GameObject* r : roots_) CollectComponents(r, scratch_);
+  updaters_.clear();
+  lateUpdaters_.clear();
+  layoutScratch_.clear();
+  for (GameObject* r : roots_) CollectWalkLists(r);
   collectedAt_ = structure_;
+}
+
+const std::vector<Component*>& Scene::LayoutComponents() {
+  CollectTicking();
+  return layoutScratch_;
 }
 
 void Scene::RunStarts() {
@@ -323,6 +361,8 @@ void Scene::RunStarts() {
   // enabled, activated): while the structure stays as it was when a scan found none, there
   // is none.
   if (nothingToStartAt_ == structure_) return;
+  // scratch_ holds the components not started when it was collected: a started one never
+  // stops being started, so those to start now are among them.
   for (Component* c : scratch_)
     if (c->awoken_ && c->enableCalled_ && !c->started_) startScratch_.push_back(c);
   if (startScratch_.empty()) {
@@ -340,13 +380,13 @@ void Scene::RunStarts() {
 
 void Scene::RunUpdates() {
   CollectTicking();
-  for (Component* c : scratch_)
+  for (Component* c : updaters_)
     if (c->updates_ && c->started_ && c->IsActiveAndEnabled()) c->Update();
 }
 
 void Scene::RunLateUpdates() {
   CollectTicking();
-  for (Component* c : scratch_)
+  for (Component* c : lateUpdaters_)
     if (c->lateUpdates_ && c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
 }
 

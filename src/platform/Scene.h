@@ -106,6 +106,11 @@ class Scene {
   // Steps 2 to 7, then 9 and 10, without layout or rendering (tests and benchmarks).
   void Tick(double realDelta = 1.0 / 60.0);
 
+  // The enabled canvas scalers and layout groups of active objects, in the order of a
+  // depth-first walk (an object's scalers, then its layout groups, then its children),
+  // collected again only when the structure has changed since the last call.
+  const std::vector<Component*>& LayoutComponents();
+
   // ---- application lifecycle -------------------------------------------------------------
   void SendApplicationPause(bool paused);
   void SendApplicationQuit();
@@ -175,9 +180,11 @@ class Scene {
   void AdoptRoot(GameObject* o);
   void RemoveRoot(GameObject* o);
   void CollectComponents(GameObject* o, std::vector<Component*>& out) const;
-  // The enabled components of active objects in hierarchy order (scratch_), collected again
+  // The enabled components of active objects in hierarchy order that had not started
+  // (scratch_), those that update and late-update, and the layout walk's, collected again
   // only when the tree, an active flag, an enabled flag or a component list has changed.
   void CollectTicking();
+  void CollectWalkLists(GameObject* o);  // CollectTicking's walk
   // Called wherever what CollectComponents sees can change.
   void StructureChanged() { ++structure_; }
   void DestroyNow(GameObject* o);
@@ -206,6 +213,13 @@ class Scene {
   std::vector<GameObject*> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
   std::vector<Component*> scratch_;       // reused by the tick steps; never shrinks
+  // The components whose class overrides Update, and LateUpdate, as of the collection
+  // (a class found not to override one stays in until the next collection, skipped by its flag).
+  std::vector<Component*> updaters_;
+  std::vector<Component*> lateUpdaters_;
+  // The layout walk's components (canvas scalers, then layout groups, of each active object in
+  // hierarchy order), collected with the others by CollectTicking.
+  std::vector<Component*> layoutScratch_;
   std::uint64_t structure_ = 0;           // bumped by StructureChanged
   std::uint64_t collectedAt_ = ~0ull;     // structure_ when scratch_ was collected
   std::uint64_t nothingToStartAt_ = ~0ull;  // structure_ when RunStarts last found nothing to start

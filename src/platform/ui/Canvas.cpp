@@ -39,7 +39,7 @@ void CanvasGroup::SetAlpha(float a) {
 
 float CanvasScaleAt(const GameObject* o) {
   for (; o; o = o->Parent())
-    if (auto* s = o->GetComponent<CanvasScaler>()) return s->ScaleFactor();
+    if (auto* s = FirstWithRole<CanvasScaler>(o, kRoleCanvasScaler)) return s->ScaleFactor();
   return 1.f;
 }
 

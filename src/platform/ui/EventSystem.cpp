@@ -35,19 +35,43 @@ struct RaycastState {
   bool any = false;
 };
 
-void RaycastWalk(GameObject* o, RaycastState& s, int sortKey, bool blocked) {
+// An object's FrameForChildren, worked out when first asked for during one walk and from its
+// parent's: the same values, without walking up from every graphic the walk tests.
+struct LazyFrame {
+  const GameObject* object;
+  const LazyFrame* up;  // the parent's; nullptr for a root
+  mutable bool ready = false;
+  mutable GameObject::ParentFrame frame;
+
+  const GameObject::ParentFrame& Get() const {
+    if (!ready) {
+      if (!up) {
+        frame = object->FrameForChildren();
+      } else {
+        const Vec2 size = object->RectSize();
+        frame = {object->LocalToWorldIn(up->Get()), size, {-object->pivot.x * size.x, -object->pivot.y * size.y}};
+      }
+      ready = true;
+    }
+    return frame;
+  }
+};
+
+void RaycastWalk(GameObject* o, const LazyFrame* parent, RaycastState& s, int sortKey, bool blocked) {
   if (!o->ActiveInHierarchy() || o->IsDestroying()) return;
   // The component roles tell which objects have a canvas, a group or a graphic at all.
   const std::uint8_t roles = o->ComponentRoles();
   if (roles & kRoleCanvas)
-    if (auto* cv = o->GetComponent<Canvas>(); cv && cv->IsActiveAndEnabled() && cv->overrideSorting) sortKey = cv->sortingOrder;
+    if (auto* cv = FirstWithRole<Canvas>(o, kRoleCanvas); cv && cv->IsActiveAndEnabled() && cv->overrideSorting)
+      sortKey = cv->sortingOrder;
   if (roles & kRoleCanvasGroup)
-    if (auto* g = o->GetComponent<CanvasGroup>(); g && g->IsActiveAndEnabled() && !g->blocksRaycasts) blocked = true;
+    if (auto* g = FirstWithRole<CanvasGroup>(o, kRoleCanvasGroup); g && g->IsActiveAndEnabled() && !g->blocksRaycasts)
+      blocked = true;
   if (!blocked && (roles & kRoleGraphic)) {
     for (auto& c : o->Components()) {
-      auto* gr = (c->Roles() & kRoleGraphic) ? dynamic_cast<Graphic*>(c.get()) : nullptr;
+      auto* gr = (c->Roles() & kRoleGraphic) ? static_cast<Graphic*>(c.get()) : nullptr;
       if (!gr || !gr->raycastTarget || !gr->IsActiveAndEnabled()) continue;
-      if (!gr->Contains(s.point)) continue;
+      if (!(parent ? gr->ContainsUnder(parent->Get(), s.point) : gr->Contains(s.point))) continue;
       // Later in draw order (same or higher sort key) is on top.
       if (!s.any || sortKey >= s.bestKey) {
         s.best = o;
@@ -57,12 +81,14 @@ void RaycastWalk(GameObject* o, RaycastState& s, int sortKey, bool blocked) {
       break;
     }
   }
-  for (GameObject* ch : o->Children()) RaycastWalk(ch, s, sortKey, blocked);
+  const LazyFrame mine{o, parent, false, {}};
+  for (GameObject* ch : o->Children()) RaycastWalk(ch, &mine, s, sortKey, blocked);
 }
 
 bool GroupsAllowInteraction(GameObject* o) {
   for (; o; o = o->Parent())
-    if (auto* g = o->GetComponent<CanvasGroup>(); g && g->IsActiveAndEnabled() && !g->interactable) return false;
+    if (auto* g = FirstWithRole<CanvasGroup>(o, kRoleCanvasGroup); g && g->IsActiveAndEnabled() && !g->interactable)
+      return false;
   return true;
 }
 
@@ -71,7 +97,7 @@ bool GroupsAllowInteraction(GameObject* o) {
 GameObject* EventSystem::Raycast(Scene& scene, Vec2 world) {
   RaycastState s;
   s.point = world;
-  for (GameObject* r : scene.Roots()) RaycastWalk(r, s, 0, false);
+  for (GameObject* r : scene.Roots()) RaycastWalk(r, nullptr, s, 0, false);
   return s.best;
 }
 
@@ -104,7 +130,7 @@ void EventSystem::PointerMove(Vec2 world) {
   if (!data_.dragging) {
     float threshold = dragThreshold * CanvasScaleAt(gameObject());
     for (GameObject* r : GetScene().Roots())
-      if (auto* s = r->GetComponent<CanvasScaler>()) {
+      if (auto* s = FirstWithRole<CanvasScaler>(r, kRoleCanvasScaler)) {
         threshold = dragThreshold * s->ScaleFactor();
         break;
       }

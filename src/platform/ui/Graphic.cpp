@@ -54,6 +54,12 @@ bool Graphic::Contains(Vec2 world) const {
   return LocalHitRect().Contains(local);
 }
 
+bool Graphic::ContainsUnder(const GameObject::ParentFrame& parent, Vec2 world) const {
+  GameObject* o = gameObject();
+  Vec2 local = o->LocalToWorldIn(parent).Inverse().Apply(world);
+  return o->LocalRect().Contains(local);
+}
+
 void Image::SetSprite(Sprite s) {
   if (s == sprite) return;
   sprite = s;

@@ -44,6 +44,8 @@ class Graphic : public Component, public Fadeable {
   // The touch area in local and in world space (the bounding box of its corners).
   Rect LocalHitRect() const;
   Rect WorldHitRect() const;
+  // Contains for an object whose parent gives `parent` (its FrameForChildren()).
+  bool ContainsUnder(const GameObject::ParentFrame& parent, Vec2 world) const;
   virtual void Populate(DrawContext& ctx) = 0;
 };
 

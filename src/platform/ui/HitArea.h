@@ -18,6 +18,11 @@ class HitArea : public Component {
   // Contains for an object whose parent gives `parent` (its FrameForChildren()): the same
   // arithmetic, for many children of one parent without walking up from each.
   bool ContainsUnder(const GameObject::ParentFrame& parent, Vec2 world) const;
+  // The same answer, for many children of one parent with the parent's inverse transform
+  // taken once: a point farther from the child's place in the parent's space than its area
+  // reaches (whatever its own turn and scale, with a wide margin for rounding) is outside
+  // without the exact test.
+  bool ContainsUnder(const GameObject::ParentFrame& parent, const Affine& parentInverse, Vec2 world) const;
   // The first active hit area, in hierarchy order, that contains the point (a point ray
   // with no direction).
   static HitArea* OverlapPoint(Scene& scene, Vec2 world);

@@ -74,22 +74,14 @@ void VerticalLayoutGroup::Arrange() {
   }
 }
 
-namespace {
-void LayoutWalk(GameObject* o) {
-  if (!o->ActiveInHierarchy() || o->IsDestroying()) return;
-  const std::uint8_t roles = o->ComponentRoles();
-  if (roles & kRoleCanvasScaler)
-    for (auto& c : o->Components())
-      if ((c->Roles() & kRoleCanvasScaler) && c->IsActiveAndEnabled()) static_cast<CanvasScaler*>(c.get())->Apply();
-  if (roles & kRoleLayoutGroup)
-    for (auto& c : o->Components())
-      if ((c->Roles() & kRoleLayoutGroup) && c->IsActiveAndEnabled()) static_cast<LayoutGroup*>(c.get())->Arrange();
-  for (GameObject* ch : o->Children()) LayoutWalk(ch);
-}
-}  // namespace
-
 void RunLayout(Scene& scene) {
-  for (GameObject* r : scene.Roots()) LayoutWalk(r);
+  // The same calls, in the same order, as a walk of the whole tree would make: the list is
+  // that walk's, kept while the structure (tree, active and enabled flags) stays the same, and
+  // placing rectangles changes no structure.
+  for (Component* c : scene.LayoutComponents()) {
+    if (c->Roles() & kRoleCanvasScaler) static_cast<CanvasScaler*>(c)->Apply();
+    else static_cast<LayoutGroup*>(c)->Arrange();
+  }
 }
 
 }  // namespace platform

@@ -111,6 +111,45 @@ TEST_F(UiTest, GridPlacesActiveChildrenInChildOrderFromTheTopLeft) {
   EXPECT_FLOAT_EQ(r4.y + r4.h, 210);
 }
 
+// The layout pass keeps its list of groups between passes: a group switched off, on, added or
+// under an object turned inactive must count from the next pass on.
+TEST_F(UiTest, LayoutPassFollowsGroupsSwitchedAddedOrDeactivatedBetweenPasses) {
+  GameObject* grid = scene.CreateObject("Grid", canvas);
+  grid->SetRect({0, 0}, {0, 0}, {0, 0}, {320, 320});
+  auto* g = grid->AddComponent<GridLayoutGroup>();
+  g->cellSize = {100, 100};
+  g->columnCount = 3;
+  g->centerContent = false;
+  GameObject* cell = scene.CreateObject("c", grid);
+  RunLayout(scene);
+  const Vec2 placed = cell->anchoredPosition;
+  auto moveAndLayOut = [&] {
+    cell->anchoredPosition = {7, 7};
+    RunLayout(scene);
+    return cell->anchoredPosition == placed;
+  };
+  EXPECT_TRUE(moveAndLayOut());
+  g->SetEnabled(false);
+  EXPECT_FALSE(moveAndLayOut());
+  g->SetEnabled(true);
+  EXPECT_TRUE(moveAndLayOut());
+  grid->SetActive(false);
+  EXPECT_FALSE(moveAndLayOut());
+  grid->SetActive(true);
+  EXPECT_TRUE(moveAndLayOut());
+  // A group made after the list was taken, on an object deep in the tree.
+  GameObject* inner = scene.CreateObject("Inner", cell);
+  GameObject* innerCell = scene.CreateObject("ic", inner);
+  innerCell->anchoredPosition = {5, 5};
+  auto* v = inner->AddComponent<VerticalLayoutGroup>();
+  v->controlChildWidth = true;
+  RunLayout(scene);
+  EXPECT_NE(innerCell->anchoredPosition, (Vec2{5, 5}));
+  scene.Destroy(g);
+  scene.FlushDestroyed();
+  EXPECT_FALSE(moveAndLayOut());
+}
+
 TEST_F(UiTest, PressOnChildReachesAncestorHandlerAndReleaseTellsAboutTheDrag) {
   GameObject* field = Box("Field", canvas, {0, 0}, {720, 1280});
   auto* rec = field->AddComponent<Recorder>();
@@ -206,6 +245,7 @@ TEST_F(UiTest, HitAreasUnderOneParentFrameAnswerAsEachAlone) {
   }
   RunLayout(scene);
   const GameObject::ParentFrame frame = board->FrameForChildren();
+  const Affine inverse = frame.toWorld.Inverse();
   int inside = 0;
   for (HitArea* h : cells) {
     GameObject* o = h->gameObject();
@@ -217,10 +257,46 @@ TEST_F(UiTest, HitAreasUnderOneParentFrameAnswerAsEachAlone) {
     for (Vec2 p : points) {
       const bool alone = h->Contains(p);
       EXPECT_EQ(h->ContainsUnder(frame, p), alone) << o->Name() << " at " << p.x << ", " << p.y;
+      EXPECT_EQ(h->ContainsUnder(frame, inverse, p), alone) << o->Name() << " at " << p.x << ", " << p.y;
       inside += alone;
     }
   }
   EXPECT_GT(inside, 50);  // the points reach into the cells, not only around them
+}
+
+// The raycast works out each parent's frame once per walk: under scaled, turned and nested
+// parents it must find what testing each graphic alone finds.
+TEST_F(UiTest, RaycastUnderTurnedNestedParentsFindsWhatEachGraphicAloneFinds) {
+  GameObject* board = scene.CreateObject("Board", canvas);
+  board->SetRect({0.5f, 0.5f}, {0.5f, 0.5f}, {13.3f, -41.7f}, {517.f, 333.f});
+  board->localScale = {0.83f, 1.17f};
+  board->localRotation = 7.5f;
+  GameObject* inner = scene.CreateObject("Inner", board);
+  inner->Stretch(21, 13, 8, 30);
+  inner->localRotation = -11.f;
+  std::vector<Graphic*> graphics;
+  for (int k = 0; k < 6; ++k) {
+    GameObject* o = Box("G", k % 2 ? inner : board, {40.f * k - 120.f, 25.f * k - 90.f}, {90.f + 3 * k, 70.f});
+    o->SetRect({0.1f * k, 0.3f}, {0.1f * k + (k == 4 ? 0.2f : 0.f), 0.3f}, {17.f * k - 60.f, 9.f - 11.f * k}, {90.f + 3 * k, 70.f});
+    o->pivot = {0.2f * (k % 4), 0.6f};
+    o->localRotation = k == 3 ? 25.f : 0.f;
+  }
+  // In draw order: Inner (the board's first child) and its boxes, then the board's own.
+  for (GameObject* parent : {inner, board})
+    for (GameObject* o : parent->Children())
+      if (Image* image = o->GetComponent<Image>()) graphics.push_back(image);
+  RunLayout(scene);
+  int hits = 0;
+  for (float x = -320; x <= 320; x += 6.1f)
+    for (float y = -260; y <= 260; y += 5.3f) {
+      const Vec2 p = board->WorldPosition() + Vec2{x, y};
+      GameObject* expected = nullptr;  // the last graphic in draw order containing the point
+      for (Graphic* g : graphics)
+        if (g->Contains(p)) expected = g->gameObject();
+      ASSERT_EQ(EventSystem::Raycast(scene, p), expected) << p.x << ", " << p.y;
+      hits += expected != nullptr;
+    }
+  EXPECT_GT(hits, 200);
 }
 
 TEST_F(UiTest, AnimatorTriggerPlaysItsClipAndANewTriggerReplacesIt) {
