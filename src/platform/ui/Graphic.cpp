@@ -57,7 +57,7 @@ bool Graphic::Contains(Vec2 world) const {
 bool Graphic::ContainsUnder(const GameObject::ParentFrame& parent, Vec2 world) const {
   GameObject* o = gameObject();
   Vec2 local = o->LocalToWorldIn(parent).Inverse().Apply(world);
-  return o->LocalRect().Contains(local);
+  return LocalHitRect().Contains(local);
 }
 
 void Image::SetSprite(Sprite s) {
