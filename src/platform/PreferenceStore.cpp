@@ -341,6 +341,14 @@ void PreferenceStore::ReportBackingFailure(std::string why) {
   MarkFailing(std::move(why));
 }
 
+void PreferenceStore::ReportBackingGone(std::string why) {
+  if (!failing_) Log::Info("Preference store: nothing more is saved from here: " + why);
+  backingFailing_ = true;
+  backingWhy_ = why;
+  lastError_ = std::move(why);
+  failing_ = true;
+}
+
 void PreferenceStore::ReportBackingWritten() {
   backingFailing_ = false;
   backingWhy_.clear();

@@ -94,6 +94,10 @@ class PreferenceStore {
   void ReportBackingFailure(std::string why);
   // The layer wrote the file out: the spell ends unless changes are still kept in memory.
   void ReportBackingWritten();
+  // The layer writes nothing more for this store (the data went to another writer): every
+  // later write reports failure with `why`; logged once as information, with no failing
+  // event (the player is shown why elsewhere).
+  void ReportBackingGone(std::string why);
 
   // Name the moved-aside file got at the last recovery, or "" (tests).
   const std::string& LastQuarantinedPath() const { return quarantined_; }

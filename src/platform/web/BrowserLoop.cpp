@@ -128,15 +128,19 @@ EMSCRIPTEN_KEEPALIVE void bp_web_lifecycle(void* p, int what) {
   EM_ASM({ Module.bpStorage.flush(); });
 }
 
-// The outcome of a write of the data folder to the browser's storage (see datafolder.js): the
-// store's failing spell starts at a refused write (the protocol answers "ok": false from then
-// on, the player sees the notice) and ends at the next write that lands.
-EMSCRIPTEN_KEEPALIVE void bp_web_storage_result(void* p, int ok, const char* message) {
+// The outcome of a write of the data folder to the browser's storage (see datafolder.js): 1
+// landed, 0 refused, -1 the data now belongs to another tab. The store's failing spell starts
+// at a refused write (the protocol answers "ok": false from then on, the player sees the
+// notice) and ends at the next write that lands; a tab that let the data go fails every
+// write from then on (its screen says why).
+EMSCRIPTEN_KEEPALIVE void bp_web_storage_result(void* p, int outcome, const char* message) {
   auto& page = *static_cast<platform::web::Page*>(p);
   platform::PreferenceStore* prefs = page.engine->GetServices().prefs;
   if (!prefs) return;
-  if (ok) prefs->ReportBackingWritten();
-  else prefs->ReportBackingFailure(message && *message ? message : "the browser's storage refused the write");
+  const std::string why = message && *message ? message : "the browser's storage refused the write";
+  if (outcome == 1) prefs->ReportBackingWritten();
+  else if (outcome == 0) prefs->ReportBackingFailure(why);
+  else prefs->ReportBackingGone(why);
 }
 
 }  // extern "C"

@@ -47,10 +47,12 @@
   var letGo = null;  // lets the lock go
   var channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(LOCK_NAME) : null;
 
+  // Hands a copy's outcome to the program: true landed, false refused, 'gone' the data now
+  // belongs to another tab.
   function report(ok, message) {
     if (!page || !Module['_bp_web_storage_result']) return;
     var ptr = allocateUTF8(message || '');
-    Module['_bp_web_storage_result'](page, ok ? 1 : 0, ptr);
+    Module['_bp_web_storage_result'](page, ok === 'gone' ? -1 : ok ? 1 : 0, ptr);
     _free(ptr);
   }
   function describe(e) {
@@ -235,7 +237,7 @@
         if (e && e.name === 'StaleCopy') {
           // Another tab wrote since this one read: this copy is older than what is stored.
           self.lastError = NOT_OWNER;
-          self.done(false, NOT_OWNER);
+          self.done('gone', NOT_OWNER);
           lost();
           return;
         }
@@ -385,7 +387,7 @@
   function lost() {
     if (state === 'released') return;
     state = 'released';
-    report(false, NOT_OWNER);
+    report('gone', NOT_OWNER);
     var ctx = Module['SDL2'] && Module['SDL2'].audioContext;
     if (ctx && ctx.state !== 'closed') ctx.close();
     screen.show(function () {
@@ -520,7 +522,7 @@
   // The program runs: the writer reports to it from now on.
   Module.bpDataAttach = function (p) {
     page = p;
-    if (state === 'released') report(false, NOT_OWNER);
+    if (state === 'released') report('gone', NOT_OWNER);
     window.blockpuzzle = window.blockpuzzle || {};
     // A protocol line answered once the copy of what it changed has settled.
     window.blockpuzzle.automationStored = function (line) {

@@ -227,6 +227,15 @@ TEST_F(PrefsTest, ARefusingLayerBelowTheFileFailsEveryWriteUntilItWritesAgain) {
   EXPECT_EQ(again.GetInt("coinBalance"), 12);
   EXPECT_EQ(again.GetInt("attempts"), 3);
   EXPECT_EQ(again.GetString("GameProgressCLASSIC"), "<BoardData/>");
+
+  // The data went to another writer: every write fails from then on, with no notice and no
+  // error line (the page shows why).
+  again.OnWritesFailing.Add([&] { ++raised; });
+  again.ReportBackingGone("the game is open in another tab");
+  EXPECT_FALSE(again.SetInt("coinBalance", 13));
+  EXPECT_EQ(again.LastError(), "the game is open in another tab");
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(errors.Count("progress cannot be saved"), 1);
 }
 
 // A data folder that became read-only: the store is opened read-only and played from; nothing
