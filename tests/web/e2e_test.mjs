@@ -423,6 +423,42 @@ const idbGeneration = `new Promise((resolve) => {
   };
 })`;
 
+// A player's data from a build that kept the folder in the file system's own IndexedDB copy
+// is read by this one (on an origin of its own: a second server on another port).
+async function checkOldCopyIsRead(main) {
+  const want = await main.ask({ cmd: 'state' });
+  const bytes = await main.evaluate('Array.from(Module.FS.readFile("/data/prefs.db"))');
+  const second = http.createServer(server.listeners('request')[0]);
+  await new Promise((r) => second.listen(0, '127.0.0.1', r));
+  const t = await openPhoneTab(`http://127.0.0.1:${second.address().port}/index.js`  /* a page of that origin that is not the game */);
+  try {
+    await waitFor('a page of that origin', () => t.evaluate('document.readyState === "complete"'), 10000);
+    await t.evaluate(`new Promise((resolve, reject) => {
+      const q = indexedDB.open('/data', 21);
+      q.onupgradeneeded = () => q.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', { unique: false });
+      q.onsuccess = () => {
+        const tx = q.result.transaction('FILE_DATA', 'readwrite');
+        const files = tx.objectStore('FILE_DATA');
+        files.put({ timestamp: new Date(), mode: 16877 }, '/data');
+        files.put({ timestamp: new Date(), mode: 33188, contents: new Uint8Array(${JSON.stringify(bytes)}) }, '/data/prefs.db');
+        tx.oncomplete = () => { q.result.close(); resolve(true); };
+        tx.onabort = () => reject(tx.error);
+      };
+    })`);
+    const onLoad = loadedIn(t);
+    await t.call('Page.navigate', { url: `http://127.0.0.1:${second.address().port}/index.html?lang=en&seed=11` });
+    await onLoad;
+    const got = await waitFor('the menu with the old copy', t.atMenu, 30000).catch((e) => e.message);
+    check(typeof got === 'object' && got.coins === want.coins && got.sound === want.sound, "an earlier build's saved data is read",
+      typeof got === 'object' ? `${got.coins}/${want.coins} coins` : got);
+    await storageIdleIn(t);
+  } finally {
+    await send('Target.closeTarget', { targetId: t.targetId });
+    await send('Target.activateTarget', { targetId: main.targetId });
+    second.close();
+  }
+}
+
 // A hidden page holds its music and effects: the audio context is suspended, and runs again
 // when the page is shown.
 async function checkHiddenAudio(main) {
@@ -685,6 +721,7 @@ try {
     await checkHiddenAudio(main);
     await checkFullStorage(main);
     await checkTwoTabs(main);
+    await checkOldCopyIsRead(main);
     await waitFor('the main menu', atMenu);
   }
 

@@ -516,13 +516,20 @@
       }
       storage.stored = marks;
       storage.tried = marks;
-    }).finally(function () { removeRunDependency('bp-data'); });
+    }).finally(function () {
+      // A tab that let the data go before its program started never starts it.
+      if (state !== 'released') removeRunDependency('bp-data');
+    });
   });
 
   // The program runs: the writer reports to it from now on.
   Module.bpDataAttach = function (p) {
     page = p;
-    if (state === 'released') report('gone', NOT_OWNER);
+    if (state === 'released') {
+      // Let go while the program was starting: it ends at once, after its first frame.
+      report('gone', NOT_OWNER);
+      setTimeout(function () { Module['_bp_web_lifecycle'](page, 4); }, 0);
+    }
     window.blockpuzzle = window.blockpuzzle || {};
     // A protocol line answered once the copy of what it changed has settled.
     window.blockpuzzle.automationStored = function (line) {
