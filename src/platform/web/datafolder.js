@@ -440,7 +440,7 @@
           '#bp-other-tab .bp-box{width:min(84vw,420px);display:flex;flex-direction:column;align-items:center;gap:28px}' +
           '#bp-other-tab .bp-blocks{display:grid;grid-template-columns:repeat(3,34px);grid-template-rows:repeat(2,34px);gap:5px}' +
           '#bp-other-tab .bp-blocks i{border-radius:8px;box-shadow:inset 0 -5px 0 rgba(0,0,0,.22),inset 0 4px 0 rgba(255,255,255,.3)}' +
-          '#bp-other-tab p{margin:0;font-size:24px;line-height:1.35;font-weight:600;color:#fff}' +
+          '#bp-other-tab p{margin:0;font-size:24px;line-height:1.35;font-weight:600;color:#fff;text-wrap:balance}' +
           '#bp-other-tab button{font:inherit;font-size:22px;font-weight:700;color:#fff;min-width:220px;padding:16px 36px;' +
           'border:0;border-radius:999px;background:linear-gradient(#7ee36a,#2fbf4a);box-shadow:0 6px 0 #1f8a3a,0 10px 18px rgba(0,0,0,.35);' +
           'text-shadow:0 2px 0 rgba(0,0,0,.2);cursor:pointer}' +
