@@ -319,12 +319,40 @@ bool PreferenceStore::Flush() {
     return false;
   }
   pending_.clear();
-  if (failing_) {
-    failing_ = false;
-    lastError_.clear();
-    Log::Info("Preference store: writes work again; the changes kept in memory are saved");
+  // In the file, but the layer that writes the file out is refusing: kept there, not saved.
+  if (backingFailing_) {
+    MarkFailing(backingWhy_);
+    return false;
   }
+  EndFailing();
   return true;
+}
+
+void PreferenceStore::EndFailing() {
+  if (!failing_) return;
+  failing_ = false;
+  lastError_.clear();
+  Log::Info("Preference store: writes work again; the changes kept in memory are saved");
+}
+
+void PreferenceStore::ReportBackingFailure(std::string why) {
+  backingFailing_ = true;
+  backingWhy_ = why;
+  MarkFailing(std::move(why));
+}
+
+void PreferenceStore::ReportBackingGone(std::string why) {
+  if (!failing_) Log::Info("Preference store: nothing more is saved from here: " + why);
+  backingFailing_ = true;
+  backingWhy_ = why;
+  lastError_ = std::move(why);
+  failing_ = true;
+}
+
+void PreferenceStore::ReportBackingWritten() {
+  backingFailing_ = false;
+  backingWhy_.clear();
+  if (pending_.empty() && batchDepth_ == 0) EndFailing();
 }
 
 bool PreferenceStore::Write(std::string_view key, std::optional<Value> v) {
@@ -344,7 +372,10 @@ bool PreferenceStore::EndBatch() {
   if (batchDepth_ == 0) return false;
   if (--batchDepth_ > 0) return !batchFailed_;
   bool ok = !batchFailed_ && Flush();
-  if (!ok) {
+  // Committed to the file, which the layer below cannot write out yet: the whole batch is
+  // kept there and carried out with that layer's next write.
+  const bool keptInFile = !ok && !batchFailed_ && pending_.empty() && backingFailing_;
+  if (!ok && !keptInFile) {
     pending_ = std::move(beforeBatch_);
     Log::Error("Preference store batch dropped: " + (lastError_.empty() ? std::string("a write was refused") : lastError_));
   }

@@ -12,6 +12,13 @@
 // logged once per failing spell and OnWritesFailing is raised once, so the game can tell the
 // player; the spell ends when everything kept in memory has been written.
 //
+// Where the file lives in memory and a layer below writes it out later (the browser's page,
+// whose storage answers asynchronously), that layer tells the store how its writes fare:
+// from a refused write on (ReportBackingFailure) every write reports failure and the failing
+// spell runs as above, though the change reached the file; the layer carries the whole file
+// at its next write, so the file itself is the memory the change is kept in. A write of the
+// layer that lands (ReportBackingWritten) ends the spell.
+//
 // Reading a key of the other type gives the default. A string value over kMaxValueBytes is
 // refused (the write fails and nothing changes).
 #pragma once
@@ -85,6 +92,17 @@ class PreferenceStore {
   // The file at the path was damaged: it was moved aside at the open and this is a fresh
   // store (the player's progress starts again; the game tells them once).
   bool StartedAfresh() const { return !quarantined_.empty(); }
+
+  // The layer that writes the file out refused to (see above): starts or continues a failing
+  // spell with `why`, and later writes report failure until ReportBackingWritten.
+  void ReportBackingFailure(std::string why);
+  // The layer wrote the file out: the spell ends unless changes are still kept in memory.
+  void ReportBackingWritten();
+  // The layer writes nothing more for this store (the data went to another writer): every
+  // later write reports failure with `why`; logged once as information, with no failing
+  // event (the player is shown why elsewhere).
+  void ReportBackingGone(std::string why);
+
   // Name the moved-aside file got at the last recovery, or "" (tests).
   const std::string& LastQuarantinedPath() const { return quarantined_; }
 
@@ -115,6 +133,7 @@ class PreferenceStore {
   // One value (`number`, or else `text`) committed at once; false when the step failed.
   bool WriteThrough(std::string_view key, const std::int32_t* number, std::string_view text);
   void MarkFailing(std::string why);
+  void EndFailing();
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* get_ = nullptr;
@@ -122,6 +141,8 @@ class PreferenceStore {
   sqlite3_stmt* del_ = nullptr;
   bool readOnly_ = false;
   bool failing_ = false;
+  bool backingFailing_ = false;  // the layer below the file cannot write it out
+  std::string backingWhy_;
   int batchDepth_ = 0;
   bool batchFailed_ = false;
   std::string path_;

@@ -486,6 +486,342 @@ async function checkEndAndLandscape() {
   await send('Target.disposeBrowserContext', { browserContextId: ctx });
 }
 
+// ==== the data folder in the browser: a full storage, two tabs, the audio of a hidden page ====
+// Each check drives real browser behaviour: a quota set by DevTools, a second tab of the same
+// origin, a page hidden behind another tab.
+function tabOf(sessionId, targetId) {
+  const call = (method, params) => send(method, params, sessionId);
+  const evalIn = async (expr) => {
+    const r = await call('Runtime.evaluate', { expression: expr, returnByValue: true, awaitPromise: true });
+    if (r.exceptionDetails) throw new Error('page: ' + JSON.stringify(r.exceptionDetails.exception?.description ?? r.exceptionDetails.text));
+    return r.result.value;
+  };
+  const askIn = async (cmd) => {
+    const answer = await evalIn(`window.blockpuzzle && window.blockpuzzle.automation && window.blockpuzzle.automation(${JSON.stringify(JSON.stringify(cmd))})`);
+    return answer ? JSON.parse(answer) : null;
+  };
+  const shot = async (name) => {
+    const r = await call('Page.captureScreenshot', { format: 'png' });
+    const file = path.join(outDir, name);
+    fs.writeFileSync(file, Buffer.from(r.data, 'base64'));
+    return file;
+  };
+  const menu = async () => {
+    const t = await askIn({ cmd: 'state' });
+    return t && t.ok && t.splash === false && JSON.stringify(t.stack) === '["MainScreen"]' ? t : null;
+  };
+  return { sessionId, targetId, call, evaluate: evalIn, ask: askIn, screenshot: shot, atMenu: menu };
+}
+// The next load of this tab's page.
+const loadedIn = (t) => new Promise((resolve) => {
+  const l = (msg) => {
+    if (msg.method === 'Page.loadEventFired' && msg.sessionId === t.sessionId) {
+      listeners.splice(listeners.indexOf(l), 1);
+      resolve();
+    }
+  };
+  listeners.push(l);
+});
+async function openPhoneTab(url) {
+  const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
+  const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
+  const t = tabOf(sessionId, targetId);
+  await t.call('Page.enable');
+  await t.call('Runtime.enable');
+  await t.call('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
+  await t.call('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
+  await t.call('Page.navigate', { url });
+  return t;
+}
+async function touchAt(t, point) {
+  await t.call('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+  await sleep(60);
+  await t.call('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+// A real touch on the take-over screen's button.
+async function pressPlayHere(t) {
+  await send('Target.activateTarget', { targetId: t.targetId });  // a touch reaches the tab in front
+  const r = await t.evaluate('(() => { const b = document.getElementById("bp-play-here"); if (!b) return null; const q = b.getBoundingClientRect(); return { x: q.left + q.width / 2, y: q.top + q.height / 2 }; })()');
+  if (r) await touchAt(t, r);
+  return r !== null;
+}
+const takeOverText = (t) => t.evaluate('(() => { const e = document.getElementById("bp-other-tab"); return e && e.getBoundingClientRect().height > 0 ? document.getElementById("bp-other-tab-text").textContent : null; })()');
+// The classic game, resumed or started, with its shapes in place.
+async function classicGame(t) {
+  const s = await waitFor('a classic game', async () => {
+    const g = await t.ask({ cmd: 'state' });
+    if (g && JSON.stringify(g.stack) === '["GamePlay"]' && g.playfield && g.playfield.shapes.some((id) => id >= 0)) return g;
+    if (g && g.stack.at(-1) === 'MainScreen') await t.ask({ cmd: 'tap', target: 'btn-classic' });
+    await sleep(400);
+    return null;
+  });
+  await sleep(800);  // the shapes slide into their containers
+  return s;
+}
+// One shape placed on the first free spot; resolves with the settled state. (A screen that
+// just closed, an undo still animating, may refuse the first drags: tried until one lands.)
+async function placeOne(t) {
+  const before = (await t.ask({ cmd: 'state' })).playfield.moves;
+  const settled = async () => {
+    const g = await t.ask({ cmd: 'state' });
+    return g.playfield && g.playfield.moves > before ? g : null;
+  };
+  for (let attempt = 0; attempt < 20; ++attempt) {
+    const g = await t.ask({ cmd: 'state' });
+    const container = g.playfield.shapes.findIndex((id) => id >= 0);
+    let placed = false;
+    for (let cell = 0; container >= 0 && cell < g.playfield.rows * g.playfield.columns; ++cell) {
+      const row = Math.floor(cell / g.playfield.columns), column = cell % g.playfield.columns;
+      if (g.playfield.cells[row][column] >= 0) continue;
+      placed = (await t.ask({ cmd: 'drag_shape', container, row, column })).placed === true;
+      if (placed) break;
+    }
+    if (placed) return waitFor('the move to settle', settled, 5000);
+    await sleep(500);
+  }
+  throw new Error(`no shape could be placed (${JSON.stringify((await t.ask({ cmd: 'state' })).playfield)})`);
+}
+const storageIdleIn = (t) => waitFor('the data to reach the browser storage', () => t.evaluate('window.blockpuzzle.storageIdle()'));
+const prefsIn = async (t) => (await t.ask({ cmd: 'prefs' })).prefs;
+
+// With a real quota on the origin, a write that does not fit answers ok:false and the player
+// sees the notice; the change is kept, and once there is room the next move carries it to the
+// storage, where a reload finds it with everything written before. The browser works out an
+// origin's room when its storage is first opened, so the quota is set on an origin this test
+// has not used yet (localhost, the same server) before its first visit.
+async function checkFullStorage(main) {
+  const origin = base.replace('127.0.0.1', 'localhost').replace(/\/$/, '');
+  const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
+  const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
+  const t = tabOf(sessionId, targetId);
+  try {
+    await fullStorageIn(t, origin);
+  } finally {
+    await send('Target.closeTarget', { targetId });
+    await send('Target.activateTarget', { targetId: main.targetId });
+  }
+}
+async function fullStorageIn(t, origin) {
+  await t.call('Page.enable');
+  await t.call('Runtime.enable');
+  await t.call('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3, mobile: true });
+  await t.call('Storage.overrideQuotaForOrigin', { origin, quotaSize: 3 * 1024 * 1024 });
+  await t.call('Page.navigate', { url: origin + '/index.html?lang=en&seed=11' });
+  await waitFor('the game on a new origin', async () => (await t.ask({ cmd: 'state' }))?.ok);
+  for (const key of ['IsTutorCompleted', 'isBasicHelpShown']) await t.ask({ cmd: 'set_pref', key, int: 1 });
+  await storageIdleIn(t);
+  let onLoad = loadedIn(t);
+  await t.call('Page.reload', { ignoreCache: true });
+  await onLoad;
+  await waitFor('the main menu on the new origin', t.atMenu);
+  let r = await t.ask({ cmd: 'set_pref', key: 'web-before-quota', int: 7 });
+  await classicGame(t);
+  const first = await placeOne(t);
+  await storageIdleIn(t);
+  check(r.ok, 'writes land while there is room');
+
+  // Writes of random text (the browser compresses what it can) until one does not fit.
+  let fills = 0;
+  let refused = null;
+  const heads = [];
+  for (; fills < 40 && !refused; ++fills) {
+    const sent = await t.evaluate(`(async () => {
+      const abc = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789';
+      let x = (Math.random() * 0x7fffffff) | 1;
+      const text = Array.from({ length: 300000 }, () => { x ^= x << 13; x ^= x >>> 17; x ^= x << 5; return abc[(x >>> 0) % 62]; }).join('');
+      const line = JSON.stringify({ cmd: 'set_pref', key: 'web-fill-${fills}', string: text });
+      return { head: text.slice(0, 40), answer: JSON.parse(await window.blockpuzzle.automationStored(line)) };
+    })()`);
+    heads.push(sent.head);
+    if (!sent.answer.ok) refused = sent;
+  }
+  check(refused !== null && fills > 1 && /quota/i.test(refused.answer.error || ''), 'a write that does not fit the storage answers ok:false',
+    refused ? `write ${fills}: ${refused.answer.error}` : `${fills} writes all answered ok`);
+  if (!refused) return;
+  const notice = await waitFor('the notice', async () => (await t.ask({ cmd: 'find', name: 'txt-save-failed' })).active || null, 5000).catch(() => false);
+  await sleep(400);  // the notice fades in
+  check(notice === true, 'the player sees that progress cannot be saved', await t.screenshot('web-storage-full.png'));
+  r = await t.ask({ cmd: 'set_pref', key: 'web-during-quota', int: 3 });
+  check(r.ok === false, 'a later write answers ok:false too while the storage is full', JSON.stringify(r));
+  check((await prefsIn(t))['web-during-quota'] === 3, 'the refused change is kept in memory');
+
+  // Room again: the next move is stored, with the changes kept in memory.
+  await t.call('Storage.overrideQuotaForOrigin', { origin });
+  const moved = await placeOne(t);
+  await storageIdleIn(t);
+  r = await t.ask({ cmd: 'set_pref', key: 'web-after-quota', int: 5 });
+  check(r.ok, 'writes land again once the storage has room', JSON.stringify(r));
+  await storageIdleIn(t);
+  onLoad = loadedIn(t);
+  await t.call('Page.reload', { ignoreCache: true });
+  await onLoad;
+  await waitFor('the main menu after the reload', t.atMenu);
+  const p = await prefsIn(t);
+  const fillsBack = heads.filter((h, i) => (p['web-fill-' + i] || '').startsWith(h)).length;
+  check(p['web-before-quota'] === 7 && p['web-during-quota'] === 3 && p['web-after-quota'] === 5 && fillsBack === heads.length,
+    'after a reload: what was written before, the refused changes and the later ones are all there',
+    JSON.stringify({ before: p['web-before-quota'], during: p['web-during-quota'], after: p['web-after-quota'], fills: `${fillsBack}/${heads.length}` }));
+  const g = await classicGame(t);
+  check(g.playfield.moves === moved.playfield.moves && moved.playfield.moves === first.playfield.moves + 1 &&
+    JSON.stringify(g.playfield.cells) === JSON.stringify(moved.playfield.cells),
+  'the move made once the storage had room survived the reload', `${g.playfield.moves} vs ${moved.playfield.moves} moves`);
+}
+
+// One tab owns the data. A second tab shows the take-over screen and writes nothing; "Play
+// here" moves the game to it (the first tab saves and shows the screen); the older tab
+// brought to the front loses nothing of the newer one's game; its own "Play here" takes the
+// game back with the newer progress.
+async function checkTwoTabs(main) {
+  const url = base + 'index.html?lang=en&seed=11';
+  let a = await classicGame(main);
+  a = await placeOne(main);
+  await storageIdleIn(main);
+  const tabB = await openPhoneTab(url);
+  const text = await waitFor('the take-over screen in the second tab', () => takeOverText(tabB), 15000).catch(() => null);
+  await sleep(300);
+  check(text === 'The game is open in another tab', 'a second tab shows the take-over screen', `${text} ${await tabB.screenshot('web-other-tab.png')}`);
+  // The second tab is brought to the front and back: it writes nothing, and the first tab's
+  // writes still land (a copy of the second over them would stop the first one).
+  await send('Target.activateTarget', { targetId: tabB.targetId });
+  await sleep(1500);
+  await send('Target.activateTarget', { targetId: main.targetId });
+  await waitFor('the first tab shown', async () => (await main.evaluate('document.visibilityState')) === 'visible', 5000).catch(() => null);
+  const bState = await tabB.evaluate('[!!(window.blockpuzzle && window.blockpuzzle.automation), window.blockpuzzle && window.blockpuzzle.dataOwner ? window.blockpuzzle.dataOwner() : "no program"]');
+  let r = await main.ask({ cmd: 'set_pref', key: 'web-two-tabs', int: 1 });
+  await storageIdleIn(main);
+  check(bState[0] === false && r.ok && (await main.evaluate('window.blockpuzzle.dataOwner()')) === 'owner',
+    "the second tab's program does not run, and the first tab goes on writing", JSON.stringify(bState));
+
+  // "Play here" in the second tab: the first one saves, stops and shows the screen.
+  await pressPlayHere(tabB);
+  const released = await waitFor('the first tab to let go', async () => ((await takeOverText(main)) ? true : null), 15000).catch(() => false);
+  check(released && (await main.evaluate('window.blockpuzzle.dataOwner()')) === 'released', 'taking over shows the screen in the first tab');
+  let b = await waitFor('the game in the second tab', tabB.atMenu, 30000).catch((e) => e.message);
+  check(typeof b === 'object' && b.coins === a.coins, 'the second tab starts with the first tab\'s progress', typeof b === 'object' ? `${b.coins} coins` : b);
+  const genBefore = await tabB.evaluate(idbGeneration);
+  r = await main.ask({ cmd: 'set_pref', key: 'web-two-tabs', int: 2 });
+  await sleep(500);
+  check(r && r.ok === false && (await tabB.evaluate(idbGeneration)) === genBefore && (await prefsIn(tabB))['web-two-tabs'] === 1,
+    'a write in the tab that let go answers ok:false and changes nothing', JSON.stringify(r));
+
+  // The newer tab plays on: a move, and a coin spent on undoing it.
+  b = await classicGame(tabB);
+  check(b.playfield.moves === a.playfield.moves, 'the game came over to the second tab', `${b.playfield.moves} vs ${a.playfield.moves} moves`);
+  b = await placeOne(tabB);
+  await sleep(1000);
+  const spent = await waitFor('a coin spent on the undo', async () => {
+    if ((await tabB.ask({ cmd: 'state' })).coins < a.coins) return true;
+    await tabB.ask({ cmd: 'tap', target: 'btn-undo' });
+    await sleep(400);
+    return null;
+  }, 10000).catch((e) => e.message);
+  await sleep(1500);
+  b = await tabB.ask({ cmd: 'state' });
+  // (the undo may be refused, as after a restored game: the move alone is then the progress)
+  check(b.playfield.moves > a.playfield.moves || b.coins < a.coins, 'the second tab makes progress of its own',
+    `${a.coins} -> ${b.coins} coins${spent === true ? '' : ' (no undo)'}, ${a.playfield.moves} -> ${b.playfield.moves} moves`);
+  await storageIdleIn(tabB);
+
+  // The older tab comes to the front (and goes again): nothing of the newer game is lost.
+  await send('Target.activateTarget', { targetId: main.targetId });
+  await waitFor('the older tab shown', async () => (await main.evaluate('document.visibilityState')) === 'visible', 5000).catch(() => null);
+  await sleep(1500);
+  await send('Target.activateTarget', { targetId: tabB.targetId });
+  await sleep(1000);
+  let onLoad = loadedIn(tabB);
+  await tabB.call('Page.reload', { ignoreCache: true });
+  await onLoad;
+  const again = await waitFor('the second tab after a reload', tabB.atMenu, 30000).catch((e) => e.message);
+  const resumed = typeof again === 'object' ? await classicGame(tabB) : null;
+  check(typeof again === 'object' && again.coins === b.coins && resumed.playfield.moves === b.playfield.moves &&
+    JSON.stringify(resumed.playfield.cells) === JSON.stringify(b.playfield.cells),
+  'an older tab brought to the front loses nothing of the newer tab\'s game',
+  typeof again === 'object' ? `${again.coins}/${b.coins} coins, ${resumed.playfield.moves}/${b.playfield.moves} moves` : again);
+
+  // "Play here" in the tab that let go: it starts again with the newer progress.
+  await send('Target.activateTarget', { targetId: main.targetId });
+  onLoad = loadedIn(main);
+  await pressPlayHere(main);
+  await onLoad;
+  const back = await waitFor('the game back in the first tab', main.atMenu, 30000).catch((e) => e.message);
+  const bLetGo = await waitFor('the second tab to let go', async () => ((await takeOverText(tabB)) ? true : null), 15000).catch(() => false);
+  check(typeof back === 'object' && back.coins === b.coins && bLetGo, 'the first tab takes the game back with the newer progress',
+    typeof back === 'object' ? `${back.coins} coins` : back);
+  await send('Target.closeTarget', { targetId: tabB.targetId });
+  await main.ask({ cmd: 'delete_pref', key: 'web-two-tabs' });
+  await storageIdleIn(main);
+}
+// The generation of the stored copy, read from the browser's storage.
+const idbGeneration = `new Promise((resolve) => {
+  const q = indexedDB.open('blockpuzzle-data');
+  q.onsuccess = () => {
+    const g = q.result.transaction('meta').objectStore('meta').get('owner');
+    g.onsuccess = () => { resolve(g.result ? g.result.generation : 0); q.result.close(); };
+  };
+})`;
+
+// A player's data from a build that kept the folder in the file system's own IndexedDB copy
+// is read by this one (on an origin of its own: a second server on another port).
+async function checkOldCopyIsRead(main) {
+  const want = await main.ask({ cmd: 'state' });
+  const bytes = await main.evaluate('Array.from(Module.FS.readFile("/data/prefs.db"))');
+  const second = http.createServer(server.listeners('request')[0]);
+  await new Promise((r) => second.listen(0, '127.0.0.1', r));
+  const t = await openPhoneTab(`http://127.0.0.1:${second.address().port}/index.js`  /* a page of that origin that is not the game */);
+  try {
+    await waitFor('a page of that origin', () => t.evaluate('document.readyState === "complete"'), 10000);
+    await t.evaluate(`new Promise((resolve, reject) => {
+      const q = indexedDB.open('/data', 21);
+      q.onupgradeneeded = () => q.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', { unique: false });
+      q.onsuccess = () => {
+        const tx = q.result.transaction('FILE_DATA', 'readwrite');
+        const files = tx.objectStore('FILE_DATA');
+        files.put({ timestamp: new Date(), mode: 16877 }, '/data');
+        files.put({ timestamp: new Date(), mode: 33188, contents: new Uint8Array(${JSON.stringify(bytes)}) }, '/data/prefs.db');
+        tx.oncomplete = () => { q.result.close(); resolve(true); };
+        tx.onabort = () => reject(tx.error);
+      };
+    })`);
+    const onLoad = loadedIn(t);
+    await t.call('Page.navigate', { url: `http://127.0.0.1:${second.address().port}/index.html?lang=en&seed=11` });
+    await onLoad;
+    const got = await waitFor('the menu with the old copy', t.atMenu, 30000).catch((e) => e.message);
+    check(typeof got === 'object' && got.coins === want.coins && got.sound === want.sound, "an earlier build's saved data is read",
+      typeof got === 'object' ? `${got.coins}/${want.coins} coins` : got);
+    await storageIdleIn(t);
+  } finally {
+    await send('Target.closeTarget', { targetId: t.targetId });
+    await send('Target.activateTarget', { targetId: main.targetId });
+    second.close();
+  }
+}
+
+// A hidden page holds its music and effects: the audio context is suspended, and runs again
+// when the page is shown.
+async function checkHiddenAudio(main) {
+  const audio = () => main.evaluate('(window.Module && Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : "none"');
+  // A touch on an empty part of the menu lets the audio start.
+  const running = await waitFor('the audio to run', async () => {
+    if ((await audio()) === 'running') return true;
+    await touchAt(main, { x: 12, y: 380 });
+    await sleep(300);
+    return null;
+  }, 5000).catch(() => false);
+  const other = await send('Target.createTarget', { url: 'about:blank' });
+  await send('Target.activateTarget', { targetId: other.targetId });
+  const hidden = await waitFor('the page to be hidden', async () => (await main.evaluate('document.visibilityState')) === 'hidden', 5000).catch(() => false);
+  await sleep(200);
+  const whileHidden = await audio();
+  const seen = await main.evaluate('Module.bpLifecycleLog.slice(-1)[0]');
+  await send('Target.closeTarget', { targetId: other.targetId });
+  await send('Target.activateTarget', { targetId: main.targetId });
+  await waitFor('the page to be shown', async () => (await main.evaluate('document.visibilityState')) === 'visible', 5000).catch(() => false);
+  const shown = await waitFor('the audio again', async () => ((await audio()) === 'running' ? 'running' : null), 3000).catch(audio);
+  check(running === true && hidden && whileHidden === 'suspended' && seen === 'hidden' && shown === 'running',
+    'a hidden page suspends the audio and goes to the background; shown, the audio runs again',
+    `running before ${running}, ${whileHidden} and "${seen}" while hidden, ${shown} when shown`);
+}
+
 let exitCode = 1;
 try {
   const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
@@ -710,6 +1046,22 @@ try {
       `${mode.toLowerCase()}: a shape placed`, JSON.stringify(answer) + (typeof helpGone === 'string' ? ' ' + helpGone : ''));
     await tapUntil(`${button}: the pause screen`, 'btn-pause', async () => (await ask({ cmd: 'state' })).active.includes('Paused')).catch(() => null);
     await tapUntil(`${button}: home`, 'Paused/btn-home', async () => (await ask({ cmd: 'state' })).stack.at(-1) === 'MainScreen').catch(() => null);
+  }
+
+  // ---- the data folder: the audio of a hidden page, a full storage, two tabs ------------------
+  {
+    const main = tabOf(session, targetId);
+    onLoad = loaded();
+    await page('Page.reload', { ignoreCache: true });
+    await onLoad;
+    await waitFor('the main menu', atMenu);
+    // The classic games below start afresh (the one played so far may be near its end).
+    check((await ask({ cmd: 'delete_pref', key: 'GameProgressCLASSIC' })).ok, 'the saved classic game set aside');
+    await checkHiddenAudio(main);
+    await checkFullStorage(main);
+    await checkTwoTabs(main);
+    await checkOldCopyIsRead(main);
+    await waitFor('the main menu', atMenu);
   }
 
   // ---- a full browser storage: one log line, and the game goes on ------------------------

@@ -6,7 +6,8 @@
 #include <emscripten/html5.h>
 
 #include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Services.h"
 
 // Keeps the runtime functions SDL's inline JavaScript calls (library.js).
 extern "C" void bp_web_runtime_deps();
@@ -24,7 +25,6 @@ struct Page {
   bool firstFrameSeen = false;
   bool quitHandled = false;
   bool pageLeft = false;  // the browser is leaving the page: nothing may navigate any more
-  bool storageFailing = false;
   // Presses of the browser's back button not yet handed to the game: one a frame, as a phone
   // delivers its key, since presses that reached the same frame would count as one.
   int backsWaiting = 0;
@@ -98,7 +98,9 @@ EMSCRIPTEN_KEEPALIVE const char* bp_web_automation(void* p, const char* line) {
   return page.answer.c_str();
 }
 
-// The page's lifecycle: 0 hidden, 1 shown again, 2 left for good, 3 the browser's back button.
+// The page's lifecycle: 0 hidden, 1 shown again, 2 left for good, 3 the browser's back button,
+// 4 the data given to another tab of the game (the game ends here as when quitting, saved
+// first, and the page stays where it is).
 EMSCRIPTEN_KEEPALIVE void bp_web_lifecycle(void* p, int what) {
   auto& page = *static_cast<platform::web::Page*>(p);
   if (page.quitHandled) return;
@@ -111,6 +113,7 @@ EMSCRIPTEN_KEEPALIVE void bp_web_lifecycle(void* p, int what) {
       page.engine->Post({T::Foreground, {}});
       break;
     case 2:
+    case 4:
       page.pageLeft = true;
       page.engine->Post({T::Quit, {}});
       break;
@@ -128,18 +131,19 @@ EMSCRIPTEN_KEEPALIVE void bp_web_lifecycle(void* p, int what) {
   EM_ASM({ Module.bpStorage.flush(); });
 }
 
-// The outcome of writing the data folder to the browser's storage. A failure (a full or
-// refused storage) is logged once until a write succeeds again; the game plays on.
-EMSCRIPTEN_KEEPALIVE void bp_web_storage_result(void* p, int ok, const char* message) {
+// The outcome of a write of the data folder to the browser's storage (see datafolder.js): 1
+// landed, 0 refused, -1 the data now belongs to another tab. The store's failing spell starts
+// at a refused write (the protocol answers "ok": false from then on, the player sees the
+// notice) and ends at the next write that lands; a tab that let the data go fails every
+// write from then on (its screen says why).
+EMSCRIPTEN_KEEPALIVE void bp_web_storage_result(void* p, int outcome, const char* message) {
   auto& page = *static_cast<platform::web::Page*>(p);
-  if (ok) {
-    page.storageFailing = false;
-    return;
-  }
-  if (page.storageFailing) return;
-  page.storageFailing = true;
-  platform::Log::Error(std::string("The browser's storage refused the saved data (") + (message ? message : "unknown error") +
-                       "); progress is kept for this visit only");
+  platform::PreferenceStore* prefs = page.engine->GetServices().prefs;
+  if (!prefs) return;
+  const std::string why = message && *message ? message : "the browser's storage refused the write";
+  if (outcome == 1) prefs->ReportBackingWritten();
+  else if (outcome == 0) prefs->ReportBackingFailure(why);
+  else prefs->ReportBackingGone(why);
 }
 
 }  // extern "C"

@@ -2,10 +2,12 @@
 // (the browser calls one frame per display refresh; nothing blocks), and connects the page's
 // lifecycle to the app's: a hidden page is the app in the background, `pagehide` is quitting
 // (or the background when the page may come back from the browser's cache), the browser's
-// back button is the back key. The data folder lives on the browser's persistent storage
-// (IndexedDB behind the in-memory file system) and is written through after every change
-// the game makes, and at once when the page is hidden or left. A full storage is logged once
-// and the game goes on from memory. Only the web build compiles the implementation.
+// back button is the back key, and the data handed to another tab of the game is quitting
+// too. The data folder lives in the in-memory file system and the page's own writer
+// (datafolder.js) copies it to IndexedDB after every change the game makes, and at once when
+// the page is hidden or left; each copy's outcome comes back to the preference store, so a
+// refused one is a failed write as on a full disk. Only the web build compiles the
+// implementation.
 #pragma once
 
 #include <functional>

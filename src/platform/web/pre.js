@@ -1,5 +1,5 @@
 // The page's side of the browser build, run before the program starts: the options the
-// address may carry, the persistent data folder, and the functions the program calls back.
+// address may carry, the browser's back button, and the functions the program calls back.
 (function () {
   var page = 0;  // the program's page state, handed over by bpAttach
 
@@ -14,64 +14,7 @@
   // When the program has been downloaded and compiled (before main runs): a start-up figure.
   Module['onRuntimeInitialized'] = function () { Module.bpRuntimeReady = performance.now(); };
 
-  // The data folder lives in IndexedDB behind the in-memory file system: read in before
-  // main starts, written back after every change (see tick) and when the page is hidden.
-  Module['preRun'] = Module['preRun'] || [];
-  Module['preRun'].push(function () {
-    FS.mkdir('/data');
-    FS.mount(IDBFS, {}, '/data');
-    addRunDependency('bp-storage');
-    FS.syncfs(true, function (err) {
-      if (err) console.warn('Block Puzzle: the saved data could not be read (' + err + ')');
-      removeRunDependency('bp-storage');
-    });
-  });
-
-  function report(err) {
-    if (!page) return;
-    var msg = err ? String(err.name || err) : '';
-    var ptr = allocateUTF8(msg);
-    Module['_bp_web_storage_result'](page, err ? 0 : 1, ptr);
-    _free(ptr);
-  }
-
-  // Writes the data folder back when a file in it changed since the last write. One write
-  // runs at a time; a change during a write starts another when it ends.
-  Module.bpStorage = {
-    written: 0,
-    busy: false,
-    again: false,
-    newest: function () {
-      var dir = FS.lookupPath('/data').node;
-      var t = dir.timestamp || 0;
-      for (var name in dir.contents) {
-        var n = dir.contents[name];
-        if (n.timestamp > t) t = n.timestamp;
-      }
-      return t;
-    },
-    tick: function () {
-      if (this.newest() > this.written) this.flush();
-    },
-    flush: function () {
-      var self = this;
-      if (self.busy) {
-        self.again = true;
-        return;
-      }
-      self.busy = true;
-      self.written = self.newest();
-      FS.syncfs(false, function (err) {
-        self.busy = false;
-        if (err) self.written = 0;  // try again after the next change
-        report(err);
-        if (self.again) {
-          self.again = false;
-          self.flush();
-        }
-      });
-    },
-  };
+  // The data folder, its writer and the tab that owns it: datafolder.js.
 
   // The browser's back button is the phone's back key. The page keeps a few history entries
   // of its own on top of the one it was loaded in, each marked with its level (the loaded one
@@ -148,9 +91,8 @@
       return automation(page, typeof line === 'string' ? line : JSON.stringify(line));
     };
     // True when every change of the data folder has reached the browser's storage.
-    window.blockpuzzle.storageIdle = function () {
-      return !Module.bpStorage.busy && Module.bpStorage.newest() <= Module.bpStorage.written;
-    };
+    window.blockpuzzle.storageIdle = function () { return Module.bpStorage.idle(); };
+    Module.bpDataAttach(p);
     window.blockpuzzle.timings = function () {
       return { runtimeReady: Module.bpRuntimeReady, firstFrame: Module.bpFirstFrame, lastFrameMs: Module.bpLastFrameMs };
     };

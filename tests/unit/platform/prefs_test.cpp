@@ -189,6 +189,55 @@ TEST_F(PrefsTest, AFullDiskKeepsTheStoreAndWritesEverythingOnceThereIsRoom) {
   EXPECT_EQ(again.GetString("GameProgressCLASSIC"), std::string(4000, 'a' + 19 % 26));
 }
 
+// A file kept in memory that a layer below writes out later (the browser's storage): once that
+// layer refuses, every write reports failure and the spell is raised once, though the changes
+// (a batch included, whole) are in the file for the layer's next write; its next landed write
+// ends the spell.
+TEST_F(PrefsTest, ARefusingLayerBelowTheFileFailsEveryWriteUntilItWritesAgain) {
+  Errors errors;
+  int raised = 0;
+  PreferenceStore s;
+  s.OnWritesFailing.Add([&] { ++raised; });
+  ASSERT_TRUE(s.Open(path));
+  EXPECT_TRUE(s.SetInt("coinBalance", 10));
+  s.ReportBackingFailure("the browser's storage refused the write (QuotaExceededError)");
+  EXPECT_TRUE(s.WritesFailing());
+  EXPECT_EQ(raised, 1);
+  EXPECT_FALSE(s.SetInt("coinBalance", 11));
+  EXPECT_FALSE(s.SetString("GameProgressCLASSIC", "<BoardData/>"));
+  s.BeginBatch();
+  EXPECT_TRUE(s.SetInt("attempts", 3));
+  EXPECT_TRUE(s.SetInt("bestScore", 900));
+  EXPECT_FALSE(s.EndBatch());
+  s.ReportBackingFailure("the browser's storage refused the write (QuotaExceededError)");
+  EXPECT_EQ(raised, 1) << "one spell, one notice";
+  EXPECT_EQ(errors.Count("progress cannot be saved right now"), 1);
+  EXPECT_EQ(errors.Count("batch dropped"), 0) << "the batch is in the file, kept whole";
+  EXPECT_NE(s.LastError().find("QuotaExceededError"), std::string::npos);
+  EXPECT_EQ(s.GetInt("coinBalance"), 11);
+  EXPECT_EQ(s.GetInt("attempts"), 3);
+  EXPECT_EQ(s.GetInt("bestScore"), 900);
+
+  s.ReportBackingWritten();
+  EXPECT_FALSE(s.WritesFailing());
+  EXPECT_TRUE(s.SetInt("coinBalance", 12));
+  s.Close();
+  PreferenceStore again;
+  ASSERT_TRUE(again.Open(path));
+  EXPECT_EQ(again.GetInt("coinBalance"), 12);
+  EXPECT_EQ(again.GetInt("attempts"), 3);
+  EXPECT_EQ(again.GetString("GameProgressCLASSIC"), "<BoardData/>");
+
+  // The data went to another writer: every write fails from then on, with no notice and no
+  // error line (the page shows why).
+  again.OnWritesFailing.Add([&] { ++raised; });
+  again.ReportBackingGone("the game is open in another tab");
+  EXPECT_FALSE(again.SetInt("coinBalance", 13));
+  EXPECT_EQ(again.LastError(), "the game is open in another tab");
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(errors.Count("progress cannot be saved"), 1);
+}
+
 // A data folder that became read-only: the store is opened read-only and played from; nothing
 // is moved or replaced.
 TEST_F(PrefsTest, AReadOnlyFolderIsPlayedFromAndLeftAlone) {
