@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libraries the browser build links (SDL2, SDL2_image, FreeType, SDL2_ttf,
-# SDL2_mixer, pugixml, SQLite) for WebAssembly from Debian's source packages, with Debian's
+# pugixml, SQLite) for WebAssembly from Debian's source packages, with Debian's
 # emscripten, into build/web-deps/prefix. Each library is built once: a stamp file named after
 # the source package's version marks it done, so a second run only checks the stamps.
 # emscripten's own ports are never used (they download from the network).
@@ -132,7 +132,6 @@ have_deb_src || add_deb_src
 sdl=$(fetch libsdl2)
 image=$(fetch libsdl2-image)
 ttf=$(fetch libsdl2-ttf)
-mixer=$(fetch libsdl2-mixer)
 freetype=$(fetch freetype)
 pugi=$(fetch pugixml)
 sqlite=$(fetch sqlite3)
@@ -146,9 +145,6 @@ cmake_lib sdl2-image "$image" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=O
   -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF \
   -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
 cmake_lib sdl2-ttf "$ttf" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
-cmake_lib sdl2-mixer "$mixer" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_SAMPLES=OFF \
-  -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF \
-  -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON
 cmake_lib pugixml "$pugi" -DPUGIXML_BUILD_TESTS=OFF
 
 # SQLite: the amalgamation is made natively (needs tclsh), then compiled for the browser
@@ -183,6 +179,5 @@ fi
 # can use; these describe the prefix.
 write_pc SDL2_image 2 "-lSDL2_image" "sdl2"
 write_pc SDL2_ttf 2 "-lSDL2_ttf -lfreetype" "sdl2"
-write_pc SDL2_mixer 2 "-lSDL2_mixer" "sdl2"
 write_pc sqlite3 3 "-lsqlite3"
 echo "WebAssembly libraries ready in $prefix"
