@@ -10,7 +10,7 @@
 #include "core/GameBoardGenerator.h"
 #include "core/GamePlay.h"
 #include "core/GameStateSaver.h"
-#include "core/HintsPanel.h"
+#include "ui/HintsPanel.h"
 #include "core/ScoreManager.h"
 #include "core/ShapeBlockList.h"
 #include "core/PlayMoments.h"

@@ -1,4 +1,4 @@
-#include "core/HintsPanel.h"
+#include "ui/HintsPanel.h"
 
 #include "core/BlockShapeSpawner.h"
 #include "core/ButtonPress.h"

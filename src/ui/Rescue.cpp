@@ -1,4 +1,4 @@
-#include "core/Rescue.h"
+#include "ui/Rescue.h"
 
 #include "core/ButtonPress.h"
 #include "core/GamePlay.h"

@@ -1,4 +1,4 @@
-#include "core/HelpPopup.h"
+#include "ui/HelpPopup.h"
 
 #include "core/GamePlay.h"
 #include "core/PlayFieldParts.h"
