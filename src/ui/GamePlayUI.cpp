@@ -1,6 +1,6 @@
 #include "ui/GamePlayUI.h"
 
-#include "core/GamePlay.h"
+#include "core/PlayField.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Graphic.h"
 #include "core/PlayFieldParts.h"
@@ -43,7 +43,7 @@ void GamePlayUI::EnableAlert(std::string_view tag) {
 
 void GamePlayUI::OnPauseButtonPressed() {
   // No pause while the game ends: the ending's screens follow the alert.
-  if (GamePlay* gp = PlayFieldPart<GamePlay>(*this); gp && (gp->isEnding || gp->isGameOver)) return;
+  if (PlayField::Holding(*this).IsEnding()) return;
   if (!press::GateAndClick()) return;
   // Shown directly: not pushed and not animated. The back key opens it through the stack.
   if (StackManager* stack = StackManager::Instance())
