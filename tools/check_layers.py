@@ -24,8 +24,7 @@ FLOORS = [
     ["platform"],                     # the engine: knows nothing of the game
     ["save"],                         # saved-game format, preference keys, the play modes
     ["core"],                         # the puzzle, and the interfaces the floors above implement
-    ["localization"],                 # string tables: every screen above shows texts
-    ["audio", "theme", "economy"],    # sound, themes, coins and counters
+    ["localization", "audio", "theme", "economy"],  # texts, sound, themes, coins and counters
     ["ui", "ads"],                    # screens, and the ads shown over them
     ["app"],                          # main(), automation, the scene and prefab assembly
 ]

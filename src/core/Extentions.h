@@ -1,7 +1,8 @@
-// Small shared helpers of the game: reading an integer with a default, shuffling a list in
-// place, and fading a text label's alpha in 40 steps on the persistent routine host.
+// Small shared helpers of the game: reading an integer with a default, filling a placeholder
+// of a text, shuffling a list in place, and fading a text label's alpha in 40 steps on the persistent routine host.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -19,6 +20,9 @@ class Extentions {
   // The value of `s` as a decimal integer (optional sign, surrounding white space allowed),
   // or `defaultResult` when `s` is empty or not such an integer (or out of 32-bit range).
   static int TryParseInt(std::string_view s, int defaultResult);
+
+  // `text` with every `what` replaced by `with`, left to right (unchanged when `what` is empty).
+  static std::string ReplaceAll(std::string text, std::string_view what, std::string_view with);
 
   // Shuffles in place with a new generator seeded from the platform's generator: while
   // n > 1, draw k in [0, n), decrease n, swap items k and n.
