@@ -4,7 +4,6 @@
 
 #include "core/Ports.h"
 #include "platform/Scene.h"
-#include "platform/Services.h"
 #include "platform/ui/Graphic.h"
 #include "save/IntText.h"
 
@@ -20,12 +19,6 @@ std::string Extentions::ReplaceAll(std::string text, std::string_view what, std:
     pos += with.size();
   }
   return text;
-}
-
-std::uint64_t Extentions::NewSeed() {
-  platform::Scene* s = platform::Scene::Current();
-  if (s) return s->GetServices().random->NextSeed();
-  return platform::Random::SystemSeed();
 }
 
 namespace {
