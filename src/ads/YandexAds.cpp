@@ -6,14 +6,15 @@
 
 namespace game {
 
-double YandexAds::RealNow() {
-  platform::Scene* scene = platform::Scene::Current();
-  return scene ? scene->GetClock().RealTime() : 0.0;
-}
+double YandexAds::RealNow() const { return GetScene().GetClock().RealTime(); }
 
 void YandexAds::RestartInterstitialInterval() { _timeSinceLastInterstitial = RealNow(); }
 
-bool YandexAds::IntervalTime() { return RealNow() - _timeSinceLastInterstitial >= InterstitialInterval; }
+void YandexAds::RestartInterstitialInterval(const platform::Scene& scene) {
+  _timeSinceLastInterstitial = scene.GetClock().RealTime();
+}
+
+bool YandexAds::IntervalTime() const { return RealNow() - _timeSinceLastInterstitial >= InterstitialInterval; }
 
 void YandexAds::Awake() {
   Singleton<YandexAds>::Awake();

@@ -64,13 +64,16 @@ class YandexAds : public platform::Singleton<YandexAds>, public IAds {
   void ShowBanner();
   bool IsLevelTimerRunning() const { return levelAdCoroutine != 0; }
 
-  static void RestartInterstitialInterval();
+  // The interval starts again at the real time of this object's scene, or of `scene` (for the
+  // ad units, which live in the same scene).
+  void RestartInterstitialInterval();
+  static void RestartInterstitialInterval(const platform::Scene& scene);
   // True when at least InterstitialInterval real seconds have passed since the last restart.
-  static bool IntervalTime();
+  bool IntervalTime() const;
 
  private:
   platform::Routine LevelAdCoroutine();
-  static double RealNow();
+  double RealNow() const;
   bool registered_ = false;
 };
 
