@@ -3,8 +3,11 @@
 #include "ads/InterCheck.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
+#include "platform/Services.h"
 
 namespace game {
+
+platform::PreferenceStore& YandexAds::Prefs() const { return *GetScene().GetServices().prefs; }
 
 double YandexAds::RealNow() const { return GetScene().GetClock().RealTime(); }
 
@@ -43,7 +46,7 @@ void YandexAds::OnDestroy() {
 
 void YandexAds::ShowInterstitial(Action action) {
   YandexInterstitial* unit = interstitial.Get();
-  if (unit && IntervalTime() && InterCheck::AllowInters()) {
+  if (unit && IntervalTime() && InterCheck::AllowInters(Prefs())) {
     unit->Show(std::move(action), true);
     return;
   }
@@ -68,15 +71,15 @@ void YandexAds::StopLevelAdCoroutine() {
 platform::Routine YandexAds::LevelAdCoroutine() {
   for (int i = 0; i < LevelAdSeconds; ++i) co_await platform::WaitRealSeconds{1.f};
   levelAdCoroutine = 0;  // this routine ends here; the overlay starts the next one
-  if (IntervalTime() && InterCheck::AllowInters())
+  if (IntervalTime() && InterCheck::AllowInters(Prefs()))
     if (AdOverlay* o = adOverlay.Get()) o->Show();
 }
 
 void YandexAds::OnGameEnded() {
-  if (InterCheck::AllowInters()) return;
+  if (InterCheck::AllowInters(Prefs())) return;
   platform::Log::Info("Allowed Interstitials");
   RestartInterstitialInterval();
-  InterCheck::SetAllowInters(true);
+  InterCheck::SetAllowInters(Prefs(), true);
 }
 
 void YandexAds::ShowBanner() {

@@ -20,6 +20,10 @@
 #include "platform/Routine.h"
 #include "platform/Singleton.h"
 
+namespace platform {
+class PreferenceStore;
+}
+
 namespace game {
 
 class YandexAds : public platform::Singleton<YandexAds>, public IAds {
@@ -74,6 +78,7 @@ class YandexAds : public platform::Singleton<YandexAds>, public IAds {
  private:
   platform::Routine LevelAdCoroutine();
   double RealNow() const;
+  platform::PreferenceStore& Prefs() const;  // the scene's store (services are never null)
   bool registered_ = false;
 };
 
