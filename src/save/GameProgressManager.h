@@ -100,6 +100,7 @@ class GameProgressManager : public platform::Singleton<GameProgressManager> {
   void WriteDocumentInto(const SavedGameSnapshot& snap, std::string& out);
 
   SavedGameSnapshot snapshot_;  // reused by every save
+  std::optional<std::string> templateText_;  // "BoardTemplate" as read from this scene's resources
   std::optional<DocumentSkeleton> skeleton_;
   std::string document_;              // the last saved text; its capacity is reused
   std::string key_;                   // the store key of keyMode_
