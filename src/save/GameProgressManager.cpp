@@ -237,7 +237,6 @@ void GameProgressManager::WriteDocumentInto(const SavedGameSnapshot& snap, std::
 
 void GameProgressManager::FillSnapshot() {
   ISavedGameSource* source = gameObject()->GetComponent<ISavedGameSource>();
-  if (!source) source = GetScene().FindObjectOfType<ISavedGameSource>(true);
   snapshot_.mode = CurrentMode();
   if (source) {
     source->FillSnapshot(snapshot_);
@@ -424,7 +423,6 @@ std::shared_ptr<PreviousSessionData> GameProgressManager::GetPreviousSessionData
   }
   prefs.SetInt(RestoreMarkKey(), std::max(unfinished, 0) + 1);
   ISavedGameSource* source = gameObject()->GetComponent<ISavedGameSource>();
-  if (!source) source = GetScene().FindObjectOfType<ISavedGameSource>(true);
   const int maxTime = source ? source->MaxRemainingTime() : kDefaultMaxRemainingTime;
   ReadResult r = ReadDocument(text, CurrentMode(), maxTime);
   if (!r.record) {

@@ -94,7 +94,9 @@ class GameProgressManager : public platform::Singleton<GameProgressManager> {
   static std::string CurrentKey();
 
  private:
-  // Asks the play field (ISavedGameSource) for the running game, into snapshot_.
+  // Asks the play field for the running game, into snapshot_: the ISavedGameSource beside
+  // this manager on the play field's root (the assembly places them together; a manager never
+  // reaches into another play field).
   void FillSnapshot();
   // The document of `snap` in the form the store keeps (the skeleton read once and kept).
   void WriteDocumentInto(const SavedGameSnapshot& snap, std::string& out);
