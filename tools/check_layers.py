@@ -70,14 +70,6 @@ ALLOWED_FOR_NOW = {
     # The countdown bar: the help screens' copy derives from it, the overlays stop it.
     ("ui/Timer_Help.h", "core/Timer.h"),
     ("ui/PlayFieldClock.cpp", "core/Timer.h"),
-    # Parts found on the play field (the saved game, the effects) by their own type.
-    ("ui/Alert.cpp", "core/PlayFieldParts.h"),
-    ("ui/GamePlayUI.cpp", "core/PlayFieldParts.h"),
-    ("ui/PausedScreen.cpp", "core/PlayFieldParts.h"),
-    ("ads/AdManager.cpp", "core/PlayFieldParts.h"),
-    ("ads/AdManager.cpp", "core/FXManager.h"),
-    ("theme/ThemeButton.cpp", "core/PlayFieldParts.h"),
-    ("theme/ThemeButton.cpp", "core/FXManager.h"),
     # The automation protocol reads and drives the controllers themselves.
     ("app/PlayFieldAutomation.cpp", "core/Block.h"),
     ("app/PlayFieldAutomation.cpp", "core/BlockShapeSpawner.h"),

@@ -1,9 +1,11 @@
 #include "core/PlayField.h"
 
 #include "core/BlockShapeSpawner.h"
+#include "core/FXManager.h"
 #include "core/GamePlay.h"
 #include "core/GameStateSaver.h"
 #include "core/PlayFieldParts.h"
+#include "save/GameProgressManager.h"
 
 namespace game {
 
@@ -40,5 +42,11 @@ void PlayField::ShuffleShapes() const {
 }
 
 Timer* PlayField::Countdown() const { return gp_ ? gp_->timeSlider : nullptr; }
+
+GameProgressManager* PlayField::Progress() const { return gp_ ? PlayFieldPart<GameProgressManager>(*gp_) : nullptr; }
+
+void PlayField::PlayRewardFX() {
+  if (FXManager* fx = OpenPlayFieldPart<FXManager>()) fx->PlayRewardFX();
+}
 
 }  // namespace game

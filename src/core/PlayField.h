@@ -1,16 +1,16 @@
 // The play field as the screens above the core see it: the few things a screen asks of a
 // play field (end the move in progress, save, a rescue's outcome, the end of a help pop-up,
-// a paid hint, its countdown), without the controller's fields and parts. A PlayField is a
-// handle for the moment it is taken: found, asked and dropped, never kept.
+// a paid hint, its countdown, its saved game, the reward effect), without the controller's
+// fields. A PlayField is a handle for the moment it is taken: found, asked and dropped, never
+// kept.
 #pragma once
 
-namespace platform {
-class Component;
-class GameObject;
-}  // namespace platform
+#include "core/Ports.h"
+#include "platform/GameObject.h"
 
 namespace game {
 
+class GameProgressManager;
 class GamePlay;
 class Timer;
 
@@ -47,10 +47,24 @@ class PlayField {
 
   // The timed mode's countdown (nullptr when the field has none).
   Timer* Countdown() const;
+  // Its saved game (nullptr when it has none).
+  GameProgressManager* Progress() const;
+  // The reward burst on the open play field; nothing when none is open.
+  static void PlayRewardFX();
 
  private:
   explicit PlayField(GamePlay* gp) : gp_(gp) {}
   GamePlay* gp_ = nullptr;
 };
+
+
+// The first T on the play field the screen stack has open, for code outside any play field
+// (screens, ads); nullptr when none is open.
+template <class T>
+T* OpenPlayFieldPart() {
+  IScreens* screens = Port<IScreens>();
+  platform::GameObject* field = screens ? screens->GamePlayScreen() : nullptr;
+  return field && !field->IsDestroying() ? field->GetComponentInChildren<T>(true) : nullptr;
+}
 
 }  // namespace game

@@ -3,7 +3,6 @@
 #include "core/PlayField.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Graphic.h"
-#include "core/PlayFieldParts.h"
 #include "save/GameProgressManager.h"
 #include "ui/Alert.h"
 #include "core/ButtonPress.h"
@@ -53,7 +52,7 @@ void GamePlayUI::OnPauseButtonPressed() {
 void GamePlayUI::ShowRescue(GameOverReason reason) {
   // While the offer is open nothing is saved, and the saved game of the mode is gone: a game
   // abandoned at the offer cannot be resumed.
-  if (GameProgressManager* progress = PlayFieldPart<GameProgressManager>(*this)) {
+  if (GameProgressManager* progress = PlayField::Holding(*this).Progress()) {
     progress->isSavingEnabled = false;
     progress->ClearProgress();
   }

@@ -3,7 +3,6 @@
 #include "core/PlayField.h"
 #include "core/Ports.h"
 #include "platform/GameObject.h"
-#include "core/PlayFieldParts.h"
 #include "save/GameProgressManager.h"
 #include "core/ButtonPress.h"
 #include "ui/ExtentionMethods.h"
