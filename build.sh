@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine.
-#   ./build.sh play    install what is missing, build the release game, start it
+#   ./build.sh play    install what is missing, build the release game alone (no tests, benchmarks
+#                      or tools), start it
 #   ./build.sh test    install what is missing, build debug, sanitizer, thread-sanitizer and browser
 #                      builds, run every test in each, the kill test and short fuzz runs
 # Other verbs: build (release only), bench (build and run the benchmarks), deps (install only),
@@ -39,9 +40,12 @@ install_missing() {
 
 jobs() { local n; n=$(nproc 2>/dev/null || echo 2); [ "$n" -gt 8 ] && n=8; echo "$n"; }
 
+# Configures and builds a preset: every target, or only the targets named after it.
 build_preset() {
-  cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" -j "$(jobs)"
+  local preset=$1
+  shift
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(jobs)" ${1:+--target "$@"}
 }
 
 # Runs every fuzz target for $1 seconds on a working copy of its seed corpus (the corpus in
@@ -70,7 +74,7 @@ case "$verb" in
   build) install_missing; build_preset release ;;
   play)
     install_missing
-    build_preset release
+    build_preset release blockpuzzle
     exec ./build/release/blockpuzzle "$@"
     ;;
   test)

@@ -7,6 +7,12 @@ An include of a layer on the same floor (sideways) or on a higher floor (up) fai
 an include of a folder that is not a layer. Siblings on one floor meet only through small
 interfaces owned by a lower floor (core/Ports.h).
 
+A layer with a face (FACES) shows only those headers to the floors above; an include of any
+other of its headers fails, unless the including file builds the scene (ASSEMBLY: it makes
+every component, so it sees every header) or the pair is listed in ALLOWED_FOR_NOW, the debt
+still to repay. An ALLOWED_FOR_NOW pair that no longer occurs fails too, so the list only
+shrinks.
+
     tools/check_layers.py [--root DIR]     check the tree (default: the repository)
     tools/check_layers.py --self-test      show that a wrong include fails the check
 
@@ -24,11 +30,65 @@ FLOORS = [
     ["platform"],                     # the engine: knows nothing of the game
     ["save"],                         # saved-game format, preference keys, the play modes
     ["core"],                         # the puzzle, and the interfaces the floors above implement
-    ["localization"],                 # string tables: every screen above shows texts
-    ["audio", "theme", "economy"],    # sound, themes, coins and counters
+    ["localization", "audio", "theme", "economy"],  # texts, sound, themes, coins and counters
     ["ui", "ads"],                    # screens, and the ads shown over them
     ["app"],                          # main(), automation, the scene and prefab assembly
 ]
+
+# The face of each layer: the headers (paths inside the layer's folder; "dir/" admits a whole
+# folder) that files of the floors above may include. A layer not named here is included only
+# by the assembly.
+FACES = {
+    # The engine's interface; its backends (sdl/, web/) are for the entry points alone.
+    "platform": ["*.h", "audio/", "render/", "services/", "ui/"],
+    # Count.h: the bounds and saturating sums of every stored count.
+    "save": ["Count.h", "GameMode.h", "GameProgressManager.h", "IntText.h", "PrefKeys.h",
+             "PreviousSessionData.h", "SavedGameSnapshot.h"],
+    # The ports the floors above implement, the button gate, the play field as screens see it,
+    # and the one form in which the player reads a number.
+    "core": ["ButtonPress.h", "Extentions.h", "NumberText.h", "PlayField.h", "Ports.h"],
+    "localization": ["Langauge.h", "LocalizationExtention.h"],
+    "audio": ["AudioManager.h"],
+    "economy": ["AttemptsCounter.h", "CurrencyManager.h", "PercentRecordController.h", "RateManager.h"],
+    "theme": [],
+    "ui": [],
+    "ads": [],
+}
+
+# The files that build the scene: the entry points, the game's assembly, the prefabs and the
+# screens. They create every component and set its fields, so every face is open to them.
+ASSEMBLY = ["app/main.cpp", "app/web/", "app/Run.cpp", "app/GameApp.", "app/MainScene.", "app/Kit.",
+            "app/prefabs/", "app/screens/"]
+
+# Includes past a face, allowed for now: (including file, included header). Debt to repay by
+# moving what the file needs behind a face header.
+ALLOWED_FOR_NOW = {
+    # The hand demonstration aims at the board's open cells with the shape on offer.
+    ("ui/HelpClassic.cpp", "core/Block.h"),
+    ("ui/HelpClassic.cpp", "core/BlockShapeSpawner.h"),
+    ("ui/HelpClassic.cpp", "core/GamePlay.h"),
+    ("ui/HelpClassic.cpp", "core/PlayFieldParts.h"),
+    ("ui/HelpClassic.cpp", "core/ShapeInfo.h"),
+    # The countdown bar: the help screens' copy derives from it, the overlays stop it.
+    ("ui/Timer_Help.h", "core/Timer.h"),
+    ("ui/PlayFieldClock.cpp", "core/Timer.h"),
+    # The automation protocol reads and drives the controllers themselves.
+    ("app/PlayFieldAutomation.cpp", "core/Block.h"),
+    ("app/PlayFieldAutomation.cpp", "core/BlockShapeSpawner.h"),
+    ("app/PlayFieldAutomation.cpp", "core/GameBoardGenerator.h"),
+    ("app/PlayFieldAutomation.cpp", "core/GamePlay.h"),
+    ("app/PlayFieldAutomation.cpp", "core/PlayFieldParts.h"),
+    ("app/PlayFieldAutomation.cpp", "core/ScoreManager.h"),
+    ("app/PlayFieldAutomation.cpp", "core/ShapeInfo.h"),
+    ("app/PlayFieldAutomation.cpp", "core/Timer.h"),
+    ("app/AdsAutomation.cpp", "ads/DemoAdNetwork.h"),
+    ("app/ScreenAutomation.cpp", "localization/LocalizationManager.h"),
+    ("app/ScreenAutomation.cpp", "ui/Alert.h"),
+    ("app/ScreenAutomation.cpp", "ui/SplashManager.h"),
+    ("app/ScreenAutomation.cpp", "ui/StackManager.h"),
+    ("app/ScreenAutomation.cpp", "audio/VibrationManager.h"),
+    ("app/ThemeAutomation.cpp", "theme/ThemeManager.h"),
+}
 
 FLOOR_OF = {layer: i for i, floor in enumerate(FLOORS) for layer in floor}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -40,8 +100,23 @@ def allowed(layer):
     return ", ".join(sorted(below)) or "nothing"
 
 
-def check_includes(src):
+def in_face(to, target):
+    inside = target[len(to) + 1:]
+    for entry in FACES.get(to, []):
+        if entry == "*.h" and "/" not in inside:
+            return True
+        if entry == inside or (entry.endswith("/") and inside.startswith(entry)):
+            return True
+    return False
+
+
+def face_of(layer):
+    return ", ".join(FACES.get(layer, [])) or "nothing (only the assembly includes it)"
+
+
+def check_includes(src, allowed_for_now):
     errors = []
+    used = set()
     for dirpath, _, files in os.walk(src):
         for name in sorted(files):
             if not name.endswith((".h", ".hpp", ".cpp")):
@@ -70,6 +145,15 @@ def check_includes(src):
                                       f"through interfaces of a lower floor (core/Ports.h)")
                     elif FLOOR_OF[to] > FLOOR_OF[layer]:
                         errors.append(f"{where} goes up: {layer} may include only {allowed(layer)}")
+                    elif in_face(to, target) or rel.replace(os.sep, "/").startswith(tuple(ASSEMBLY)):
+                        continue
+                    elif (rel.replace(os.sep, "/"), target) in allowed_for_now:
+                        used.add((rel.replace(os.sep, "/"), target))
+                    else:
+                        errors.append(f"{where} is not in the face of {to}: the floors above may include only "
+                                      f"{face_of(to)}")
+    for includer, target in sorted(set(allowed_for_now) - used):
+        errors.append(f"src/{includer}: no longer includes \"{target}\"; remove the pair from ALLOWED_FOR_NOW")
     return errors
 
 
@@ -95,30 +179,38 @@ def check_cmake(cmake):
     return errors
 
 
-def check(root):
-    return check_includes(os.path.join(root, "src")) + check_cmake(os.path.join(root, "CMakeLists.txt"))
+def check(root, allowed_for_now=None):
+    allowed_for_now = ALLOWED_FOR_NOW if allowed_for_now is None else allowed_for_now
+    return check_includes(os.path.join(root, "src"), allowed_for_now) + check_cmake(os.path.join(root, "CMakeLists.txt"))
 
 
 def self_test():
-    """A tree with one upward and one sideways include must fail with both named."""
+    """A tree with an upward, a sideways and a past-the-face include, and a stale debt entry,
+    must fail with each named; the assembly's and the listed debt's includes pass."""
     with tempfile.TemporaryDirectory() as root:
         files = {
             "src/platform/Engine.h": "#pragma once\n",
-            "src/core/Board.h": '#include "platform/Engine.h"\n#include "ui/Screen.h"\n',
-            "src/ui/Screen.h": '#include "core/Board.h"\n#include "ads/Banner.h"\n',
-            "src/ads/Banner.h": '#include "core/Board.h"\n',
+            "src/core/Ports.h": '#include "platform/Engine.h"\n#include "ui/Screen.h"\n',
+            "src/core/GamePlay.h": "#pragma once\n",
+            "src/ui/Screen.h": '#include "core/Ports.h"\n#include "ads/Banner.h"\n#include "core/GamePlay.h"\n',
+            "src/ui/Debt.cpp": '#include "core/GamePlay.h"\n',
+            "src/ads/Banner.h": '#include "core/Ports.h"\n',
+            "src/app/prefabs/Field.cpp": '#include "core/GamePlay.h"\n#include "ui/Screen.h"\n',
         }
         for rel, text in files.items():
             os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
             with open(os.path.join(root, rel), "w", encoding="utf-8") as f:
                 f.write(text)
-        errors = check(root)
-    expected = ['src/core/Board.h:2: #include "ui/Screen.h" goes up', 'src/ui/Screen.h:2: #include "ads/Banner.h" goes sideways']
+        errors = check(root, {("ui/Debt.cpp", "core/GamePlay.h"), ("ui/Repaid.cpp", "core/GamePlay.h")})
+    expected = ['src/core/Ports.h:2: #include "ui/Screen.h" goes up',
+                'src/ui/Screen.h:2: #include "ads/Banner.h" goes sideways',
+                'src/ui/Screen.h:3: #include "core/GamePlay.h" is not in the face of core',
+                'src/ui/Repaid.cpp: no longer includes "core/GamePlay.h"']
     missing = [e for e in expected if not any(x.startswith(e) for x in errors)]
     if missing or len(errors) != len(expected):
         print("self-test failed; got:", *errors, sep="\n  ")
         return 1
-    print("self-test: both wrong includes were reported")
+    print("self-test: every wrong include and the stale debt entry were reported:", *errors, sep="\n  ")
     return 0
 
 
@@ -133,7 +225,7 @@ def main():
     for e in errors:
         print(e)
     if errors:
-        print(f"{len(errors)} include(s) break the layer order (see FLOORS in tools/check_layers.py)")
+        print(f"{len(errors)} include(s) break the layer order (see FLOORS, FACES and ALLOWED_FOR_NOW in tools/check_layers.py)")
         return 1
     print("every include keeps to the layer order: " + " <- ".join("{" + ", ".join(f) + "}" if len(f) > 1 else f[0] for f in FLOORS))
     return 0

@@ -4,8 +4,7 @@
 #include <ctime>
 
 #include "audio/AudioManager.h"
-#include "core/FXManager.h"
-#include "core/PlayFieldParts.h"
+#include "core/PlayField.h"
 #include "core/Ports.h"
 #include "economy/AttemptsCounter.h"
 #include "platform/Log.h"
@@ -85,7 +84,7 @@ void AdManager::TriggerLoadRewardAd(std::function<void()> callback) {
 
 void AdManager::OnRewarded() {
   // The reward effect lives on the play field: skipped when there is none.
-  if (FXManager* fx = OpenPlayFieldPart<FXManager>()) fx->PlayRewardFX();
+  PlayField::PlayRewardFX();
   if (AudioManager* audio = AudioManager::Instance()) audio->PlayGameOverSound();
   else if (ISoundEffects* sfx = Port<ISoundEffects>()) sfx->PlayGameOverSound();
   if (rewardCallback) {

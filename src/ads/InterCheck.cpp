@@ -15,20 +15,27 @@ platform::PreferenceStore* Store() {
 }
 }  // namespace
 
+bool InterCheck::AllowInters(platform::PreferenceStore& prefs) {
+  if (cached_ == Cached::NotRead) cached_ = save::Read(prefs, save::keys::AllowInters) == 1 ? Cached::True : Cached::False;
+  return cached_ == Cached::True;
+}
+
+void InterCheck::SetAllowInters(platform::PreferenceStore& prefs, bool allow) {
+  const Cached wanted = allow ? Cached::True : Cached::False;
+  if (cached_ == wanted) return;
+  cached_ = wanted;
+  save::Write(prefs, save::keys::AllowInters, allow ? 1 : 0);
+}
+
 bool InterCheck::AllowInters() {
-  if (cached_ == Cached::NotRead) {
-    platform::PreferenceStore* prefs = Store();
-    bool allowed = prefs && save::Read(*prefs, save::keys::AllowInters) == 1;
-    cached_ = allowed ? Cached::True : Cached::False;
-  }
+  if (platform::PreferenceStore* prefs = Store()) return AllowInters(*prefs);
+  if (cached_ == Cached::NotRead) cached_ = Cached::False;
   return cached_ == Cached::True;
 }
 
 void InterCheck::SetAllowInters(bool allow) {
-  const Cached wanted = allow ? Cached::True : Cached::False;
-  if (cached_ == wanted) return;
-  cached_ = wanted;
-  if (platform::PreferenceStore* prefs = Store()) save::Write(*prefs, save::keys::AllowInters, allow ? 1 : 0);
+  if (platform::PreferenceStore* prefs = Store()) return SetAllowInters(*prefs, allow);
+  cached_ = allow ? Cached::True : Cached::False;
 }
 
 }  // namespace game

@@ -3,13 +3,22 @@
 // (1 = allowed) and cached after the first read, so the store is read once per process.
 #pragma once
 
+namespace platform {
+class PreferenceStore;
+class Scene;
+}  // namespace platform
+
 namespace game {
 
 class InterCheck {
  public:
-  // Reads the store the first time (stored "AllowInters" equals 1), then the cache.
-  static bool AllowInters();
+  // Reads `prefs` the first time (stored "AllowInters" equals 1), then the cache.
+  static bool AllowInters(platform::PreferenceStore& prefs);
   // Does nothing when the cached value already equals `allow`; otherwise caches and stores it.
+  static void SetAllowInters(platform::PreferenceStore& prefs, bool allow);
+  // The same with the store of the current scene, for checks outside any scene object (the
+  // game's own parts pass their scene's store).
+  static bool AllowInters();
   static void SetAllowInters(bool allow);
   // Drops the cached value, as a new process would start (tests that swap the store).
   static void Forget() { cached_ = Cached::NotRead; }

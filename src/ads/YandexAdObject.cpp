@@ -38,7 +38,7 @@ void YandexAdObject::OnFailed() {
   if (onFailed.HasSubscribers()) onFailed.Raise();
 }
 
-void YandexAdObject::RestartInterstitialInterval() { YandexAds::RestartInterstitialInterval(); }
+void YandexAdObject::RestartInterstitialInterval() { YandexAds::RestartInterstitialInterval(GetScene()); }
 
 void YandexAdObject::DisplayMessage(std::string_view message) { platform::Log::Info(message); }
 

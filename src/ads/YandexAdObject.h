@@ -72,7 +72,7 @@ class YandexAdObject : public platform::Component {
   // "HandleImpression event received with data: " + the data, or "null" when there is none.
   void LogImpression(const ImpressionData& data);
   // The interstitial interval starts again (YandexAds) after anything a full-screen ad does.
-  static void RestartInterstitialInterval();
+  void RestartInterstitialInterval();
 
  private:
   bool warnedNoClient_ = false;

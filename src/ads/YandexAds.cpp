@@ -3,17 +3,21 @@
 #include "ads/InterCheck.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
+#include "platform/Services.h"
 
 namespace game {
 
-double YandexAds::RealNow() {
-  platform::Scene* scene = platform::Scene::Current();
-  return scene ? scene->GetClock().RealTime() : 0.0;
-}
+platform::PreferenceStore& YandexAds::Prefs() const { return *GetScene().GetServices().prefs; }
+
+double YandexAds::RealNow() const { return GetScene().GetClock().RealTime(); }
 
 void YandexAds::RestartInterstitialInterval() { _timeSinceLastInterstitial = RealNow(); }
 
-bool YandexAds::IntervalTime() { return RealNow() - _timeSinceLastInterstitial >= InterstitialInterval; }
+void YandexAds::RestartInterstitialInterval(const platform::Scene& scene) {
+  _timeSinceLastInterstitial = scene.GetClock().RealTime();
+}
+
+bool YandexAds::IntervalTime() const { return RealNow() - _timeSinceLastInterstitial >= InterstitialInterval; }
 
 void YandexAds::Awake() {
   Singleton<YandexAds>::Awake();
@@ -42,7 +46,7 @@ void YandexAds::OnDestroy() {
 
 void YandexAds::ShowInterstitial(Action action) {
   YandexInterstitial* unit = interstitial.Get();
-  if (unit && IntervalTime() && InterCheck::AllowInters()) {
+  if (unit && IntervalTime() && InterCheck::AllowInters(Prefs())) {
     unit->Show(std::move(action), true);
     return;
   }
@@ -69,15 +73,15 @@ platform::Routine YandexAds::LevelAdCoroutine() {
   // counts towards the next announcement.
   for (int i = 0; i < LevelAdSeconds; ++i) co_await platform::WaitSeconds{1.f};
   levelAdCoroutine = 0;  // this routine ends here; the overlay starts the next one
-  if (IntervalTime() && InterCheck::AllowInters())
+  if (IntervalTime() && InterCheck::AllowInters(Prefs()))
     if (AdOverlay* o = adOverlay.Get()) o->Show();
 }
 
 void YandexAds::OnGameEnded() {
-  if (InterCheck::AllowInters()) return;
+  if (InterCheck::AllowInters(Prefs())) return;
   platform::Log::Info("Allowed Interstitials");
   RestartInterstitialInterval();
-  InterCheck::SetAllowInters(true);
+  InterCheck::SetAllowInters(Prefs(), true);
 }
 
 void YandexAds::ShowBanner() {

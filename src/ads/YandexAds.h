@@ -21,6 +21,10 @@
 #include "platform/Routine.h"
 #include "platform/Singleton.h"
 
+namespace platform {
+class PreferenceStore;
+}
+
 namespace game {
 
 class YandexAds : public platform::Singleton<YandexAds>, public IAds {
@@ -65,13 +69,17 @@ class YandexAds : public platform::Singleton<YandexAds>, public IAds {
   void ShowBanner();
   bool IsLevelTimerRunning() const { return levelAdCoroutine != 0; }
 
-  static void RestartInterstitialInterval();
+  // The interval starts again at the real time of this object's scene, or of `scene` (for the
+  // ad units, which live in the same scene).
+  void RestartInterstitialInterval();
+  static void RestartInterstitialInterval(const platform::Scene& scene);
   // True when at least InterstitialInterval real seconds have passed since the last restart.
-  static bool IntervalTime();
+  bool IntervalTime() const;
 
  private:
   platform::Routine LevelAdCoroutine();
-  static double RealNow();
+  double RealNow() const;
+  platform::PreferenceStore& Prefs() const;  // the scene's store (services are never null)
   bool registered_ = false;
 };
 

@@ -34,7 +34,7 @@ void YandexRewarded::HandleRewarded(const Reward& reward) {
                                          {std::to_string(reward.amount), reward.type}));
   OnAfterShow();
   shown = false;
-  YandexAds::RestartInterstitialInterval();
+  YandexAds::RestartInterstitialInterval(GetScene());
 }
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "core/ShapeInfo.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
+#include "platform/Services.h"
 #include "platform/ui/Graphic.h"
 #include "save/PreviousSessionData.h"
 
@@ -83,7 +84,7 @@ void BlockShapeSpawner::createShapeBlockProbabilityList() {
   hasPool = true;
   if (ActiveShapeBlockModule)
     for (const ShapeBlockSpawn& e : ActiveShapeBlockModule->ShapeBlocks) AddShapeInProbabilityPool(e.BlockID, e.spawnProbability);
-  if (CurrentMode() != GameMode::TUTORIAL) Extentions::Shuffle(shapeBlockProbabilityPool);
+  if (CurrentMode() != GameMode::TUTORIAL) Extentions::Shuffle(shapeBlockProbabilityPool, *GetScene().GetServices().random);
 }
 
 void BlockShapeSpawner::AddShapeInProbabilityPool(int blockID, int probability) {

@@ -4,7 +4,6 @@
 
 #include "core/Ports.h"
 #include "platform/Scene.h"
-#include "platform/Services.h"
 #include "platform/ui/Graphic.h"
 #include "save/IntText.h"
 
@@ -12,10 +11,14 @@ namespace game {
 
 int Extentions::TryParseInt(std::string_view s, int defaultResult) { return save::TryParseInt(s, defaultResult); }
 
-std::uint64_t Extentions::NewSeed() {
-  platform::Scene* s = platform::Scene::Current();
-  if (s) return s->GetServices().random->NextSeed();
-  return platform::Random::SystemSeed();
+std::string Extentions::ReplaceAll(std::string text, std::string_view what, std::string_view with) {
+  if (what.empty()) return text;
+  size_t pos = 0;
+  while ((pos = text.find(what, pos)) != std::string::npos) {
+    text.replace(pos, what.size(), with);
+    pos += with.size();
+  }
+  return text;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "core/GamePlay.h"
+#include "core/PlayField.h"
 #include "core/Ports.h"
 #include "platform/GameObject.h"
 #include "platform/Ref.h"
@@ -40,15 +41,6 @@ T* PlayFieldPart(const platform::Component& from) {
     kept = {platform::Ref<GamePlay>(field), platform::Ref<platform::Component>(found), found};
     return found;
   }
-}
-
-// The first T on the play field the screen stack has open, for code outside any play field
-// (screens, ads); nullptr when none is open.
-template <class T>
-T* OpenPlayFieldPart() {
-  IScreens* screens = Port<IScreens>();
-  platform::GameObject* field = screens ? screens->GamePlayScreen() : nullptr;
-  return field && !field->IsDestroying() ? field->GetComponentInChildren<T>(true) : nullptr;
 }
 
 }  // namespace game

@@ -164,9 +164,6 @@ I* Port() {
 // Text of a tag with "\n" pairs turned into line breaks ("" when absent or no table).
 std::string LocalizedTextOf(std::string_view tag);
 
-}  // namespace game
-
-namespace game {
 // Alert: a short message over the current screen, opened for 2.5 s (the appearance).
 class IAlertMessage {
  public:
@@ -180,4 +177,5 @@ class IBoardScale {
   virtual ~IBoardScale() = default;
   virtual float Size() const = 0;
 };
+
 }  // namespace game

@@ -188,6 +188,9 @@ platform::Routine EndTutorial(Ref<GamePlay> gp) {
   GamePlay* g = gp.Get();
   if (!g) co_return;
   GameObject* root = g->gameObject();
+  // The cross-fade keeps the clock of the scene the tutorial lives in (which outlives this
+  // routine, as it runs on that scene).
+  platform::Scene& scene = root->GetScene();
   Ref<GameObject> tutorial(root);
   IPlayFieldOverlay* overlay = OverlayOn(root);
   if (overlay) overlay->EnableAlert(std::string_view("txt-startfun"));
@@ -219,10 +222,9 @@ platform::Routine EndTutorial(Ref<GamePlay> gp) {
   co_await platform::WaitSeconds{2.f};
 
   // The steps keep their own schedule, whatever the frame rate.
-  platform::Scene* scene = platform::Scene::Current();
-  const double start = scene ? scene->GetClock().Time() : 0.0;
+  const double start = scene.GetClock().Time();
   for (int step = 0; step < kCrossFadeSteps;) {
-    const double now = scene ? scene->GetClock().Time() : start + step * kCrossFadeInterval;
+    const double now = scene.GetClock().Time();
     while (step < kCrossFadeSteps && now + 1e-9 >= start + step * kCrossFadeInterval) {
       if (auto* group = oldGroup.Get()) group->SetAlpha(std::max(0.f, group->GetAlpha() - kCrossFadeStep));
       if (auto* group = newGroup.Get()) group->SetAlpha(std::min(1.f, group->GetAlpha() + kCrossFadeStep));

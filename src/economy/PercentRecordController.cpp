@@ -6,9 +6,8 @@
 #include <optional>
 
 #include "core/ButtonPress.h"
+#include "core/Extentions.h"
 #include "core/Ports.h"
-#include "localization/LocalizationExtention.h"
-#include "localization/LocalizationManager.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
@@ -114,9 +113,8 @@ void PercentRecordController::HandleScore(int score) {
   completedPercents.push_back(milestone);
 
   std::string message;
-  if (LocalizationManager* texts = LocalizationManager::Instance())
-    message = texts->GetLocalizedTextForTag("txt-percent").value_or(std::string());
-  message = LocalizationExtention::ReplaceAll(std::move(message), "x", FormatFloat(milestone));
+  if (ITexts* texts = Port<ITexts>()) message = texts->GetLocalizedTextForTag("txt-percent").value_or(std::string());
+  message = Extentions::ReplaceAll(std::move(message), "x", FormatFloat(milestone));
 
   IScreens* screens = Port<IScreens>();
   platform::GameObject* window = screens ? screens->GetScreen(IScreens::Screen::Alert) : nullptr;

@@ -1,5 +1,6 @@
 #include "localization/LocalizationExtention.h"
 
+#include "core/Extentions.h"
 #include "localization/LocalizationManager.h"
 #include "localization/LocalizedText.h"
 #include "platform/GameObject.h"
@@ -22,13 +23,7 @@ std::string LocalizationExtention::TurnLineBreaks(std::string_view raw) {
 }
 
 std::string LocalizationExtention::ReplaceAll(std::string text, std::string_view what, std::string_view with) {
-  if (what.empty()) return text;
-  size_t pos = 0;
-  while ((pos = text.find(what, pos)) != std::string::npos) {
-    text.replace(pos, what.size(), with);
-    pos += with.size();
-  }
-  return text;
+  return Extentions::ReplaceAll(std::move(text), what, with);
 }
 
 namespace {

@@ -1,9 +1,9 @@
 #include "platform/GameObject.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "platform/Component.h"
+#include "platform/Log.h"
 #include "platform/Scene.h"
 
 namespace platform {
@@ -22,8 +22,10 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
   if (parent == parent_) {
     return;
   }
+  // An object under itself or under one of its descendants would make a loop of the tree:
+  // refused, in every build, and logged, so the caller's mistake shows.
   if (parent && (parent == this || parent->IsChildOf(this))) {
-    assert(!"SetParent would create a cycle");
+    Log::Error("SetParent refused: " + parent->Name() + " is " + name_ + " or lies under it");
     return;
   }
   Vec2 worldPos{};

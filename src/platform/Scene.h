@@ -125,7 +125,8 @@ class Scene {
   bool IsTweening(const GameObject* target) const;
   size_t ActiveTweenCount() const;
 
-  // Anything scheduled, tweening or routine-driven that needs the next frame drawn.
+  // A tween is under way (running, or waiting out its delay): the next frame must be drawn.
+  // Scheduled calls and waiting routines are not counted here; NextWake covers them.
   bool IsAnimating() const;
 
   // When the scene next needs a frame, for a loop that sleeps while nothing moves: at once

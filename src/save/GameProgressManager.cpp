@@ -33,20 +33,18 @@ constexpr std::string_view kFallbackTemplate =
     "<BoardData><ModeName/><BlockData/><ShapeInfo/><Score/><TotalRescueDone/><TotalFreeRescueDone/>"
     "<PlacedBombs/><RemainingTime/><MovesCount/></BoardData>";
 
-const std::string& TemplateText(platform::Scene& scene) {
-  static std::string text;
-  static bool loaded = false;
-  if (!loaded) {
-    loaded = true;
+// The skeleton from the scene's resources, read into `kept` at the first use.
+const std::string& TemplateText(platform::Scene& scene, std::optional<std::string>& kept) {
+  if (!kept) {
     std::optional<std::string> t = scene.GetServices().resources->LoadText("BoardTemplate");
     if (t) {
-      text = std::move(*t);
+      kept = std::move(*t);
     } else {
       platform::Log::Error("Cannot load resource BoardTemplate; using the built-in skeleton");
-      text = std::string(kFallbackTemplate);
+      kept = std::string(kFallbackTemplate);
     }
   }
-  return text;
+  return *kept;
 }
 
 struct StringWriter : pugi::xml_writer {
@@ -227,7 +225,7 @@ std::string ComposeSnapshot(const SavedGameSnapshot& snap, std::string_view temp
 }  // namespace
 
 void GameProgressManager::WriteDocumentInto(const SavedGameSnapshot& snap, std::string& out) {
-  const std::string& templateText = TemplateText(GetScene());
+  const std::string& templateText = TemplateText(GetScene(), templateText_);
   if (!skeleton_ || skeleton_->Source() != templateText) skeleton_.emplace(templateText, kFallbackTemplate);
   if (!skeleton_->Plain()) {
     out = ComposeSnapshot(snap, templateText);
@@ -239,7 +237,6 @@ void GameProgressManager::WriteDocumentInto(const SavedGameSnapshot& snap, std::
 
 void GameProgressManager::FillSnapshot() {
   ISavedGameSource* source = gameObject()->GetComponent<ISavedGameSource>();
-  if (!source) source = GetScene().FindObjectOfType<ISavedGameSource>(true);
   snapshot_.mode = CurrentMode();
   if (source) {
     source->FillSnapshot(snapshot_);
@@ -426,7 +423,6 @@ std::shared_ptr<PreviousSessionData> GameProgressManager::GetPreviousSessionData
   }
   prefs.SetInt(RestoreMarkKey(), std::max(unfinished, 0) + 1);
   ISavedGameSource* source = gameObject()->GetComponent<ISavedGameSource>();
-  if (!source) source = GetScene().FindObjectOfType<ISavedGameSource>(true);
   const int maxTime = source ? source->MaxRemainingTime() : kDefaultMaxRemainingTime;
   ReadResult r = ReadDocument(text, CurrentMode(), maxTime);
   if (!r.record) {

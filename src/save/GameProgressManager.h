@@ -95,12 +95,15 @@ class GameProgressManager : public platform::Singleton<GameProgressManager> {
   static std::string CurrentKey();
 
  private:
-  // Asks the play field (ISavedGameSource) for the running game, into snapshot_.
+  // Asks the play field for the running game, into snapshot_: the ISavedGameSource beside
+  // this manager on the play field's root (the assembly places them together; a manager never
+  // reaches into another play field).
   void FillSnapshot();
   // The document of `snap` in the form the store keeps (the skeleton read once and kept).
   void WriteDocumentInto(const SavedGameSnapshot& snap, std::string& out);
 
   SavedGameSnapshot snapshot_;  // reused by every save
+  std::optional<std::string> templateText_;  // "BoardTemplate" as read from this scene's resources
   std::optional<DocumentSkeleton> skeleton_;
   std::string document_;              // the last saved text; its capacity is reused
   std::string key_;                   // the store key of keyMode_

@@ -1,9 +1,8 @@
 #include "theme/ThemeButton.h"
 
 #include "core/ButtonPress.h"
-#include "core/FXManager.h"
 #include "core/NumberText.h"
-#include "core/PlayFieldParts.h"
+#include "core/PlayField.h"
 #include "core/Ports.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -123,7 +122,7 @@ void ThemeButton::UnlockTheme() {
     return;
   }
   // The reward burst belongs to an open play field; bought from the main menu there is none.
-  if (FXManager* fx = OpenPlayFieldPart<FXManager>()) fx->PlayRewardFX();
+  PlayField::PlayRewardFX();
   if (SelectTheme* screen = SelectTheme::Instance()) screen->PlayUnlockFX(gameObject());
   press::GameOverSound();
   isUnlockedTheme = true;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/PlayFieldParts.h"
+#include "core/PlayField.h"
 #include "core/Ports.h"
 #include "localization/LocalizationExtention.h"
 #include "platform/GameObject.h"

@@ -1,9 +1,8 @@
 #include "ui/GamePlayUI.h"
 
-#include "core/GamePlay.h"
+#include "core/PlayField.h"
 #include "platform/GameObject.h"
 #include "platform/ui/Graphic.h"
-#include "core/PlayFieldParts.h"
 #include "save/GameProgressManager.h"
 #include "ui/Alert.h"
 #include "core/ButtonPress.h"
@@ -43,7 +42,7 @@ void GamePlayUI::EnableAlert(std::string_view tag) {
 
 void GamePlayUI::OnPauseButtonPressed() {
   // No pause while the game ends: the ending's screens follow the alert.
-  if (GamePlay* gp = PlayFieldPart<GamePlay>(*this); gp && (gp->isEnding || gp->isGameOver)) return;
+  if (PlayField::Holding(*this).IsEnding()) return;
   if (!press::GateAndClick()) return;
   // Shown directly: not pushed and not animated. The back key opens it through the stack.
   if (StackManager* stack = StackManager::Instance())
@@ -53,7 +52,7 @@ void GamePlayUI::OnPauseButtonPressed() {
 void GamePlayUI::ShowRescue(GameOverReason reason) {
   // While the offer is open nothing is saved, and the saved game of the mode is gone: a game
   // abandoned at the offer cannot be resumed.
-  if (GameProgressManager* progress = PlayFieldPart<GameProgressManager>(*this)) {
+  if (GameProgressManager* progress = PlayField::Holding(*this).Progress()) {
     progress->isSavingEnabled = false;
     progress->ClearProgress();
   }

@@ -1,6 +1,6 @@
 #include "ui/MainScreen.h"
 
-#include "core/GamePlay.h"
+#include "core/PlayField.h"
 
 #include "core/Ports.h"
 #include "platform/GameObject.h"
@@ -79,8 +79,7 @@ void MainScreen::OnModeButton(GameMode mode, bool closeSelf) {
   platform::GameObject* field = stack ? stack->gamePlayScreen.Get() : nullptr;
   // A finished game (left through the game-over screen's back key, which keeps its play
   // field) is never continued: the same mode then starts a new game, as another mode would.
-  GamePlay* finished = field ? field->GetComponent<GamePlay>() : nullptr;
-  if (finished && !finished->isGameOver) finished = nullptr;
+  const bool finished = PlayField::On(field).IsOver();
   if (previous != mode || finished) {
     StartRoutine(RestartGamePlay());
     return;

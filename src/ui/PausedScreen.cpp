@@ -1,9 +1,8 @@
 #include "ui/PausedScreen.h"
 
-#include "core/GamePlay.h"
+#include "core/PlayField.h"
 #include "core/Ports.h"
 #include "platform/GameObject.h"
-#include "core/PlayFieldParts.h"
 #include "save/GameProgressManager.h"
 #include "core/ButtonPress.h"
 #include "ui/ExtentionMethods.h"
@@ -23,7 +22,7 @@ bool PlayFieldExists() {
 void PausedScreen::OnEnable() {
   hasGameExit = false;
   // Pausing interrupts the move: a drag ends (the shape goes home) and the move completes.
-  if (GamePlay* gp = OpenPlayFieldPart<GamePlay>()) gp->Interrupt();
+  PlayField::Open().Interrupt();
   if (PlayFieldExists() && GameController::gameMode() == GameMode::TIMED) PausePlayFieldClock();
 }
 

@@ -1,14 +1,12 @@
 #include "ui/PlayFieldClock.h"
 
-#include "core/GamePlay.h"
-#include "core/PlayFieldParts.h"
+#include "core/PlayField.h"
 #include "core/Timer.h"
 
 namespace game {
 
 Timer* PlayFieldClock() {
-  GamePlay* play = OpenPlayFieldPart<GamePlay>();
-  return play ? play->timeSlider : nullptr;
+  return PlayField::Open().Countdown();
 }
 
 void PausePlayFieldClock() {

@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "core/ButtonPress.h"
-#include "core/GamePlay.h"
-#include "core/PlayFieldParts.h"
+#include "core/PlayField.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -81,8 +80,7 @@ void StackManager::ProcessBackButton(const std::string& currentScreen) {
   } else if (currentScreen == "GamePlay") {
     // While a game ends (its alert darkening, before the alert is on the stack) the back key
     // leaves the play field alone.
-    game::GamePlay* gp = game::OpenPlayFieldPart<game::GamePlay>();
-    if (!gp || (!gp->isEnding && !gp->isGameOver)) ExtentionMethods::Activate(pauseSceen.Get());
+    if (!game::PlayField::Open().IsEnding()) ExtentionMethods::Activate(pauseSceen.Get());
   } else if (currentScreen == "Paused") {
     ExtentionMethods::Deactivate(pauseSceen.Get());
   } else if (currentScreen == "GameOver") {

@@ -3,7 +3,7 @@
 
 #include "PlayFieldFixture.h"
 #include "core/Timer.h"
-#include "core/Timer_Help.h"
+#include "ui/Timer_Help.h"
 #include "save/PrefKeys.h"
 #include "platform/ui/Graphic.h"
 

@@ -7,8 +7,8 @@
 
 #include "PlayFieldFixture.h"
 #include "core/GameStateSaver.h"
-#include "core/HintsPanel.h"
 #include "core/NumberText.h"
+#include "ui/HintsPanel.h"
 #include "core/Timer.h"
 #include "platform/PreferenceStore.h"
 #include "platform/ui/Graphic.h"

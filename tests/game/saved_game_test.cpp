@@ -10,7 +10,7 @@
 #include "PlayFieldFixture.h"
 #include "core/Extentions.h"
 #include "app/PlayFieldAutomation.h"
-#include "core/HintsPanel.h"
+#include "ui/HintsPanel.h"
 #include "core/Timer.h"
 #include "platform/PreferenceStore.h"
 #include "save/GameProgressManager.h"

@@ -3,7 +3,7 @@
 
 #include "PlayFieldFixture.h"
 #include "core/GameStateSaver.h"
-#include "core/HintsPanel.h"
+#include "ui/HintsPanel.h"
 #include "core/Timer.h"
 #include "platform/ui/Graphic.h"
 

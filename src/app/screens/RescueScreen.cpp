@@ -9,7 +9,7 @@
 #include "app/Kit.h"
 #include "app/screens/Screens.h"
 #include "core/NumberText.h"
-#include "core/Rescue.h"
+#include "ui/Rescue.h"
 #include "economy/PriceTag.h"
 #include "platform/Scene.h"
 #include "platform/ui/Button.h"

@@ -7,7 +7,7 @@
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
 #include "core/GamePlay.h"
-#include "core/HelpClassic.h"
+#include "ui/HelpClassic.h"
 #include "core/Ports.h"
 #include "core/ShapeInfo.h"
 #include "core/Timer.h"

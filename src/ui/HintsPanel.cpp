@@ -1,10 +1,7 @@
-#include "core/HintsPanel.h"
+#include "ui/HintsPanel.h"
 
-#include "core/BlockShapeSpawner.h"
 #include "core/ButtonPress.h"
-#include "core/GamePlay.h"
-#include "core/GameStateSaver.h"
-#include "core/PlayFieldParts.h"
+#include "core/PlayField.h"
 #include "core/Ports.h"
 
 namespace game {
@@ -20,27 +17,27 @@ bool HintsPanel::Pay(int price) {
 // A paid hint changes the running game: it is written as a move would be, so a crash
 // right after it keeps what the coins bought.
 void HintsPanel::SaveGame() {
-  if (GamePlay* gp = PlayFieldPart<GamePlay>(*this)) gp->SaveAfterMove();
+  PlayField::Holding(*this).SaveAfterMove();
 }
 
 namespace {
 // A hint changes the board: the move still being shown is completed first.
 void InterruptMove(const HintsPanel& panel) {
-  if (GamePlay* gp = PlayFieldPart<GamePlay>(panel)) gp->Interrupt();
+  PlayField::Holding(panel).Interrupt();
 }
 }  // namespace
 
 void HintsPanel::Undo() {
   if (!Pay(kUndoPrice)) return;
   InterruptMove(*this);
-  if (GameStateSaver* saver = PlayFieldPart<GameStateSaver>(*this)) saver->UndoState();
+  PlayField::Holding(*this).UndoState();
   SaveGame();
 }
 
 void HintsPanel::ShuffleShapes() {
   if (!Pay(kShufflePrice)) return;
   InterruptMove(*this);
-  if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this)) spawner->ShuffleShapes();
+  PlayField::Holding(*this).ShuffleShapes();
   // The new shapes arrive 0.4 s later.
   Invoke("SaveGame", 0.5f, &HintsPanel::SaveGame);
 }
@@ -48,7 +45,7 @@ void HintsPanel::ShuffleShapes() {
 void HintsPanel::ClearGameField() {
   if (!Pay(kClearFieldPrice)) return;
   InterruptMove(*this);
-  if (GamePlay* gp = PlayFieldPart<GamePlay>(*this)) gp->OnRescueDone(false);
+  PlayField::Holding(*this).OnRescueDone(false);
 }
 
 }  // namespace game

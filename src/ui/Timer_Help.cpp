@@ -1,4 +1,4 @@
-#include "core/Timer_Help.h"
+#include "ui/Timer_Help.h"
 
 #include "platform/Log.h"
 #include "platform/ui/Graphic.h"

@@ -1,4 +1,4 @@
-#include "core/HelpClassic.h"
+#include "ui/HelpClassic.h"
 
 #include <algorithm>
 #include <string>
@@ -6,7 +6,7 @@
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
 #include "core/GamePlay.h"
-#include "core/HintsPanel.h"
+#include "ui/HintsPanel.h"
 #include "core/PlayFieldParts.h"
 #include "core/Ports.h"
 #include "core/ShapeInfo.h"

@@ -1,7 +1,6 @@
-#include "core/HelpPopup.h"
+#include "ui/HelpPopup.h"
 
-#include "core/GamePlay.h"
-#include "core/PlayFieldParts.h"
+#include "core/PlayField.h"
 #include "core/Ports.h"
 #include "platform/Scene.h"
 
@@ -20,7 +19,7 @@ void HelpPopup::OnDisable() {
   if (!shown_ || IsDestroying()) return;
   shown_ = false;
   // A pop-up closed while no play field is left (it was replaced or removed) does nothing.
-  if (GamePlay* gp = OpenPlayFieldPart<GamePlay>(); gp && !gp->IsDestroying()) gp->OnHelpPopupClosed();
+  if (PlayField field = PlayField::Open(); field && !field.IsDestroying()) field.OnHelpPopupClosed();
   GetScene().Destroy(gameObject());
 }
 

@@ -1,7 +1,7 @@
-#include "core/Rescue.h"
+#include "ui/Rescue.h"
 
 #include "core/ButtonPress.h"
-#include "core/GamePlay.h"
+#include "core/PlayField.h"
 #include "core/Ports.h"
 #include "platform/Log.h"
 #include "platform/ui/Button.h"
@@ -39,7 +39,7 @@ void Rescue::OnRescueUsingWatchVideo() {
 
 void Rescue::OnRewardedFinished() {
   platform::Log::Info("on reward rescue finished");
-  if (GamePlay* gp = GamePlay::Instance()) gp->OnRescueDone(true);
+  PlayField::Current().OnRescueDone(true);
   HideAndClose();
 }
 
@@ -47,7 +47,7 @@ void Rescue::OnRescueUsingCoins() {
   if (!press::Gate()) return;
   ICoins* coins = Port<ICoins>();
   if (coins && coins->deductBalance(kCoinPrice)) {
-    if (GamePlay* gp = GamePlay::Instance()) gp->OnRescueDone(false);
+    PlayField::Current().OnRescueDone(false);
     HideAndClose();
     return;
   }
@@ -57,7 +57,7 @@ void Rescue::OnRescueUsingCoins() {
 void Rescue::OnCloseButtonPressed() {
   if (!press::Gate()) return;
   if (ISoundEffects* sound = Port<ISoundEffects>()) sound->PlayButtonClickSound();
-  if (GamePlay* gp = GamePlay::Instance()) gp->OnGameOver();
+  PlayField::Current().OnGameOver();
   HideAndClose();
 }
 
