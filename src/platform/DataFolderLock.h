@@ -28,7 +28,7 @@ class DataFolderLock {
   static constexpr const char* kFileName = "instance.lock";
 
  private:
-  int fd_ = -1;
+  [[maybe_unused]] int fd_ = -1;  // unused in the browser build, which takes no lock
 };
 
 }  // namespace platform

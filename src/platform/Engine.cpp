@@ -57,8 +57,10 @@ extern "C" void OnQuitSignal(int) {
   errno = saved;
 }
 
+#ifndef __EMSCRIPTEN__
 // Runs on its own thread for the life of the process; the quit signals are blocked there, so
-// they interrupt the main thread's wait for input instead.
+// they interrupt the main thread's wait for input instead. (The page has no threads and no
+// signals.)
 void WakeOnQuitSignals() {
   char byte = 0;
   while (true) {
@@ -69,6 +71,7 @@ void WakeOnQuitSignals() {
     if (wakeTarget) wakeTarget->Wake();
   }
 }
+#endif
 }  // namespace
 
 void Engine::InstallQuitSignalHandlers() {
