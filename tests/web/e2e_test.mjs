@@ -356,7 +356,10 @@ async function checkInstallAndOffline() {
 // Installing needs the browser's own profile (a separate context is a private one).
 async function checkInstallable() {
   const tab = await openTab(base + 'index.html?lang=en', undefined);
-  await waitFor('the first frame (installable)', tab.firstFrame);
+  // This tab shares the default profile with the main tab, which owns the game's data: it
+  // shows the other-tab screen instead of starting. Either way the page has loaded.
+  const otherTab = () => tab.eval('(() => { const e = document.getElementById("bp-other-tab"); return !!e && e.getBoundingClientRect().height > 0; })()');
+  await waitFor('the first frame or the other-tab screen (installable)', async () => (await tab.firstFrame()) || (await otherTab()));
   const inst = await tab.cmd('Page.getInstallabilityErrors').catch((e) => ({ installabilityErrors: [{ errorId: e.message }] }));
   check(inst.installabilityErrors.length === 0, 'the page meets the installability criteria', JSON.stringify(inst.installabilityErrors));
   await send('Target.closeTarget', { targetId: tab.targetId });
