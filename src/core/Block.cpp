@@ -111,10 +111,14 @@ void Block::SetCounter(int counterValue) {
 
 bool Block::DecreaseCounter() {
   // A bomb at zero has gone off already (its ending runs or follows): it stays at zero.
-  if (bombCounter > 0) bombCounter -= 1;
+  ShowCounter(bombCounter > 0 ? bombCounter - 1 : 0);
+  return bombCounter == 0;
+}
+
+void Block::ShowCounter(int counterValue) {
+  bombCounter = counterValue;
   LookUpCounterLabel();
   if (txtCounter) txtCounter->SetText(FormatNumber(bombCounter));
-  return bombCounter == 0;
 }
 
 void Block::RemoveCounter() {

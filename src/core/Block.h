@@ -46,6 +46,8 @@ class Block : public platform::Component {
   // One placement passed: counter - 1 (state and label); true when it has reached exactly 0
   // (the caller raises the bomb ending).
   bool DecreaseCounter();
+  // The counter takes this value (state and label); the label's visibility stays.
+  void ShowCounter(int counterValue);
   void RemoveCounter();
   // Lights (or unlights) the cell as part of a line the held shape would complete; a look
   // only, cleared with the preview and when the cell clears.

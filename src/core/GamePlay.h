@@ -24,9 +24,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
+#include "core/Board.h"
 #include "core/Move.h"
+#include "core/Rules.h"
 #include "save/GameMode.h"
 #include "save/SavedGameSnapshot.h"
 #include "platform/Event.h"
@@ -138,6 +141,12 @@ class GamePlay : public platform::Singleton<GamePlay>,
   int TotalRows() const;
   int TotalColumns() const;
   Block* CellAt(int row, int column) const;
+  // The board as a value (core/Rules.h works on it), brought in step with the cells at every
+  // call; the reference stays valid as long as the play field.
+  const Board& BoardNow() const;
+  // The shape's blocks relative to its first block, in a buffer kept for its capacity (valid
+  // until the next call).
+  std::span<const rules::Offset> OffsetsOf(const ShapeInfo& shape) const;
   // Re-skin of the templates, the board and the offered shapes (current theme).
   void SetSpritesToAllBlocks();
 
@@ -163,7 +172,7 @@ class GamePlay : public platform::Singleton<GamePlay>,
   // A move is still being shown (the fit test waits for its refill and its clears).
   bool HasPendingBoardWork() const { return !moves_.empty(); }
   // Points of a move: 10 per cell plus the bonus of its number of lines.
-  static int LineBonus(int lines);
+  static int LineBonus(int lines) { return rules::LineBonus(lines); }
 
   // ---- endings and rescue --------------------------------------------------------------
   void OnUnableToPlaceShape();
@@ -190,7 +199,7 @@ class GamePlay : public platform::Singleton<GamePlay>,
   bool CheckRowForBombPlace(int rowIndex) const;
   void PlaceBombAtRow(int rowIndex);
   // Whether the bomb schedule places a bomb when the countdown runs at move count m.
-  static bool BombDueAt(int m);
+  static bool BombDueAt(int m) { return rules::BombDueAt(m); }
 
   // ---- help and tutorial hooks (the in-game help and the tutorial attach here) ---------
   // (GamePlayTutorial.cpp)
@@ -239,7 +248,10 @@ class GamePlay : public platform::Singleton<GamePlay>,
   // a move clears.
   std::vector<std::unique_ptr<Move>> spareMoves_;
   std::vector<int> dropRows_, dropColumns_;
+  mutable std::vector<int> lineCells_;
   std::vector<Block*> cleared_;
+  mutable Board board_;
+  mutable std::vector<rules::Offset> offsets_;
   mutable platform::Ref<GameBoardGenerator> generator_;
   // The hit area of each cell of blockGrid (or null), as of the scene's structure version
   // cellHitsVersion_: a structure change (which any component's destruction is) makes it stale.

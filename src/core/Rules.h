@@ -77,6 +77,9 @@ bool RowTakesBomb(const Board& board, int row);
 // none is preferred), a second the empty cell in it.
 template <class Draw>
 int ChooseBombCell(const Board& board, Draw&& draw);
+// One empty cell of the row drawn with `draw`, or -1 (and no draw) when it has none.
+template <class Draw>
+int ChooseEmptyCellInRow(const Board& board, int row, Draw&& draw);
 // Every bomb one move closer (never below zero); the bombs' cells are appended to `bombs`
 // when given. True when a counter is at zero.
 bool CountDown(Board& board, std::vector<int>* bombs = nullptr);
@@ -134,6 +137,11 @@ int ChooseBombCell(const Board& board, Draw&& draw) {
         break;
       }
   }
+  return ChooseEmptyCellInRow(board, row, draw);
+}
+
+template <class Draw>
+int ChooseEmptyCellInRow(const Board& board, int row, Draw&& draw) {
   int empty = 0;
   for (int c = 0; c < board.Columns(); ++c)
     if (const BoardCell* cell = board.At(row, c); cell && !cell->filled) ++empty;
