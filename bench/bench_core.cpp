@@ -338,7 +338,8 @@ void BM_RulesMove(benchmark::State& state) {
     const long long before = g_allocations.load();
     board = start;
     if (!rules::LandingCells(board, ell, 9, 9, rules::Closed::Block, landing)) state.SkipWithError("no fit");
-    rules::DropCells(board, landing, drop);
+    rules::CompletedLines(board, landing, landing, rows, columns);
+    rules::DropCells(board, landing, rows, columns, drop);
     rules::RecordDrop(board, drop, 4, undo);
     rules::Place(board, drop, 4);
     rules::CompletedLines(board, drop, {}, rows, columns);

@@ -20,6 +20,57 @@ bool SeenBefore(std::span<const int> cells, std::size_t k, Key key) {
   return false;
 }
 
+// A whole row or column: its first cell, the step to the next and its length (0 outside the
+// board).
+struct LineWalk {
+  int first = 0;
+  int step = 0;
+  int count = 0;
+  int operator[](int k) const { return first + k * step; }
+};
+
+LineWalk RowOf(const Board& b, int row) {
+  return row >= 0 && row < b.Rows() ? LineWalk{row * b.Columns(), 1, b.Columns()} : LineWalk{};
+}
+
+LineWalk ColumnOf(const Board& b, int column) {
+  return column >= 0 && column < b.Columns() ? LineWalk{column, b.Columns(), b.Rows()} : LineWalk{};
+}
+
+template <class Full>
+bool AllFull(LineWalk line, Full full) {
+  if (line.count == 0) return false;
+  for (int k = 0; k < line.count; ++k)
+    if (!full(line[k])) return false;
+  return true;
+}
+
+// Appends the line's cells that are not in `out` yet.
+void AppendCells(LineWalk line, std::vector<int>& out) {
+  for (int k = 0; k < line.count; ++k) AppendUnique(out, line[k]);
+}
+
+void AppendLines(const Board& board, std::span<const int> rows, std::span<const int> columns, std::vector<int>& out) {
+  for (int r : rows) AppendCells(RowOf(board, r), out);
+  for (int c : columns) AppendCells(ColumnOf(board, c), out);
+}
+
+// The distinct rows, then the distinct columns, of `cells` in order of first appearance whose
+// every cell is `full`.
+template <class Full>
+void FullLinesThrough(const Board& board, std::span<const int> cells, Full full, std::vector<int>& rows,
+                      std::vector<int>& columns) {
+  rows.clear();
+  columns.clear();
+  const auto rowOf = [&](int i) { return board.RowOf(i); };
+  const auto columnOf = [&](int i) { return board.ColumnOf(i); };
+  for (std::size_t k = 0; k < cells.size(); ++k)
+    if (!SeenBefore(cells, k, rowOf) && AllFull(RowOf(board, rowOf(cells[k])), full)) rows.push_back(rowOf(cells[k]));
+  for (std::size_t k = 0; k < cells.size(); ++k)
+    if (!SeenBefore(cells, k, columnOf) && AllFull(ColumnOf(board, columnOf(cells[k])), full))
+      columns.push_back(columnOf(cells[k]));
+}
+
 }  // namespace
 
 bool FitsAt(const Board& board, std::span<const Offset> shape, int row, int column, Closed closed) {
@@ -49,84 +100,34 @@ bool LandingCells(const Board& board, std::span<const Offset> shape, int row, in
 }
 
 bool RowFull(const Board& board, int row) {
-  if (row < 0 || row >= board.Rows()) return false;
-  for (int c = 0; c < board.Columns(); ++c)
-    if (!board[board.Index(row, c)].filled) return false;
-  return true;
+  return AllFull(RowOf(board, row), [&](int i) { return board[i].filled; });
 }
 
 bool ColumnFull(const Board& board, int column) {
-  if (column < 0 || column >= board.Columns()) return false;
-  for (int r = 0; r < board.Rows(); ++r)
-    if (!board[board.Index(r, column)].filled) return false;
-  return true;
+  return AllFull(ColumnOf(board, column), [&](int i) { return board[i].filled; });
 }
 
 void CompletedLines(const Board& board, std::span<const int> through, std::span<const int> landing,
                     std::vector<int>& rows, std::vector<int>& columns) {
-  rows.clear();
-  columns.clear();
   auto full = [&](int i) { return board[i].filled || Contains(landing, i); };
-  const auto rowOf = [&](int i) { return board.RowOf(i); };
-  const auto columnOf = [&](int i) { return board.ColumnOf(i); };
-  for (std::size_t k = 0; k < through.size(); ++k) {
-    if (SeenBefore(through, k, rowOf)) continue;
-    const int r = rowOf(through[k]);
-    bool all = board.Columns() > 0;
-    for (int c = 0; c < board.Columns() && all; ++c) all = full(board.Index(r, c));
-    if (all) rows.push_back(r);
-  }
-  for (std::size_t k = 0; k < through.size(); ++k) {
-    if (SeenBefore(through, k, columnOf)) continue;
-    const int c = columnOf(through[k]);
-    bool all = board.Rows() > 0;
-    for (int r = 0; r < board.Rows() && all; ++r) all = full(board.Index(r, c));
-    if (all) columns.push_back(c);
-  }
+  FullLinesThrough(board, through, full, rows, columns);
 }
 
 void RowCells(const Board& board, int row, std::vector<int>& out) {
   out.clear();
-  if (row < 0 || row >= board.Rows()) return;
-  for (int c = 0; c < board.Columns(); ++c) out.push_back(board.Index(row, c));
+  AppendCells(RowOf(board, row), out);
 }
 
 void ColumnCells(const Board& board, int column, std::vector<int>& out) {
   out.clear();
-  if (column < 0 || column >= board.Columns()) return;
-  for (int r = 0; r < board.Rows(); ++r) out.push_back(board.Index(r, column));
+  AppendCells(ColumnOf(board, column), out);
 }
 
-void DropCells(const Board& board, std::span<const int> landing, std::vector<int>& out) {
+void DropCells(const Board& board, std::span<const int> landing, std::span<const int> rows, std::span<const int> columns,
+               std::vector<int>& out) {
   out.clear();
   for (int i : landing) AppendUnique(out, i);
-  // The lines are decided before any of their cells is appended.
-  const std::size_t n = out.size();
-  auto full = [&](int i) { return board[i].filled || Contains(landing, i); };
-  auto rowFull = [&](int r) {
-    for (int c = 0; c < board.Columns(); ++c)
-      if (!full(board.Index(r, c))) return false;
-    return true;
-  };
-  auto columnFull = [&](int c) {
-    for (int r = 0; r < board.Rows(); ++r)
-      if (!full(board.Index(r, c))) return false;
-    return true;
-  };
-  const auto rowOf = [&](int i) { return board.RowOf(i); };
-  const auto columnOf = [&](int i) { return board.ColumnOf(i); };
-  // Rows, then columns, of the landing cells in order of first appearance (the landing
-  // cells are read back by position: `out` grows behind them).
-  for (std::size_t k = 0; k < n; ++k) {
-    if (SeenBefore(std::span<const int>(out.data(), n), k, rowOf)) continue;
-    if (const int r = rowOf(out[k]); rowFull(r))
-      for (int c = 0; c < board.Columns(); ++c) AppendUnique(out, board.Index(r, c));
-  }
-  for (std::size_t k = 0; k < n; ++k) {
-    if (SeenBefore(std::span<const int>(out.data(), n), k, columnOf)) continue;
-    if (const int c = columnOf(out[k]); columnFull(c))
-      for (int r = 0; r < board.Rows(); ++r) AppendUnique(out, board.Index(r, c));
-  }
+  AppendLines(board, rows, columns, out);
 }
 
 void Place(Board& board, std::span<const int> cells, int blockId) {
@@ -138,10 +139,7 @@ void Place(Board& board, std::span<const int> cells, int blockId) {
 
 void ClearedCells(const Board& board, std::span<const int> rows, std::span<const int> columns, std::vector<int>& out) {
   out.clear();
-  for (int r : rows)
-    for (int c = 0; c < board.Columns(); ++c) AppendUnique(out, board.Index(r, c));
-  for (int c : columns)
-    for (int r = 0; r < board.Rows(); ++r) AppendUnique(out, board.Index(r, c));
+  AppendLines(board, rows, columns, out);
 }
 
 void Clear(Board& board, std::span<const int> cells) {

@@ -44,8 +44,9 @@ void CompletedLines(const Board& board, std::span<const int> through, std::span<
 void RowCells(const Board& board, int row, std::vector<int>& out);
 void ColumnCells(const Board& board, int column, std::vector<int>& out);
 // The cells a drop counts: its landing cells, then every other cell of the lines it completes
-// (rows first, then columns), each once.
-void DropCells(const Board& board, std::span<const int> landing, std::vector<int>& out);
+// (rows first, then columns, as CompletedLines finds them for the landing cells), each once.
+void DropCells(const Board& board, std::span<const int> landing, std::span<const int> rows, std::span<const int> columns,
+               std::vector<int>& out);
 // Fills the cells with the shape's block id.
 void Place(Board& board, std::span<const int> cells, int blockId);
 // Every cell of the rows, then of the columns, each once (a crossing is cleared once).

@@ -95,7 +95,7 @@ TEST(Rules, LinesADropCompletesInOrderRowsThenColumns) {
   EXPECT_EQ(rows, std::vector<int>{1});
   EXPECT_EQ(columns, std::vector<int>{3});
   // The counted cells: the landing cell, the row's others left to right, the column's top down.
-  rules::DropCells(b, landing, drop);
+  rules::DropCells(b, landing, rows, columns, drop);
   EXPECT_EQ(drop, (std::vector<int>{7, 4, 5, 6, 3, 11, 15}));
   EXPECT_EQ(rules::MovePoints(static_cast<int>(drop.size()), 2), 70 + 300);
   // Placed, the drop's cells complete the same lines, and the crossing clears once.
@@ -208,7 +208,9 @@ TEST(Rules, UndoRestoresACrossingOnceAndKeepsABombOnACleared) {
   b[4].blockId = 7;  // (1, 0) holds block 7 before the drop
   const Board before = b;
   std::vector<int> drop, rows, columns, cleared;
-  rules::DropCells(b, std::vector<int>{7}, drop);
+  const std::vector<int> landing{7};
+  rules::CompletedLines(b, landing, landing, rows, columns);
+  rules::DropCells(b, landing, rows, columns, drop);
   rules::UndoStep step;
   rules::RecordDrop(b, drop, 5, step);
   EXPECT_EQ(step.placed, std::vector<int>{7});
