@@ -1,6 +1,7 @@
 #include "core/Rules.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace game::rules {
 
@@ -62,13 +63,23 @@ void FullLinesThrough(const Board& board, std::span<const int> cells, Full full,
                       std::vector<int>& columns) {
   rows.clear();
   columns.clear();
+  // Each row and column is judged once; a board side up to 64 is marked in a word.
+  std::uint64_t seenRows = 0, seenColumns = 0;
+  const bool marked = board.Rows() <= 64 && board.Columns() <= 64;
+  auto firstTime = [&](std::uint64_t& seen, std::size_t k, int value, auto key) {
+    if (!marked) return !SeenBefore(cells, k, key);
+    const std::uint64_t bit = std::uint64_t{1} << value;
+    if (seen & bit) return false;
+    seen |= bit;
+    return true;
+  };
   const auto rowOf = [&](int i) { return board.RowOf(i); };
   const auto columnOf = [&](int i) { return board.ColumnOf(i); };
-  for (std::size_t k = 0; k < cells.size(); ++k)
-    if (!SeenBefore(cells, k, rowOf) && AllFull(RowOf(board, rowOf(cells[k])), full)) rows.push_back(rowOf(cells[k]));
-  for (std::size_t k = 0; k < cells.size(); ++k)
-    if (!SeenBefore(cells, k, columnOf) && AllFull(ColumnOf(board, columnOf(cells[k])), full))
-      columns.push_back(columnOf(cells[k]));
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const int r = rowOf(cells[k]), c = columnOf(cells[k]);
+    if (firstTime(seenRows, k, r, rowOf) && AllFull(RowOf(board, r), full)) rows.push_back(r);
+    if (firstTime(seenColumns, k, c, columnOf) && AllFull(ColumnOf(board, c), full)) columns.push_back(c);
+  }
 }
 
 }  // namespace
