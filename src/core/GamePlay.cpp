@@ -408,10 +408,7 @@ void GamePlay::OnPointerUp(platform::PointerEventData& e) {
 void GamePlay::PlaceHeldShape() {
   ShapeInfo* s = currentShape.Get();
   GameStateSaver* saver = PlayFieldPart<GameStateSaver>(*this);
-  if (saver) {
-    saver->SaveLastShape(s);
-    saver->SaveLastPlacedBlocks(highlightingBlocks);
-  }
+  if (saver) saver->SaveDrop(s, highlightingBlocks);
   countFilledShapes = save::SaturatingAdd(countFilledShapes, 1);
   if (countFilledShapes == 9) {
     // The countdown waits while the hints help is read; closing the help lets it run again.
