@@ -34,7 +34,7 @@ constexpr float kOfferScale = 0.6f;
 
 void GamePlay::Start() {
   GameBoardGenerator* gen = PlayFieldPart<GameBoardGenerator>(*this);
-  if (gen) gen->GenerateBoard();
+  if (gen) gen->GenerateBoard(blockGrid, this);
   const size_t cells = blockGrid.size();
   highlightingBlocks.clear();
   highlightingBlocks.reserve(cells);

@@ -27,6 +27,7 @@
 #include <span>
 #include <vector>
 
+#include "core/Block.h"
 #include "core/Board.h"
 #include "core/Move.h"
 #include "core/Rules.h"
@@ -50,7 +51,6 @@ class Text;
 
 namespace game {
 
-class Block;
 class GameBoardGenerator;
 class IBoardScale;
 class ShapeInfo;
@@ -61,7 +61,8 @@ class GamePlay : public platform::Singleton<GamePlay>,
                  public platform::IBeginDragHandler,
                  public platform::IDragHandler,
                  public platform::IPointerUpHandler,
-                 public ISavedGameSource {
+                 public ISavedGameSource,
+                 public ICellLooks {
  public:
   using Line = std::vector<Block*>;
 
@@ -136,6 +137,9 @@ class GamePlay : public platform::Singleton<GamePlay>,
   // The running game for the saved-game document (board, shapes on offer, counters).
   void FillSnapshot(SavedGameSnapshot& out) override;
   int MaxRemainingTime() const override;
+  // What the cells show (BombSprite, clearFX).
+  platform::Sprite BombPicture() const override { return BombSprite; }
+  platform::ParticleBurst* ClearBurst() const override { return clearFX; }
 
   // ---- board ---------------------------------------------------------------------------
   int TotalRows() const;
