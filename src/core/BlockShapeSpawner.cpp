@@ -251,7 +251,8 @@ void BlockShapeSpawner::CheckOnBoardShapeStatus() {
   // No shape on offer: a refill is on its way (a shuffle, the last shape placed) and brings
   // its own check. An empty offer is never a reason to end.
   if (shapes.empty()) return;
-  if (!gp->CanExistingBlocksPlaced(shapes)) gp->OnUnableToPlaceShape();
+  // The board answers; the play field is told only of the verdict.
+  if (!ShowWhichShapesFit(gp->BoardNow(), shapes, offsets_)) gp->OnUnableToPlaceShape();
 }
 
 void BlockShapeSpawner::SetSpitesToShapes() {

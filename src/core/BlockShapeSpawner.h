@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Rules.h"
 #include "core/ShapeBlockList.h"
 #include "platform/Ref.h"
 #include "platform/Singleton.h"
@@ -64,6 +65,7 @@ class BlockShapeSpawner : public platform::Singleton<BlockShapeSpawner> {
 
   // Kept for their capacity: the fit check's shapes, the containers ReorderShapes empties.
   std::vector<ShapeInfo*> offered_;
+  std::vector<rules::Offset> offsets_;
   std::vector<platform::GameObject*> emptyContainers_;
 };
 

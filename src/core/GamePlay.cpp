@@ -212,8 +212,7 @@ const Board& GamePlay::BoardNow() const {
 }
 
 std::span<const rules::Offset> GamePlay::OffsetsOf(const ShapeInfo& s) const {
-  offsets_.clear();
-  for (const ShapeBlock& b : s.ShapeBlocks) offsets_.push_back({b.rowID - s.startOffsetX, b.columnID - s.startOffsetY});
+  BlockOffsets(s, offsets_);
   return offsets_;
 }
 
@@ -528,25 +527,8 @@ void GamePlay::Launch(std::unique_ptr<Move> move, bool isDrop) {
   SaveAfterMove();
 }
 
-// Every offered shape shows whether it fits somewhere: active when it does, greyed when it
-// fits nowhere; on a board without an empty cell no anchor is tried and the shapes keep their
-// look. A shape without blocks yet fits.
 bool GamePlay::CanExistingBlocksPlaced(const std::vector<ShapeInfo*>& shapes) {
-  const Board& board = BoardNow();
-  const bool anyEmpty = std::any_of(board.Cells().begin(), board.Cells().end(), [](const BoardCell& c) { return !c.filled; });
-  if (!anyEmpty) return false;
-  bool result = false;
-  for (ShapeInfo* s : shapes) {
-    if (!s || s->ShapeBlocks.empty()) {
-      result = true;
-      continue;
-    }
-    const bool fits = rules::FitsAnywhere(board, OffsetsOf(*s), rules::Closed::Ignore);
-    if (fits) s->SetActiveColor();
-    else s->SetInactiveColor();
-    result = result || fits;
-  }
-  return result;
+  return ShowWhichShapesFit(BoardNow(), shapes, offsets_);
 }
 
 bool GamePlay::CheckShapeCanPlace(Block* placingBlock, ShapeInfo* shape) {
