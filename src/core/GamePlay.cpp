@@ -201,9 +201,11 @@ int GamePlay::TotalColumns() const {
 }
 
 const Board& GamePlay::BoardNow() const {
-  const int rows = TotalRows(), cols = TotalColumns();
-  if (board_.Rows() != rows || board_.Columns() != cols || board_.Size() != static_cast<int>(blockGrid.size()))
-    board_.Reset(rows, cols);
+  int rows = TotalRows(), cols = TotalColumns();
+  // Cells not made yet (before the start step) or not matching the size: an empty board, as
+  // CellAt finds no cell then.
+  if (rows * cols != static_cast<int>(blockGrid.size())) rows = cols = 0;
+  if (board_.Rows() != rows || board_.Columns() != cols) board_.Reset(rows, cols);
   for (int i = 0; i < board_.Size(); ++i) {
     const Block* b = blockGrid[static_cast<size_t>(i)];
     board_[i] = {.filled = b->isFilled, .open = b->isAvailable, .blockId = b->blockID, .bomb = b->isBomb, .counter = b->bombCounter};
