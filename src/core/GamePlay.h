@@ -31,6 +31,7 @@
 #include "core/Board.h"
 #include "core/Move.h"
 #include "core/Rules.h"
+#include "core/Timer.h"
 #include "save/GameMode.h"
 #include "save/SavedGameSnapshot.h"
 #include "platform/Event.h"
@@ -54,7 +55,6 @@ namespace game {
 class GameBoardGenerator;
 class IBoardScale;
 class ShapeInfo;
-class Timer;
 
 class GamePlay : public platform::Singleton<GamePlay>,
                  public platform::IPointerDownHandler,
@@ -62,7 +62,8 @@ class GamePlay : public platform::Singleton<GamePlay>,
                  public platform::IDragHandler,
                  public platform::IPointerUpHandler,
                  public ISavedGameSource,
-                 public ICellLooks {
+                 public ICellLooks,
+                 public ICountdownHost {
  public:
   using Line = std::vector<Block*>;
 
@@ -140,6 +141,9 @@ class GamePlay : public platform::Singleton<GamePlay>,
   // What the cells show (BombSprite, clearFX).
   platform::Sprite BombPicture() const override { return BombSprite; }
   platform::ParticleBurst* ClearBurst() const override { return clearFX; }
+  // The countdown it times (timeSlider): held while out of play, the ending when it runs out.
+  bool TimeCounts() override { return IsInPlay(); }
+  void OnTimeOver() override { OnTimerCounterOver(); }
 
   // ---- board ---------------------------------------------------------------------------
   int TotalRows() const;

@@ -261,6 +261,7 @@ GameObject* BuildPlayField(Scene& scene) {
   warn->warnSprite = k::LoadSprite(scene, "ui/bar-fill-warn");
   timerObj->SetActive(false);
   gp->timeSlider = timer;
+  timer->host = gp;
 
   // ---- board ------------------------------------------------------------------------------
   const float frameSide = kBoardWidth + 2 * kFrameBorder;
