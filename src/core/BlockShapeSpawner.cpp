@@ -236,12 +236,12 @@ void BlockShapeSpawner::RespawnShape(int shapeID) {
 }
 
 void BlockShapeSpawner::CheckOnBoardShapeStatus() {
-  GamePlay* gp = PlayFieldPart<GamePlay>(*this);
-  if (!gp) return;
+  IFitCheckHost* host = fitHost;
+  if (!host) return;
   // The board is judged only in play (shown, not paused, no ad over it, not ending) and after
   // every move so far has been shown; until then the play field holds the check.
-  if (gp->HasPendingBoardWork() || !gp->IsInPlay()) {
-    gp->DeferFitCheck();
+  if (!host->MayJudgeBoard()) {
+    host->HoldFitCheck();
     return;
   }
   std::vector<ShapeInfo*>& shapes = offered_;
@@ -252,7 +252,7 @@ void BlockShapeSpawner::CheckOnBoardShapeStatus() {
   // its own check. An empty offer is never a reason to end.
   if (shapes.empty()) return;
   // The board answers; the play field is told only of the verdict.
-  if (!ShowWhichShapesFit(gp->BoardNow(), shapes, offsets_)) gp->OnUnableToPlaceShape();
+  if (!ShowWhichShapesFit(host->BoardNow(), shapes, offsets_)) host->OnUnableToPlaceShape();
 }
 
 void BlockShapeSpawner::SetSpitesToShapes() {

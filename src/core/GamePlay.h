@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/Block.h"
+#include "core/BlockShapeSpawner.h"
 #include "core/Board.h"
 #include "core/Move.h"
 #include "core/Rules.h"
@@ -63,7 +64,8 @@ class GamePlay : public platform::Singleton<GamePlay>,
                  public platform::IPointerUpHandler,
                  public ISavedGameSource,
                  public ICellLooks,
-                 public ICountdownHost {
+                 public ICountdownHost,
+                 public IFitCheckHost {
  public:
   using Line = std::vector<Block*>;
 
@@ -151,7 +153,7 @@ class GamePlay : public platform::Singleton<GamePlay>,
   Block* CellAt(int row, int column) const;
   // The board as a value (core/Rules.h works on it), brought in step with the cells at every
   // call; the reference stays valid as long as the play field.
-  const Board& BoardNow() const;
+  const Board& BoardNow() const override;
   // The shape's blocks relative to its first block, in a buffer kept for its capacity (valid
   // until the next call).
   std::span<const rules::Offset> OffsetsOf(const ShapeInfo& shape) const;
@@ -183,7 +185,10 @@ class GamePlay : public platform::Singleton<GamePlay>,
   static int LineBonus(int lines) { return rules::LineBonus(lines); }
 
   // ---- endings and rescue --------------------------------------------------------------
-  void OnUnableToPlaceShape();
+  void OnUnableToPlaceShape() override;
+  // The refill's fit check (see BlockShapeSpawner): judged in play once every move is shown.
+  bool MayJudgeBoard() override { return !HasPendingBoardWork() && IsInPlay(); }
+  void HoldFitCheck() override { DeferFitCheck(); }
   void OnBombCounterOver();
   void OnTimerCounterOver();
   void OnRescueDone(bool isFreeRescue);
