@@ -16,6 +16,12 @@
 //                               the press to the end of its clearing (no shapes dealt)
 //   BM_SaveOnPause              the save written when the app goes to the background: a full
 //                               10 x 10 BLAST board with bombs, into the (in-memory) store
+//   BM_RulesMove                one move by the board's rules alone (no scene) on a 10 x 10
+//                               board: fit at the anchor, the counted cells, the drop, its lines
+//                               (a row and a column crossing), points, undo's record and the
+//                               clear, from a copy of the same board each time
+//   BM_RulesFitAnywhere         the stuck check by the rules alone: three shapes on a nearly
+//                               full 10 x 10 board, none of which fits
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -23,9 +29,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <span>
+#include <vector>
 
 #include "GameScene.h"
 #include "core/Block.h"
+#include "core/Board.h"
+#include "core/Rules.h"
 #include "core/BlockShapeSpawner.h"
 #include "core/GamePlay.h"
 #include "core/Timer.h"
@@ -353,6 +363,69 @@ void BM_SaveOnPause(benchmark::State& state) {
   game::SetCurrentMode(game::GameMode::CLASSIC);
 }
 BENCHMARK(BM_SaveOnPause)->Unit(benchmark::kMicrosecond);
+
+// Row 9 and column 9 full but for the corner of an L of five at their crossing, a few cells
+// filled elsewhere.
+game::Board CrossingBoard() {
+  game::Board b(10, 10);
+  for (int k = 0; k < 7; ++k) {
+    b[b.Index(9, k)].filled = b[b.Index(k, 9)].filled = true;
+    b[b.Index(9, k)].blockId = b[b.Index(k, 9)].blockId = 3;
+  }
+  for (int k = 0; k < 6; ++k) b[b.Index(k, k)].filled = true;
+  return b;
+}
+
+void BM_RulesMove(benchmark::State& state) {
+  namespace rules = game::rules;
+  const game::Board start = CrossingBoard();
+  game::Board board = start;
+  const rules::Offset ell[] = {{0, 0}, {-1, 0}, {-2, 0}, {0, -1}, {0, -2}};  // anchored on (9, 9)
+  std::vector<int> landing, drop, rows, columns, cleared;
+  rules::UndoStep undo;
+  for (std::vector<int>* v : {&landing, &drop, &rows, &columns, &cleared}) v->reserve(64);
+  undo.placed.reserve(64);
+  undo.cleared.reserve(64);
+  undo.beforeDrop.reserve(64);
+  long long allocations = 0, moves = 0;
+  for (auto _ : state) {
+    const long long before = g_allocations.load();
+    board = start;
+    if (!rules::LandingCells(board, ell, 9, 9, rules::Closed::Block, landing)) state.SkipWithError("no fit");
+    rules::CompletedLines(board, landing, landing, rows, columns);
+    rules::DropCells(board, landing, rows, columns, drop);
+    rules::RecordDrop(board, drop, 4, undo);
+    rules::Place(board, drop, 4);
+    rules::CompletedLines(board, drop, {}, rows, columns);
+    const int points = rules::MovePoints(static_cast<int>(drop.size()), static_cast<int>(rows.size() + columns.size()));
+    rules::ClearedCells(board, rows, columns, cleared);
+    rules::RecordCleared(board, cleared, undo);
+    rules::Clear(board, cleared);
+    benchmark::DoNotOptimize(points);
+    benchmark::DoNotOptimize(board);
+    allocations += g_allocations.load() - before;
+    ++moves;
+  }
+  state.counters["allocations_per_move"] = static_cast<double>(allocations) / static_cast<double>(std::max(1LL, moves));
+}
+BENCHMARK(BM_RulesMove)->Unit(benchmark::kNanosecond);
+
+void BM_RulesFitAnywhere(benchmark::State& state) {
+  namespace rules = game::rules;
+  game::Board board(10, 10);
+  for (int i = 0; i < board.Size(); ++i) board[i].filled = (i % 10) % 3 != 0 || (i / 10) % 2 == 0;
+  const rules::Offset bar[] = {{0, 0}, {0, 1}, {0, 2}};
+  const rules::Offset square[] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+  const rules::Offset column[] = {{0, 0}, {1, 0}, {2, 0}};
+  for (auto _ : state) {
+    bool any = false;
+    for (std::span<const rules::Offset> s : {std::span<const rules::Offset>(bar), std::span<const rules::Offset>(square),
+                                             std::span<const rules::Offset>(column)})
+      any = rules::FitsAnywhere(board, s, rules::Closed::Ignore) || any;
+    benchmark::DoNotOptimize(any);
+  }
+}
+BENCHMARK(BM_RulesFitAnywhere)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

@@ -71,6 +71,18 @@ def full_lines(field):
     return out
 
 
+def landing_cells(field, blocks, r, c):
+    """The cells the shape covers with its first block on (r, c), or None where it does not
+    fit (a cell off the board or filled). The protocol answers no fit, so this is the one
+    copy the checks here use; it follows the game's fit test (closed cells do not count)."""
+    cells, rows, cols = field["cells"], field["rows"], field["columns"]
+    r0, c0 = blocks[0]  # the shape is dragged by its first block
+    spots = [(r + br - r0, c + bc - c0) for br, bc in blocks]
+    if all(0 <= y < rows and 0 <= x < cols and cells[y][x] < 0 for y, x in spots):
+        return spots
+    return None
+
+
 def good_drops(state):
     """(container, row, column) of the placements that fit and leave the fullest line (a
     completed line first): played now and then, they fill the board towards clears."""
@@ -82,11 +94,10 @@ def good_drops(state):
         blocks = catalogue.get(shape_id)
         if not blocks:
             continue
-        r0, c0 = blocks[0]  # the shape is dragged by its first block
         for r in range(rows):
             for c in range(cols):
-                spots = [(r + br - r0, c + bc - c0) for br, bc in blocks]
-                if not all(0 <= y < rows and 0 <= x < cols and cells[y][x] < 0 for y, x in spots):
+                spots = landing_cells(field, blocks, r, c)
+                if spots is None:
                     continue
                 filled = set(spots)
                 count = lambda line: sum(cells[y][x] >= 0 or (y, x) in filled for y, x in line)
@@ -101,13 +112,12 @@ def good_drops(state):
 
 def something_fits(state):
     field = state["playfield"]
-    cells, rows, cols = field["cells"], field["rows"], field["columns"]
     catalogue = SHAPES["extended" if state["mode"] == "ADVANCE" else "standard"]
     offered = [catalogue[i] for i in field["shapes"] if i in catalogue]
     for blocks in offered:
-        for r in range(rows):
-            for c in range(cols):
-                if all(0 <= r + br < rows and 0 <= c + bc < cols and cells[r + br][c + bc] < 0 for br, bc in blocks):
+        for r in range(field["rows"]):
+            for c in range(field["columns"]):
+                if landing_cells(field, blocks, r, c) is not None:
                     return True
     return not offered
 

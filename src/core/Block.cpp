@@ -3,7 +3,6 @@
 #include <string>
 
 #include "core/BlockShapeSpawner.h"
-#include "core/GamePlay.h"
 #include "core/NumberText.h"
 #include "core/PlayFieldParts.h"
 #include "platform/GameObject.h"
@@ -51,8 +50,7 @@ void Block::StopHighlighting() {
   if (isBomb) {
     // A bomb keeps its own picture under a preview (it is set without an originalSprite).
     StopClearAnimation();
-    GamePlay* gp = PlayFieldPart<GamePlay>(*this);
-    ShowImage(gp ? gp->BombSprite : nullptr, 1.f);
+    ShowImage(BombPicture(), 1.f);
   } else if (originalSprite) {
     StopClearAnimation();
     ShowImage(originalSprite, 1.f);
@@ -87,8 +85,7 @@ void Block::ConvertToFilledBlock(int id) {
 
 void Block::ConvertToBomb(int counterValue) {
   StopClearAnimation();
-  GamePlay* gp = PlayFieldPart<GamePlay>(*this);
-  ShowImage(gp ? gp->BombSprite : nullptr, 1.f);
+  ShowImage(BombPicture(), 1.f);
   isFilled = true;
   isBomb = true;
   SetCounter(counterValue);
@@ -111,10 +108,14 @@ void Block::SetCounter(int counterValue) {
 
 bool Block::DecreaseCounter() {
   // A bomb at zero has gone off already (its ending runs or follows): it stays at zero.
-  if (bombCounter > 0) bombCounter -= 1;
+  ShowCounter(bombCounter > 0 ? bombCounter - 1 : 0);
+  return bombCounter == 0;
+}
+
+void Block::ShowCounter(int counterValue) {
+  bombCounter = counterValue;
   LookUpCounterLabel();
   if (txtCounter) txtCounter->SetText(FormatNumber(bombCounter));
-  return bombCounter == 0;
 }
 
 void Block::RemoveCounter() {
@@ -154,9 +155,9 @@ void Block::ShowClearing() {
   if (blockImage && !clearing_ && !isHighlighted) {
     // The cell bursts into a few particles of its block's colour as the clear reaches it.
     if (platform::Sprite shown = blockImage->sprite)
-      if (GamePlay* gp = PlayFieldPart<GamePlay>(*this); gp && gp->clearFX) {
-        const platform::Color c = shown == gp->BombSprite ? platform::Color::Hex(0xffb020) : shown->keyColour;
-        gp->clearFX->Emit(blockImage->gameObject()->WorldPosition(), kClearParticles, c);
+      if (platform::ParticleBurst* burst = looks ? looks->ClearBurst() : nullptr) {
+        const platform::Color c = shown == BombPicture() ? platform::Color::Hex(0xffb020) : shown->keyColour;
+        burst->Emit(blockImage->gameObject()->WorldPosition(), kClearParticles, c);
       }
     clearing_ = true;
     platform::Scene& scene = GetScene();
@@ -186,8 +187,7 @@ void Block::ShowState() {
   if (isHighlighted) return;  // under a preview: it shows its resting picture when that ends
   StopClearAnimation();
   if (isBomb) {
-    GamePlay* gp = PlayFieldPart<GamePlay>(*this);
-    ShowImage(gp ? gp->BombSprite : nullptr, 1.f);
+    ShowImage(BombPicture(), 1.f);
     SetCounter(bombCounter);
     return;
   }

@@ -12,10 +12,22 @@
 
 namespace platform {
 class Image;
+class ParticleBurst;
 class Text;
 }  // namespace platform
 
 namespace game {
+
+// What every cell shows that the play field holds: the bomb's picture and the burst a cleared
+// cell breaks into (null: none).
+class ICellLooks {
+ public:
+  virtual platform::Sprite BombPicture() const = 0;
+  virtual platform::ParticleBurst* ClearBurst() const = 0;
+
+ protected:
+  ~ICellLooks() = default;
+};
 
 class Block : public platform::Component {
  public:
@@ -33,6 +45,8 @@ class Block : public platform::Component {
   platform::Sprite originalSprite = nullptr;
   // Optional light over the picture (the cell's "Glow" child, with its rim as first child).
   platform::Image* glowImage = nullptr;
+  // Given by the board's generator; the play field that holds it outlives its cells.
+  const ICellLooks* looks = nullptr;
 
   // Preview picture at alpha 0.5; nothing else changes.
   void SetHighlightImage(platform::Sprite sprite);
@@ -46,6 +60,8 @@ class Block : public platform::Component {
   // One placement passed: counter - 1 (state and label); true when it has reached exactly 0
   // (the caller raises the bomb ending).
   bool DecreaseCounter();
+  // The counter takes this value (state and label); the label's visibility stays.
+  void ShowCounter(int counterValue);
   void RemoveCounter();
   // Lights (or unlights) the cell as part of a line the held shape would complete; a look
   // only, cleared with the preview and when the cell clears.
@@ -68,6 +84,7 @@ class Block : public platform::Component {
   // Stops a running clear animation and restores the image's scale (the cell is drawn again).
   void StopClearAnimation();
   void ShowImage(platform::Sprite sprite, float alpha);
+  platform::Sprite BombPicture() const { return looks ? looks->BombPicture() : nullptr; }
   void LookUpCounterLabel();
   bool clearing_ = false;
   bool glowing_ = false;

@@ -237,12 +237,12 @@ void BlockShapeSpawner::RespawnShape(int shapeID) {
 }
 
 void BlockShapeSpawner::CheckOnBoardShapeStatus() {
-  GamePlay* gp = PlayFieldPart<GamePlay>(*this);
-  if (!gp) return;
+  IFitCheckHost* host = fitHost;
+  if (!host) return;
   // The board is judged only in play (shown, not paused, no ad over it, not ending) and after
   // every move so far has been shown; until then the play field holds the check.
-  if (gp->HasPendingBoardWork() || !gp->IsInPlay()) {
-    gp->DeferFitCheck();
+  if (!host->MayJudgeBoard()) {
+    host->HoldFitCheck();
     return;
   }
   std::vector<ShapeInfo*>& shapes = offered_;
@@ -252,7 +252,8 @@ void BlockShapeSpawner::CheckOnBoardShapeStatus() {
   // No shape on offer: a refill is on its way (a shuffle, the last shape placed) and brings
   // its own check. An empty offer is never a reason to end.
   if (shapes.empty()) return;
-  if (!gp->CanExistingBlocksPlaced(shapes)) gp->OnUnableToPlaceShape();
+  // The board answers; the play field is told only of the verdict.
+  if (!ShowWhichShapesFit(host->BoardNow(), shapes, offsets_)) host->OnUnableToPlaceShape();
 }
 
 void BlockShapeSpawner::SetSpitesToShapes() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Rules.h"
 #include "core/ShapeBlockList.h"
 #include "platform/Ref.h"
 #include "platform/Singleton.h"
@@ -17,11 +18,27 @@ namespace game {
 
 class ShapeInfo;
 
+// What the refill's fit check needs of the play field: whether the board may be judged now
+// (in play, every move shown), holding the check until it may, the board, and the verdict.
+class IFitCheckHost {
+ public:
+  virtual bool MayJudgeBoard() = 0;
+  virtual void HoldFitCheck() = 0;
+  virtual const Board& BoardNow() const = 0;
+  virtual void OnUnableToPlaceShape() = 0;
+
+ protected:
+  ~IFitCheckHost() = default;
+};
+
 class BlockShapeSpawner : public platform::Singleton<BlockShapeSpawner> {
  public:
   BlockShapeSpawner();
 
   bool keepFilledAlways = false;
+  // The play field whose board the refill's fit check judges (set by its prefab; it outlives
+  // the spawner). Without one, no check runs.
+  IFitCheckHost* fitHost = nullptr;
   std::shared_ptr<ShapeBlockList> shapeBlockList;       // CLASSIC, TIMED, BLAST, ROTATE
   std::shared_ptr<ShapeBlockList> shapeBlockList_Plus;  // ADVANCE
   std::shared_ptr<ShapeBlockList> _tutorList1;
@@ -64,6 +81,7 @@ class BlockShapeSpawner : public platform::Singleton<BlockShapeSpawner> {
 
   // Kept for their capacity: the fit check's shapes, the containers ReorderShapes empties.
   std::vector<ShapeInfo*> offered_;
+  std::vector<rules::Offset> offsets_;
   std::vector<platform::GameObject*> emptyContainers_;
 };
 

@@ -43,15 +43,14 @@ void GameBoardGenerator::Start() {
   previousSessionData = progress ? progress->GetPreviousSessionData() : nullptr;
 }
 
-void GameBoardGenerator::GenerateBoard() {
+void GameBoardGenerator::GenerateBoard(std::vector<Block*>& cells, const ICellLooks* looks) {
   if (previousSessionData && !previousSessionData->blockGridInfo.empty()) {
     TotalRows = static_cast<int>(previousSessionData->blockGridInfo.size());
     TotalColumns = static_cast<int>(CountFields(previousSessionData->blockGridInfo.front()));
   }
-  GamePlay* gp = PlayFieldPart<GamePlay>(*this);
   if (BoardContent)
     if (auto* grid = BoardContent->GetComponent<platform::GridLayoutGroup>()) grid->columnCount = TotalColumns;
-  if (gp) gp->blockGrid.reserve(gp->blockGrid.size() + static_cast<size_t>(TotalRows * TotalColumns));
+  cells.reserve(cells.size() + static_cast<size_t>(TotalRows * TotalColumns));
   for (int r = 0; r < TotalRows; ++r) {
     for (int c = 0; c < TotalColumns; ++c) {
       platform::GameObject* cell = GenerateNewBlock(r, c);
@@ -62,10 +61,11 @@ void GameBoardGenerator::GenerateBoard() {
       if (platform::GameObject* first = cell->Child(0)) b->blockImage = first->GetComponent<platform::Image>();
       b->rowID = r;
       b->columnID = c;
-      if (gp) gp->blockGrid.push_back(b);
+      b->looks = looks;
+      cells.push_back(b);
     }
   }
-  SetupPreviousSessionBoard();
+  SetupPreviousSessionBoard(cells);
 }
 
 platform::GameObject* GameBoardGenerator::GenerateNewBlock(int rowIndex, int columnIndex) {
@@ -83,7 +83,7 @@ platform::GameObject* GameBoardGenerator::GenerateNewBlock(int rowIndex, int col
   return cell;
 }
 
-void GameBoardGenerator::SetupPreviousSessionBoard() {
+void GameBoardGenerator::SetupPreviousSessionBoard(const std::vector<Block*>& cells) {
   GameProgressManager* progress = PlayFieldPart<GameProgressManager>(*this);
   if (!previousSessionData) {
     if (progress) progress->ClearProgress();
@@ -100,9 +100,9 @@ void GameBoardGenerator::SetupPreviousSessionBoard() {
       for (ShapeTemplateBlock& b : e.shapeBlock.blocks) b.sprite = theme->GetBlockSpriteWithTag(b.tag);
 
   auto cellAt = [&](int r, int c) -> Block* {
-    if (!gp || r < 0 || c < 0 || r >= TotalRows || c >= TotalColumns) return nullptr;
+    if (r < 0 || c < 0 || r >= TotalRows || c >= TotalColumns) return nullptr;
     size_t i = static_cast<size_t>(r * TotalColumns + c);
-    return i < gp->blockGrid.size() ? gp->blockGrid[i] : nullptr;
+    return i < cells.size() ? cells[i] : nullptr;
   };
 
   for (size_t r = 0; r < d.blockGridInfo.size(); ++r) {

@@ -35,7 +35,7 @@ constexpr float kOfferScale = 0.6f;
 
 void GamePlay::Start() {
   GameBoardGenerator* gen = PlayFieldPart<GameBoardGenerator>(*this);
-  if (gen) gen->GenerateBoard();
+  if (gen) gen->GenerateBoard(blockGrid, this);
   const size_t cells = blockGrid.size();
   highlightingBlocks.clear();
   highlightingBlocks.reserve(cells);
@@ -211,6 +211,24 @@ int GamePlay::TotalColumns() const {
   return 0;
 }
 
+const Board& GamePlay::BoardNow() const {
+  int rows = TotalRows(), cols = TotalColumns();
+  // Cells not made yet (before the start step) or not matching the size: an empty board, as
+  // CellAt finds no cell then.
+  if (rows * cols != static_cast<int>(blockGrid.size())) rows = cols = 0;
+  if (board_.Rows() != rows || board_.Columns() != cols) board_.Reset(rows, cols);
+  for (int i = 0; i < board_.Size(); ++i) {
+    const Block* b = blockGrid[static_cast<size_t>(i)];
+    board_[i] = {.filled = b->isFilled, .open = b->isAvailable, .blockId = b->blockID, .bomb = b->isBomb, .counter = b->bombCounter};
+  }
+  return board_;
+}
+
+std::span<const rules::Offset> GamePlay::OffsetsOf(const ShapeInfo& s) const {
+  BlockOffsets(s, offsets_);
+  return offsets_;
+}
+
 Block* GamePlay::CellAt(int row, int column) const {
   const int rows = TotalRows(), cols = TotalColumns();
   if (row < 0 || column < 0 || row >= rows || column >= cols) return nullptr;
@@ -323,40 +341,23 @@ bool GamePlay::CanPlaceShape(Block* anchor) {
   hittingBlock = anchor;
   ShapeInfo* s = currentShape.Get();
   if (!s || s->ShapeBlocks.empty()) return false;
-  for (const ShapeBlock& b : s->ShapeBlocks) {
-    Block* cell = CellAt(R + b.rowID - s->startOffsetX, C + b.columnID - s->startOffsetY);
-    if (!cell || cell->isFilled || !cell->isAvailable) {
-      highlightingBlocks.clear();
-      return false;
-    }
-    AddUnique(cell);
+  if (!rules::LandingCells(BoardNow(), OffsetsOf(*s), R, C, rules::Closed::Block, lineCells_)) {
+    highlightingBlocks.clear();
+    return false;
   }
+  for (int i : lineCells_) AddUnique(blockGrid[static_cast<size_t>(i)]);
   SetHighLightImage();
   return true;
 }
 
 void GamePlay::HighLightPossibleBreaks() {
   if (highlightingBlocks.empty()) return;
-  rowsScratch_.clear();
-  columnsScratch_.clear();
-  for (Block* b : highlightingBlocks) {
-    if (std::find(rowsScratch_.begin(), rowsScratch_.end(), b->rowID) == rowsScratch_.end()) rowsScratch_.push_back(b->rowID);
-    if (std::find(columnsScratch_.begin(), columnsScratch_.end(), b->columnID) == columnsScratch_.end())
-      columnsScratch_.push_back(b->columnID);
-  }
   const int rows = TotalRows(), cols = TotalColumns();
-  auto complete = [](Block* b) { return b && (b->isFilled || b->isHighlighted); };
-  // Decide which lines are kept before any is appended (appending draws them highlighted).
-  std::erase_if(rowsScratch_, [&](int r) {
-    for (int c = 0; c < cols; ++c)
-      if (!complete(CellAt(r, c))) return true;
-    return false;
-  });
-  std::erase_if(columnsScratch_, [&](int c) {
-    for (int r = 0; r < rows; ++r)
-      if (!complete(CellAt(r, c))) return true;
-    return false;
-  });
+  // The lines the landing cells would complete, decided before any is appended (appending
+  // draws them highlighted).
+  lineCells_.clear();
+  for (Block* b : highlightingBlocks) lineCells_.push_back(b->rowID * cols + b->columnID);
+  rules::CompletedLines(BoardNow(), lineCells_, lineCells_, rowsScratch_, columnsScratch_);
   for (int r : rowsScratch_)
     for (int c = 0; c < cols; ++c) AddUnique(CellAt(r, c));
   for (int c : columnsScratch_)
@@ -428,10 +429,7 @@ void GamePlay::OnPointerUp(platform::PointerEventData& e) {
 void GamePlay::PlaceHeldShape() {
   ShapeInfo* s = currentShape.Get();
   GameStateSaver* saver = PlayFieldPart<GameStateSaver>(*this);
-  if (saver) {
-    saver->SaveLastShape(s);
-    saver->SaveLastPlacedBlocks(highlightingBlocks);
-  }
+  if (saver) saver->SaveDrop(s, highlightingBlocks);
   countFilledShapes = save::SaturatingAdd(countFilledShapes, 1);
   if (countFilledShapes == 9) {
     // The countdown waits while the hints help is read; closing the help lets it run again.
@@ -457,61 +455,27 @@ void GamePlay::PlaceHeldShape() {
   currentShape.Reset();
   MoveCount = save::SaturatingAdd(MoveCount, 1);
   OnShapePlaced.Raise();
-  dropRows_.clear();
-  dropColumns_.clear();
-  for (int i : r.dropCells) {
-    Block* b = blockGrid[static_cast<size_t>(i)];
-    if (std::find(dropRows_.begin(), dropRows_.end(), b->rowID) == dropRows_.end()) dropRows_.push_back(b->rowID);
-    if (std::find(dropColumns_.begin(), dropColumns_.end(), b->columnID) == dropColumns_.end()) dropColumns_.push_back(b->columnID);
-  }
-  // The completed lines, as GetEntireRow and GetEntireColumn find them.
-  auto add = [&](std::vector<Move::Line>& set, int count, auto cellAt) {
-    for (int k = 0; k < count; ++k)
-      if (Block* b = cellAt(k); !b || !b->isFilled) return;
-    std::vector<int>& cells = move->AddLine(set).cells;
-    for (int k = 0; k < count; ++k) {
-      Block* b = cellAt(k);
-      cells.push_back(b->rowID * cols + b->columnID);
-    }
-  };
-  const int rows = TotalRows();
-  for (int row : dropRows_) add(r.rows, cols, [&](int c) { return CellAt(row, c); });
-  for (int column : dropColumns_) add(r.columns, rows, [&](int k) { return CellAt(k, column); });
+  // The completed lines, rows then columns, in the order the drop's cells reach them.
+  const Board& board = BoardNow();
+  rules::CompletedLines(board, r.dropCells, {}, dropRows_, dropColumns_);
+  for (int row : dropRows_) rules::RowCells(board, row, move->AddLine(r.rows).cells);
+  for (int column : dropColumns_) rules::ColumnCells(board, column, move->AddLine(r.columns).cells);
   Launch(std::move(move), true);
 }
 
 // ==== board status, clearing and the fit test ===============================================
 
-int GamePlay::LineBonus(int lines) {
-  switch (lines) {
-    case 0: return 0;
-    case 1: return 100;
-    case 2: return 300;
-    case 3: return 600;
-    case 4: return 1000;
-    default: return lines > 4 ? 300 * lines : 0;
-  }
-}
-
 GamePlay::Line GamePlay::GetEntireRow(int rowID) const {
   Line line;
-  const int cols = TotalColumns();
-  for (int c = 0; c < cols; ++c) {
-    Block* b = CellAt(rowID, c);
-    if (!b || !b->isFilled) return {};
-    line.push_back(b);
-  }
+  if (!rules::RowFull(BoardNow(), rowID)) return line;
+  for (int c = 0; c < TotalColumns(); ++c) line.push_back(CellAt(rowID, c));
   return line;
 }
 
 GamePlay::Line GamePlay::GetEntireColumn(int columnID) const {
   Line line;
-  const int rows = TotalRows();
-  for (int r = 0; r < rows; ++r) {
-    Block* b = CellAt(r, columnID);
-    if (!b || !b->isFilled) return {};
-    line.push_back(b);
-  }
+  if (!rules::ColumnFull(BoardNow(), columnID)) return line;
+  for (int r = 0; r < TotalRows(); ++r) line.push_back(CellAt(r, columnID));
   return line;
 }
 
@@ -561,25 +525,23 @@ void GamePlay::Launch(std::unique_ptr<Move> move, bool isDrop) {
   for (Block* b : cleared_) b->ClearState();
   if (ScoreManager* score = PlayFieldPart<ScoreManager>(*this)) {
     r.scoreBefore = score->Score;
-    if (isDrop) r.points = 10 * static_cast<int>(r.dropCells.size()) + LineBonus(L);
+    if (isDrop) r.points = rules::MovePoints(static_cast<int>(r.dropCells.size()), L);
     score->Score = save::SaturatingAdd(score->Score, r.points);
   }
   // (The tutorial's lessons empty their one line every time: no moment there.)
   if (L > 0 && isDrop && CurrentMode() != GameMode::TUTORIAL)
-    r.boardEmptied = std::none_of(blockGrid.begin(), blockGrid.end(), [](const Block* b) { return b->isFilled; });
+    r.boardEmptied = !rules::AnyFilled(BoardNow());
   if (CurrentMode() == GameMode::TIMED && timeSlider && L > 0) timeSlider->AddSeconds(5 * L);
   if (isDrop && CurrentMode() == GameMode::BLAST) {
     r.countsDown = true;
-    for (size_t i = 0; i < blockGrid.size(); ++i) {
-      Block* b = blockGrid[i];
-      if (!b->isBomb) continue;
-      if (b->bombCounter > 0) b->bombCounter -= 1;
-      if (b->bombCounter == 0) r.bombAtZero = true;
-      r.bombs.push_back(static_cast<int>(i));
-    }
+    // The counters change in the cells' state now; their labels follow when the move shows
+    // its countdown.
+    BoardNow();
+    r.bombAtZero = rules::CountDown(board_, &r.bombs);
+    for (int i : r.bombs) blockGrid[static_cast<size_t>(i)]->bombCounter = board_[i].counter;
     if (BombDueAt(MoveCount)) {
       r.newBomb = ChooseBombCell();
-      if (r.newBomb >= 0) blockGrid[static_cast<size_t>(r.newBomb)]->MakeBomb(9);
+      if (r.newBomb >= 0) blockGrid[static_cast<size_t>(r.newBomb)]->MakeBomb(rules::kNewBombCounter);
     }
   }
   move->Restart(GetScene().GetClock().Time(), isDrop);
@@ -588,31 +550,16 @@ void GamePlay::Launch(std::unique_ptr<Move> move, bool isDrop) {
 }
 
 bool GamePlay::CanExistingBlocksPlaced(const std::vector<ShapeInfo*>& shapes) {
-  bool result = false;
-  for (ShapeInfo* s : shapes) {
-    for (Block* cell : blockGrid) {
-      if (cell->isFilled) continue;
-      if (CheckShapeCanPlace(cell, s)) {
-        result = true;
-        break;
-      }
-    }
-  }
-  return result;
+  return ShowWhichShapesFit(BoardNow(), shapes, offsets_);
 }
 
 bool GamePlay::CheckShapeCanPlace(Block* placingBlock, ShapeInfo* shape) {
   if (!shape || shape->ShapeBlocks.empty()) return true;
-  const int R = placingBlock->rowID, C = placingBlock->columnID;
-  for (const ShapeBlock& b : shape->ShapeBlocks) {
-    Block* cell = CellAt(R + b.rowID - shape->startOffsetX, C + b.columnID - shape->startOffsetY);
-    if (!cell || cell->isFilled) {
-      shape->SetInactiveColor();
-      return false;
-    }
-  }
-  shape->SetActiveColor();
-  return true;
+  const bool fits =
+      rules::FitsAt(BoardNow(), OffsetsOf(*shape), placingBlock->rowID, placingBlock->columnID, rules::Closed::Ignore);
+  if (fits) shape->SetActiveColor();
+  else shape->SetInactiveColor();
+  return fits;
 }
 
 void GamePlay::SaveAfterMove() {
@@ -656,19 +603,18 @@ void GamePlay::ExecuteRescue() {
   IPlayFieldOverlay* overlay = Port<IPlayFieldOverlay>();
   const GameOverReason reason = overlay ? overlay->CurrentGameOverReason() : GameOverReason::OUT_OF_MOVES;
   if (reason == GameOverReason::OUT_OF_MOVES) {
-    const int c0 = static_cast<int>(static_cast<float>(TotalColumns()) * 0.5f - 1.5f);
-    const int r0 = static_cast<int>(static_cast<float>(TotalRows()) * 0.5f - 1.5f);
+    const rules::RescueBand band = rules::RescueBandOf(BoardNow());
     std::vector<Line> columns, rows;
-    for (int c = c0; c < c0 + 3; ++c) columns.push_back(GetEntireColumnForRescue(c));
-    for (int r = r0; r < r0 + 3; ++r) rows.push_back(GetEntireRowForRescue(r));
+    for (int c = band.firstColumn; c < band.firstColumn + rules::RescueBand::kWidth; ++c)
+      columns.push_back(GetEntireColumnForRescue(c));
+    for (int r = band.firstRow; r < band.firstRow + rules::RescueBand::kWidth; ++r) rows.push_back(GetEntireRowForRescue(r));
     BeginMove({}, std::move(rows), std::move(columns), false);
   }
   if (CurrentMode() == GameMode::BLAST && reason == GameOverReason::BOMB_COUNTER_ZERO) {
-    for (Block* b : blockGrid) {
-      if (!b->isBomb) continue;
-      if (b->bombCounter <= 1) b->SetCounter(b->bombCounter + 4);
-      b->DecreaseCounter();  // at least 4 left: never an ending
-    }
+    BoardNow();
+    rules::PushBackBombs(board_);  // at least 4 left: never an ending
+    for (size_t i = 0; i < blockGrid.size(); ++i)
+      if (Block* b = blockGrid[i]; b->isBomb) b->SetCounter(board_[static_cast<int>(i)].counter);
   }
   if (CurrentMode() == GameMode::TIMED && timeSlider) {
     if (reason == GameOverReason::TIME_OVER) timeSlider->AddSeconds(30);
@@ -684,17 +630,15 @@ void GamePlay::ExecuteRescue() {
 
 GamePlay::Line GamePlay::GetEntireRowForRescue(int rowID) const {
   Line line;
-  for (Block* b : blockGrid)
-    if (b->rowID == rowID) line.push_back(b);
-  std::sort(line.begin(), line.end(), [](Block* a, Block* b) { return a->columnID < b->columnID; });
+  rules::RowCells(BoardNow(), rowID, lineCells_);
+  for (int i : lineCells_) line.push_back(blockGrid[static_cast<size_t>(i)]);
   return line;
 }
 
 GamePlay::Line GamePlay::GetEntireColumnForRescue(int columnID) const {
   Line line;
-  for (Block* b : blockGrid)
-    if (b->columnID == columnID) line.push_back(b);
-  std::sort(line.begin(), line.end(), [](Block* a, Block* b) { return a->rowID < b->rowID; });
+  rules::ColumnCells(BoardNow(), columnID, lineCells_);
+  for (int i : lineCells_) line.push_back(blockGrid[static_cast<size_t>(i)]);
   return line;
 }
 
@@ -742,64 +686,31 @@ void GamePlay::OnGameOver() {
 
 // ==== BLAST bombs ===========================================================================
 
-bool GamePlay::BombDueAt(int m) {
-  if (m <= 10) return m % 5 == 0;
-  if (m <= 30) return m % 4 == 2;
-  if (m <= 48) return (m - 30) % 3 == 0;
-  return m % 2 == 0;
-}
-
 void GamePlay::UpdateBlockCount() {
-  bool zero = false;
-  for (Block* b : blockGrid)
-    if (b->isBomb) zero = b->DecreaseCounter() || zero;
+  BoardNow();
+  const bool zero = rules::CountDown(board_);
+  for (size_t i = 0; i < blockGrid.size(); ++i)
+    if (Block* b = blockGrid[i]; b->isBomb) b->ShowCounter(board_[static_cast<int>(i)].counter);
   if (BombDueAt(MoveCount)) PlaceAtRandomPlace();
   SaveAfterMove();
   if (zero) OnBombReachedZero();
 }
 
-bool GamePlay::AnyBombAtZero() const {
-  return std::any_of(blockGrid.begin(), blockGrid.end(), [](const Block* b) { return b->isBomb && b->bombCounter <= 0; });
-}
+bool GamePlay::AnyBombAtZero() const { return rules::AnyBombAtZero(BoardNow()); }
 
 int GamePlay::ChooseBombCell() {
-  const int rows = TotalRows();
-  if (rows <= 0) return -1;
-  std::vector<int>& preferred = dropRows_;  // free again once the drop's lines are found
-  preferred.clear();
-  for (int r = 0; r < rows; ++r)
-    if (CheckRowForBombPlace(r)) preferred.push_back(r);
-  int row = preferred.empty() ? Rng().Range(rows) : preferred[static_cast<size_t>(Rng().Range(static_cast<int>(preferred.size())))];
-  std::vector<Block*>& empty = cleared_;  // free again once the cleared cells are recorded
-  empty.clear();
-  for (int c = 0; c < TotalColumns(); ++c)
-    if (Block* b = CellAt(row, c); b && !b->isFilled) empty.push_back(b);
-  if (empty.empty()) return -1;
-  Block* b = empty[static_cast<size_t>(Rng().Range(static_cast<int>(empty.size())))];
-  return b->rowID * TotalColumns() + b->columnID;
+  return rules::ChooseBombCell(BoardNow(), [this](int n) { return Rng().Range(n); });
 }
 
 void GamePlay::PlaceAtRandomPlace() {
-  if (int i = ChooseBombCell(); i >= 0) blockGrid[static_cast<size_t>(i)]->ConvertToBomb(9);
+  if (int i = ChooseBombCell(); i >= 0) blockGrid[static_cast<size_t>(i)]->ConvertToBomb(rules::kNewBombCounter);
 }
 
-bool GamePlay::CheckRowForBombPlace(int rowIndex) const {
-  int filled = 0, empty = 0;
-  for (int c = 0; c < TotalColumns(); ++c) {
-    Block* b = CellAt(rowIndex, c);
-    if (!b) continue;
-    if (b->isFilled) ++filled;
-    else ++empty;
-  }
-  return filled >= 1 && empty >= 2;
-}
+bool GamePlay::CheckRowForBombPlace(int rowIndex) const { return rules::RowTakesBomb(BoardNow(), rowIndex); }
 
 void GamePlay::PlaceBombAtRow(int rowIndex) {
-  std::vector<Block*> empty;
-  for (int c = 0; c < TotalColumns(); ++c)
-    if (Block* b = CellAt(rowIndex, c); b && !b->isFilled) empty.push_back(b);
-  if (empty.empty()) return;
-  empty[static_cast<size_t>(Rng().Range(static_cast<int>(empty.size())))]->ConvertToBomb(9);
+  const int i = rules::ChooseEmptyCellInRow(BoardNow(), rowIndex, [this](int n) { return Rng().Range(n); });
+  if (i >= 0) blockGrid[static_cast<size_t>(i)]->ConvertToBomb(rules::kNewBombCounter);
 }
 
 // ==== helpers ===============================================================================

@@ -24,9 +24,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
+#include "core/Block.h"
+#include "core/BlockShapeSpawner.h"
+#include "core/Board.h"
 #include "core/Move.h"
+#include "core/Rules.h"
+#include "core/Timer.h"
 #include "save/GameMode.h"
 #include "save/SavedGameSnapshot.h"
 #include "platform/Event.h"
@@ -47,18 +53,19 @@ class Text;
 
 namespace game {
 
-class Block;
 class GameBoardGenerator;
 class IBoardScale;
 class ShapeInfo;
-class Timer;
 
 class GamePlay : public platform::Singleton<GamePlay>,
                  public platform::IPointerDownHandler,
                  public platform::IBeginDragHandler,
                  public platform::IDragHandler,
                  public platform::IPointerUpHandler,
-                 public ISavedGameSource {
+                 public ISavedGameSource,
+                 public ICellLooks,
+                 public ICountdownHost,
+                 public IFitCheckHost {
  public:
   using Line = std::vector<Block*>;
 
@@ -135,11 +142,23 @@ class GamePlay : public platform::Singleton<GamePlay>,
   // The running game for the saved-game document (board, shapes on offer, counters).
   void FillSnapshot(SavedGameSnapshot& out) override;
   int MaxRemainingTime() const override;
+  // What the cells show (BombSprite, clearFX).
+  platform::Sprite BombPicture() const override { return BombSprite; }
+  platform::ParticleBurst* ClearBurst() const override { return clearFX; }
+  // The countdown it times (timeSlider): held while out of play, the ending when it runs out.
+  bool TimeCounts() override { return IsInPlay(); }
+  void OnTimeOver() override { OnTimerCounterOver(); }
 
   // ---- board ---------------------------------------------------------------------------
   int TotalRows() const;
   int TotalColumns() const;
   Block* CellAt(int row, int column) const;
+  // The board as a value (core/Rules.h works on it), brought in step with the cells at every
+  // call; the reference stays valid as long as the play field.
+  const Board& BoardNow() const override;
+  // The shape's blocks relative to its first block, in a buffer kept for its capacity (valid
+  // until the next call).
+  std::span<const rules::Offset> OffsetsOf(const ShapeInfo& shape) const;
   // Re-skin of the templates, the board and the offered shapes (current theme).
   void SetSpritesToAllBlocks();
 
@@ -165,10 +184,13 @@ class GamePlay : public platform::Singleton<GamePlay>,
   // A move is still being shown (the fit test waits for its refill and its clears).
   bool HasPendingBoardWork() const { return !moves_.empty(); }
   // Points of a move: 10 per cell plus the bonus of its number of lines.
-  static int LineBonus(int lines);
+  static int LineBonus(int lines) { return rules::LineBonus(lines); }
 
   // ---- endings and rescue --------------------------------------------------------------
-  void OnUnableToPlaceShape();
+  void OnUnableToPlaceShape() override;
+  // The refill's fit check (see BlockShapeSpawner): judged in play once every move is shown.
+  bool MayJudgeBoard() override { return !HasPendingBoardWork() && IsInPlay(); }
+  void HoldFitCheck() override { DeferFitCheck(); }
   void OnBombCounterOver();
   void OnTimerCounterOver();
   void OnRescueDone(bool isFreeRescue);
@@ -192,7 +214,7 @@ class GamePlay : public platform::Singleton<GamePlay>,
   bool CheckRowForBombPlace(int rowIndex) const;
   void PlaceBombAtRow(int rowIndex);
   // Whether the bomb schedule places a bomb when the countdown runs at move count m.
-  static bool BombDueAt(int m);
+  static bool BombDueAt(int m) { return rules::BombDueAt(m); }
 
   // ---- help and tutorial hooks (the in-game help and the tutorial attach here) ---------
   // (GamePlayTutorial.cpp)
@@ -241,7 +263,10 @@ class GamePlay : public platform::Singleton<GamePlay>,
   // a move clears.
   std::vector<std::unique_ptr<Move>> spareMoves_;
   std::vector<int> dropRows_, dropColumns_;
+  mutable std::vector<int> lineCells_;
   std::vector<Block*> cleared_;
+  mutable Board board_;
+  mutable std::vector<rules::Offset> offsets_;
   mutable platform::Ref<GameBoardGenerator> generator_;
   // The hit area of each cell of blockGrid, as weak handles. An entry that is gone, being
   // destroyed or on another object is looked up again; an empty one (a cell without a hit

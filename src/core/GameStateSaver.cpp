@@ -1,63 +1,48 @@
 #include "core/GameStateSaver.h"
 
-#include <algorithm>
-
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
+#include "core/GamePlay.h"
 #include "core/PlayFieldParts.h"
 #include "core/ShapeInfo.h"
 #include "platform/ui/Graphic.h"
 
 namespace game {
 
-void GameStateSaver::SaveLastShape(const ShapeInfo* shape) {
-  lastShapeID = shape ? shape->ShapeID : -1;
-  isUndoExecuted = false;
-  lastClearedBlocks.clear();
-  lastClearedBlocksBeforeClear.clear();
+const std::vector<int>& GameStateSaver::IndicesOf(const GamePlay& gp, const std::vector<Block*>& blocks) {
+  const int cols = gp.TotalColumns();
+  cells_.clear();
+  for (const Block* b : blocks) cells_.push_back(b->rowID * cols + b->columnID);
+  return cells_;
 }
 
-void GameStateSaver::SaveLastPlacedBlocks(const std::vector<Block*>& placedBlocks) {
-  isUndoExecuted = false;
-  lastPlacedBlocks.clear();
-  beforeDrop_.clear();
-  for (Block* b : placedBlocks) {
-    if (!b->isFilled) lastPlacedBlocks.push_back(b);
-    else beforeDrop_.emplace_back(b, b->blockID);
-  }
+void GameStateSaver::SaveDrop(const ShapeInfo* shape, const std::vector<Block*>& dropCells) {
+  GamePlay* gp = PlayFieldPart<GamePlay>(*this);
+  if (!gp) return;
+  rules::RecordDrop(gp->BoardNow(), IndicesOf(*gp, dropCells), shape ? shape->ShapeID : -1, step_);
 }
 
 void GameStateSaver::SaveClearedBlocks(const std::vector<Block*>& blocks) {
-  isUndoExecuted = false;
-  for (Block* b : blocks) {
-    // A cell where a row and a column cross is recorded once, with what it held first.
-    if (std::find(lastClearedBlocks.begin(), lastClearedBlocks.end(), b) != lastClearedBlocks.end()) continue;
-    int id = b->blockID;
-    auto it = std::find_if(beforeDrop_.begin(), beforeDrop_.end(), [b](const auto& e) { return e.first == b; });
-    if (it != beforeDrop_.end()) {
-      if (b->isFilled) id = it->second;
-      beforeDrop_.erase(it);
-    }
-    lastClearedBlocks.push_back(b);
-    lastClearedBlocksBeforeClear.push_back(id);
-  }
+  GamePlay* gp = PlayFieldPart<GamePlay>(*this);
+  if (!gp) return;
+  rules::RecordCleared(gp->BoardNow(), IndicesOf(*gp, blocks), step_);
 }
 
 void GameStateSaver::UndoState() {
-  if (isUndoExecuted) return;
-  isUndoExecuted = true;
-  for (size_t i = 0; i < lastClearedBlocks.size(); ++i) {
-    Block* b = lastClearedBlocks[i];
-    if (b->isBomb) continue;  // a bomb arrived on the cleared cell since: it keeps the bomb
-    b->ConvertToFilledBlock(lastClearedBlocksBeforeClear[i]);
+  GamePlay* gp = PlayFieldPart<GamePlay>(*this);
+  if (!gp || !rules::StartUndo(step_)) return;
+  board_ = gp->BoardNow();
+  auto cell = [gp](int i) { return gp->blockGrid[static_cast<size_t>(i)]; };
+  rules::RestoreCleared(board_, step_, [&](int i, int blockId) {
+    Block* b = cell(i);
+    b->ConvertToFilledBlock(blockId);
     // The resting picture follows what the cell now shows; a cell that stays empty keeps
     // none (its old picture may still be shrinking away).
     if (b->isFilled && b->blockImage) b->originalSprite = b->blockImage->sprite;
-  }
-  if (lastShapeID >= 0)
-    if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this)) spawner->RespawnShape(lastShapeID);
-  for (Block* b : lastPlacedBlocks)
-    if (!b->isBomb) b->ClearBlock();
+  });
+  if (step_.shapeId >= 0)
+    if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this)) spawner->RespawnShape(step_.shapeId);
+  rules::EmptyPlaced(board_, step_, [&](int i) { cell(i)->ClearBlock(); });
 }
 
 }  // namespace game

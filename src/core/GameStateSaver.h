@@ -1,37 +1,38 @@
 // The undo recorder: the last placed shape's id, the cells it filled, and every cell cleared
 // since (with what it held). One step deep; an undo consumes it, a placement replaces it, and
 // a line clear without a placement (a rescue band) re-arms it with its cells appended. Undo
-// never touches a cell that holds a bomb: no block is restored under a bomb.
+// never touches a cell that holds a bomb: no block is restored under a bomb. The record and
+// the restore are the board's rules (core/Rules.h); this component shows the restore on the
+// play field's cells.
 #pragma once
 
-#include <utility>
 #include <vector>
 
+#include "core/Board.h"
+#include "core/Rules.h"
 #include "platform/Singleton.h"
 
 namespace game {
 
 class Block;
+class GamePlay;
 class ShapeInfo;
 
 class GameStateSaver : public platform::Singleton<GameStateSaver> {
  public:
-  int lastShapeID = -1;  // the shape itself is gone once placed; only its id is used
-  std::vector<Block*> lastPlacedBlocks;  // board cells live as long as the play field
-  std::vector<Block*> lastClearedBlocks;
-  std::vector<int> lastClearedBlocksBeforeClear;
-  bool isUndoExecuted = false;
-
-  void SaveLastShape(const ShapeInfo* shape);
-  // Keeps only the cells that are still empty: the ones the shape is about to fill.
-  void SaveLastPlacedBlocks(const std::vector<Block*>& placedBlocks);
+  // A drop of `shape` on these cells (its landing cells and the other cells of the lines it
+  // completes), on the board as it is before the drop.
+  void SaveDrop(const ShapeInfo* shape, const std::vector<Block*>& dropCells);
+  // Cells about to clear, as they are before they clear.
   void SaveClearedBlocks(const std::vector<Block*>& blocks);
   void UndoState();
 
  private:
-  // A drop paints the filled cells of the lines it completes with its own shape before they
-  // clear; undo gives them back what they held before the drop.
-  std::vector<std::pair<Block*, int>> beforeDrop_;
+  // The cells' grid indices on the play field, in `cells_`.
+  const std::vector<int>& IndicesOf(const GamePlay& gp, const std::vector<Block*>& blocks);
+  rules::UndoStep step_;
+  std::vector<int> cells_;
+  Board board_;  // the restore works on a copy of the board, kept for its capacity
 };
 
 }  // namespace game

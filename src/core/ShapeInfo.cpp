@@ -1,5 +1,7 @@
 #include "core/ShapeInfo.h"
 
+#include <algorithm>
+
 #include <string_view>
 
 #include "core/Extentions.h"
@@ -60,6 +62,29 @@ void ShapeInfo::SetActiveColor() {
   for (const ShapeBlock& b : ShapeBlocks)
     if (platform::GameObject* o = b.block.Get())
       if (auto* img = o->GetComponent<platform::Image>()) img->SetAlpha(1.f);
+}
+
+void BlockOffsets(const ShapeInfo& s, std::vector<rules::Offset>& out) {
+  out.clear();
+  for (const ShapeBlock& b : s.ShapeBlocks) out.push_back({b.rowID - s.startOffsetX, b.columnID - s.startOffsetY});
+}
+
+bool ShowWhichShapesFit(const Board& board, const std::vector<ShapeInfo*>& shapes, std::vector<rules::Offset>& scratch) {
+  const bool anyEmpty = std::any_of(board.Cells().begin(), board.Cells().end(), [](const BoardCell& c) { return !c.filled; });
+  if (!anyEmpty) return false;
+  bool result = false;
+  for (ShapeInfo* s : shapes) {
+    if (!s || s->ShapeBlocks.empty()) {
+      result = true;
+      continue;
+    }
+    BlockOffsets(*s, scratch);
+    const bool fits = rules::FitsAnywhere(board, scratch, rules::Closed::Ignore);
+    if (fits) s->SetActiveColor();
+    else s->SetInactiveColor();
+    result = result || fits;
+  }
+  return result;
 }
 
 }  // namespace game

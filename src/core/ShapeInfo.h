@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "core/Board.h"
+#include "core/Rules.h"
 #include "core/ShapeBlock.h"
 #include "platform/Component.h"
 #include "platform/render/Sprite.h"
@@ -37,5 +39,13 @@ class ShapeInfo : public platform::Component {
  private:
   bool inactive_ = false;
 };
+
+// The shape's blocks relative to its first block, into `out` (emptied first).
+void BlockOffsets(const ShapeInfo& shape, std::vector<rules::Offset>& out);
+// The refill's fit check on the board: true when any of the shapes fits somewhere (closed
+// cells count as open). Every shape shows the answer: active when it fits, greyed when it fits
+// nowhere; on a board without an empty cell no anchor is tried and the shapes keep their
+// look. A shape without blocks yet fits. `scratch` is kept by the caller for its capacity.
+bool ShowWhichShapesFit(const Board& board, const std::vector<ShapeInfo*>& shapes, std::vector<rules::Offset>& scratch);
 
 }  // namespace game

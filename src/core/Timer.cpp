@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "core/GamePlay.h"
-#include "core/PlayFieldParts.h"
 #include "platform/ui/Graphic.h"
 
 namespace game {
@@ -17,7 +15,7 @@ void Timer::Start() { ScheduleTick(); }
 void Timer::ElapseTimer() {
   // Time the player cannot use does not count: the field hidden or paused, a full-screen ad
   // or its announcement on screen, an ending under way.
-  if (GamePlay* gp = PlayFieldPart<GamePlay>(*this); gp && gp->timeSlider == this && !gp->IsInPlay()) return;
+  if (host && !host->TimeCounts()) return;
   timeRemaining -= 0.1f;
   SetTimeSlider(timeRemaining);
 }
@@ -25,8 +23,8 @@ void Timer::ElapseTimer() {
 void Timer::SetTimeSlider(float value) {
   if (timeRemaining > 0) {
     if (imageProgress) imageProgress->SetFillAmount(value / static_cast<float>(MaxTimeCounter));
-  } else if (GamePlay* gp = PlayFieldPart<GamePlay>(*this)) {
-    gp->OnTimerCounterOver();
+  } else if (host) {
+    host->OnTimeOver();
   }
 }
 

@@ -14,8 +14,22 @@ class Image;
 
 namespace game {
 
+// What the countdown needs of the game it times: whether time counts now (the field in play),
+// and the call when it has run out.
+class ICountdownHost {
+ public:
+  virtual bool TimeCounts() = 0;
+  virtual void OnTimeOver() = 0;
+
+ protected:
+  ~ICountdownHost() = default;
+};
+
 class Timer : public platform::Component {
  public:
+  // The game this countdown times (null: a bar that only shows time, never held, never
+  // ending anything); it outlives the timer.
+  ICountdownHost* host = nullptr;
   int MaxTimeCounter = 60;
   float timeRemaining = 60.0f;
   platform::Image* imageProgress = nullptr;  // fill amount = timeRemaining / MaxTimeCounter

@@ -62,36 +62,18 @@ void ShadeClosed(Block* b, bool closed) {
 }
 
 // Blocks as (row, column) offsets from the shape's first block.
-using Offsets = std::vector<std::pair<int, int>>;
-
-Offsets OffsetsOf(const ShapeInfo& s) {
-  Offsets out;
-  for (const ShapeBlock& b : s.ShapeBlocks) out.emplace_back(b.rowID - s.startOffsetX, b.columnID - s.startOffsetY);
-  return out;
-}
+using Offsets = std::vector<rules::Offset>;
 
 Offsets OffsetsOf(const ShapeTemplate& t) {
   Offsets out;
   if (t.blocks.empty()) return out;
-  for (const ShapeTemplateBlock& b : t.blocks) out.emplace_back(b.row - t.blocks[0].row, b.column - t.blocks[0].column);
+  for (const ShapeTemplateBlock& b : t.blocks) out.push_back({b.row - t.blocks[0].row, b.column - t.blocks[0].column});
   return out;
 }
 
 // Whether the shape can land on open, empty cells somewhere.
-bool FitsOpenCells(const GamePlay& gp, const Offsets& blocks) {
-  if (blocks.empty()) return false;
-  for (const Block* anchor : gp.blockGrid) {
-    bool all = true;
-    for (auto [dr, dc] : blocks) {
-      const Block* c = gp.CellAt(anchor->rowID + dr, anchor->columnID + dc);
-      if (!c || c->isFilled || !c->isAvailable) {
-        all = false;
-        break;
-      }
-    }
-    if (all) return true;
-  }
-  return false;
+bool FitsOpenCells(const GamePlay& gp, std::span<const rules::Offset> blocks) {
+  return !blocks.empty() && rules::FitsAnywhere(gp.BoardNow(), blocks, rules::Closed::Block);
 }
 
 // Destroys the component when there is one (nullptr-safe).
@@ -266,7 +248,7 @@ void KeepLineCompletable(Ref<GamePlay> gp) {
       return;
     }
   for (ShapeInfo* s : offered)
-    if (FitsOpenCells(*g, OffsetsOf(*s))) return;
+    if (FitsOpenCells(*g, g->OffsetsOf(*s))) return;
   std::vector<int> fitting;
   for (const ShapeBlockSpawn& e : spawner->ActiveShapeBlockModule->ShapeBlocks)
     if (FitsOpenCells(*g, OffsetsOf(e.shapeBlock)) &&

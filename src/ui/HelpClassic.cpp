@@ -79,16 +79,12 @@ bool HelpClassic::AimAtOpenLine() {
   if (!gp || !shape || shape->ShapeBlocks.empty()) return false;
   // The anchor (the first block's cell) where the shape lies on open, empty cells, lowest on
   // the board: the shortest glide from the tray.
-  auto fits = [&](const Block* anchor) {
-    for (const ShapeBlock& b : shape->ShapeBlocks) {
-      const Block* c = gp->CellAt(anchor->rowID + b.rowID - shape->startOffsetX, anchor->columnID + b.columnID - shape->startOffsetY);
-      if (!c || c->isFilled || !c->isAvailable) return false;
-    }
-    return true;
-  };
+  const Board& board = gp->BoardNow();
+  const std::span<const rules::Offset> blocks = gp->OffsetsOf(*shape);
   const Block* best = nullptr;
   for (const Block* cell : gp->blockGrid)
-    if (fits(cell) && (!best || cell->rowID > best->rowID)) best = cell;
+    if (rules::FitsAt(board, blocks, cell->rowID, cell->columnID, rules::Closed::Block) && (!best || cell->rowID > best->rowID))
+      best = cell;
   if (!best) return false;
   // The ghost's blocks at the board's cell size, laid out from the first block's cell; the
   // fingertip ends on the lowest of them.

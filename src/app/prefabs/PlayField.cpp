@@ -261,6 +261,7 @@ GameObject* BuildPlayField(Scene& scene) {
   warn->warnSprite = k::LoadSprite(scene, "ui/bar-fill-warn");
   timerObj->SetActive(false);
   gp->timeSlider = timer;
+  timer->host = gp;
 
   // ---- board ------------------------------------------------------------------------------
   const float frameSide = kBoardWidth + 2 * kFrameBorder;
@@ -352,6 +353,7 @@ GameObject* BuildPlayField(Scene& scene) {
   // ---- shape containers (drawn last, so a lifted shape passes over everything) -------------
   GameObject* shapes = k::Rect(root, "ShapesPanel", k::anchor::Center, {0, -480}, {720, kContainerHeight + 8});
   auto* spawner = shapes->AddComponent<game::BlockShapeSpawner>();
+  spawner->fitHost = gp;
   Resources& res = *scene.GetServices().resources;
   spawner->shapeBlockList = game::ShapeBlockList::Load(res, "shapes/standard.xml");
   spawner->shapeBlockList_Plus = game::ShapeBlockList::Load(res, "shapes/extended.xml");
