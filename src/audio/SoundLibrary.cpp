@@ -33,6 +33,22 @@ Voice Tone(Wave wave, float start, float hz, Envelope env, float gain, float pan
   return v;
 }
 
+// A tone whose pitch glides to `endHz` over its first `glideSeconds`.
+Voice Glide(Voice v, float endHz, float glideSeconds) {
+  v.endHz = endHz;
+  v.glideSeconds = glideSeconds;
+  return v;
+}
+
+// Noise from the generator `seed`, kept to the band between `highpassHz` and `lowpassHz`.
+Voice NoiseBand(float start, Envelope env, float gain, std::uint32_t seed, float lowpassHz, float highpassHz) {
+  Voice v = Tone(Wave::Noise, start, 0, env, gain);
+  v.seed = seed;
+  v.lowpassHz = lowpassHz;
+  v.highpassHz = highpassHz;
+  return v;
+}
+
 // A struck metal bar (glockenspiel, celesta): the fundamental and two softer overtones that
 // die sooner, which is what makes it read as "struck" rather than "beeped".
 template <typename Into>
@@ -76,15 +92,10 @@ AudioClip Finish(MixBuffer& b, const char* name, float fadeSeconds) {
 // A soft tick: a short falling sine blip with a breath of filtered noise on its front edge.
 AudioClip MakeClick() {
   MixBuffer b(0.09f);
-  Voice body = Tone(Wave::Sine, 0, 1320.0f, Envelope::Pluck(0.0008f, 0.011f), 1.0f);
-  body.endHz = 900.0f;
-  body.glideSeconds = 0.02f;
+  Voice body = Glide(Tone(Wave::Sine, 0, 1320.0f, Envelope::Pluck(0.0008f, 0.011f), 1.0f), 900.0f, 0.02f);
   b.AddVoice(body);
   b.AddVoice(Tone(Wave::Sine, 0, 2640.0f, Envelope::Pluck(0.0005f, 0.004f), 0.18f));
-  Voice air = Tone(Wave::Noise, 0, 0, Envelope::Pluck(0.0005f, 0.003f), 0.35f);
-  air.seed = 11;
-  air.lowpassHz = 4500.0f;
-  air.highpassHz = 900.0f;
+  Voice air = NoiseBand(0, Envelope::Pluck(0.0005f, 0.003f), 0.35f, 11, 4500.0f, 900.0f);
   b.AddVoice(air);
   return Finish(b, "click", 0.02f);
 }
@@ -92,19 +103,12 @@ AudioClip MakeClick() {
 // Picking a shape up: a light rising "bloop" (pitch lifts as the shape does) over a soft puff.
 AudioClip MakeBlockSelect() {
   MixBuffer b(0.2f);
-  Voice pop = Tone(Wave::Sine, 0, 392.0f, Envelope::Pluck(0.003f, 0.032f), 1.0f);
-  pop.endHz = 784.0f;
-  pop.glideSeconds = 0.06f;
+  Voice pop = Glide(Tone(Wave::Sine, 0, 392.0f, Envelope::Pluck(0.003f, 0.032f), 1.0f), 784.0f, 0.06f);
   b.AddVoice(pop);
-  Voice shine = Tone(Wave::Triangle, 0.004f, 784.0f, Envelope::Pluck(0.003f, 0.022f), 0.22f);
-  shine.endHz = 1568.0f;
-  shine.glideSeconds = 0.06f;
+  Voice shine = Glide(Tone(Wave::Triangle, 0.004f, 784.0f, Envelope::Pluck(0.003f, 0.022f), 0.22f), 1568.0f, 0.06f);
   shine.lowpassHz = 3000.0f;
   b.AddVoice(shine);
-  Voice puff = Tone(Wave::Noise, 0, 0, Envelope::Pluck(0.002f, 0.012f), 0.18f);
-  puff.seed = 23;
-  puff.lowpassHz = 1800.0f;
-  puff.highpassHz = 300.0f;
+  Voice puff = NoiseBand(0, Envelope::Pluck(0.002f, 0.012f), 0.18f, 23, 1800.0f, 300.0f);
   b.AddVoice(puff);
   return Finish(b, "blockSelect", 0.04f);
 }
@@ -113,9 +117,7 @@ AudioClip MakeBlockSelect() {
 // modes that ring for a few tens of milliseconds, and a band-limited contact transient.
 AudioClip MakeBlockPlace() {
   MixBuffer b(0.26f);
-  Voice thump = Tone(Wave::Sine, 0, 190.0f, Envelope::Pluck(0.001f, 0.035f), 0.75f);
-  thump.endHz = 120.0f;
-  thump.glideSeconds = 0.05f;
+  Voice thump = Glide(Tone(Wave::Sine, 0, 190.0f, Envelope::Pluck(0.001f, 0.035f), 0.75f), 120.0f, 0.05f);
   b.AddVoice(thump);
   b.AddVoice(Tone(Wave::Sine, 0, 640.0f, Envelope::Pluck(0.0008f, 0.028f), 0.50f, -0.05f));
   b.AddVoice(Tone(Wave::Sine, 0, 1415.0f, Envelope::Pluck(0.0006f, 0.016f), 0.28f, 0.05f));
@@ -285,10 +287,7 @@ AudioClip MakeTick() {
   MixBuffer b(0.12f);
   b.AddVoice(Tone(Wave::Sine, 0, 1760.0f, Envelope::Pluck(0.0005f, 0.012f), 0.8f));
   b.AddVoice(Tone(Wave::Sine, 0, 2830.0f, Envelope::Pluck(0.0005f, 0.006f), 0.3f));
-  Voice knock = Tone(Wave::Noise, 0, 0, Envelope::Pluck(0.0004f, 0.004f), 0.5f);
-  knock.seed = 233;
-  knock.lowpassHz = 6000.0f;
-  knock.highpassHz = 1500.0f;
+  Voice knock = NoiseBand(0, Envelope::Pluck(0.0004f, 0.004f), 0.5f, 233, 6000.0f, 1500.0f);
   b.AddVoice(knock);
   return Finish(b, "tick", 0.03f);
 }
@@ -307,9 +306,7 @@ AudioClip MakeTimeUp() {
     v.lowpassHz = 1500.0f;
     b.AddVoice(v);
   }
-  Voice thud = Tone(Wave::Sine, 0.14f, 110.0f, Envelope::Pluck(0.002f, 0.12f), 0.5f);
-  thud.endHz = 55.0f;
-  thud.glideSeconds = 0.2f;
+  Voice thud = Glide(Tone(Wave::Sine, 0.14f, 110.0f, Envelope::Pluck(0.002f, 0.12f), 0.5f), 55.0f, 0.2f);
   b.AddVoice(thud);
   return Finish(b, "timeUp", 0.3f);
 }
@@ -318,14 +315,9 @@ AudioClip MakeTimeUp() {
 // dies away.
 AudioClip MakeBombBlast() {
   MixBuffer b(1.1f);
-  Voice boom = Tone(Wave::Sine, 0, 140.0f, Envelope::Pluck(0.002f, 0.22f), 0.9f);
-  boom.endHz = 38.0f;
-  boom.glideSeconds = 0.5f;
+  Voice boom = Glide(Tone(Wave::Sine, 0, 140.0f, Envelope::Pluck(0.002f, 0.22f), 0.9f), 38.0f, 0.5f);
   b.AddVoice(boom);
-  Voice crack = Tone(Wave::Noise, 0, 0, Envelope::Pluck(0.001f, 0.03f), 0.55f);
-  crack.seed = 239;
-  crack.lowpassHz = 7000.0f;
-  crack.highpassHz = 800.0f;
+  Voice crack = NoiseBand(0, Envelope::Pluck(0.001f, 0.03f), 0.55f, 239, 7000.0f, 800.0f);
   b.AddVoice(crack);
   Voice rumble = Tone(Wave::Noise, 0, 0, Envelope::Pluck(0.004f, 0.25f), 0.6f);
   rumble.seed = 241;
@@ -484,9 +476,7 @@ void RenderRhythm(const Grid& g, LoopScore& score) {
                         k == 0 ? 0.26f : 0.2f);
       bass.lowpassHz = 700.0f;
       out.AddVoice(bass);
-      Voice kick = Tone(Wave::Sine, t, 125.0f, Envelope::Pluck(0.002f, 0.07f), k == 0 ? 0.3f : 0.2f);
-      kick.endHz = 68.0f;
-      kick.glideSeconds = 0.09f;
+      Voice kick = Glide(Tone(Wave::Sine, t, 125.0f, Envelope::Pluck(0.002f, 0.07f), k == 0 ? 0.3f : 0.2f), 68.0f, 0.09f);
       out.AddVoice(kick);
     }
     for (int k = 0; k < 4; ++k) {

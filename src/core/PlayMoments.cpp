@@ -7,6 +7,7 @@
 #include "core/GamePlay.h"
 #include "core/NumberText.h"
 #include "core/Ports.h"
+#include "core/Praise.h"
 #include "core/ScoreManager.h"
 #include "core/Timer.h"
 #include "platform/GameObject.h"
@@ -92,32 +93,7 @@ void PlayMoments::OnMoveShown(const Move::Result& r, bool animate) {
   }
 }
 
-void PlayMoments::Pop(platform::Text* text, float hold) {
-  if (!text) return;
-  platform::Scene& scene = GetScene();
-  platform::GameObject* o = text->gameObject();
-  scene.KillTweens(o);
-  scene.KillTweens(text);
-  text->SetAlpha(1.f);
-  o->SetActive(true);
-  o->localScale = {0.5f, 0.5f};
-  platform::TweenSpec pop;
-  pop.property = platform::TweenProperty::Scale;
-  pop.to = {1, 1};
-  pop.duration = 0.3f;
-  pop.ease = platform::Ease::OutBack;
-  scene.StartTween(o, std::move(pop));
-  platform::TweenSpec fade;
-  fade.toValue = 0;
-  fade.delay = hold;
-  fade.duration = 0.35f;
-  fade.ease = platform::Ease::InQuad;
-  platform::Ref<platform::GameObject> self(o);
-  fade.onComplete = [self] {
-    if (platform::GameObject* g = self.Get()) g->SetActive(false);
-  };
-  scene.StartFade(text, std::move(fade));
-}
+void PlayMoments::Pop(platform::Text* text, float hold) { PopWord(GetScene(), text, {0.5f, 0.3f, hold, 0.35f}); }
 
 platform::Vec2 PlayMoments::CentreOf(const Move::Result& r) const {
   GamePlay* gp = gamePlay_.Get();
@@ -154,18 +130,8 @@ void PlayMoments::ShowPoints(const Move::Result& r) {
   up.duration = 0.9f;
   up.ease = platform::Ease::OutCubic;
   scene.StartTween(o, std::move(up));
-  platform::TweenSpec grow;
-  grow.property = platform::TweenProperty::Scale;
-  grow.to = {1, 1};
-  grow.duration = 0.25f;
-  grow.ease = platform::Ease::OutBack;
-  scene.StartTween(o, std::move(grow));
-  platform::TweenSpec fade;
-  fade.toValue = 0;
-  fade.delay = 0.55f;
-  fade.duration = 0.35f;
-  fade.ease = platform::Ease::InQuad;
-  scene.StartFade(text, std::move(fade));
+  scene.StartTween(o, platform::ScaleTween({1, 1}, 0.25f, platform::Ease::OutBack));
+  scene.StartFade(text, platform::FadeTween(0, 0.35f, platform::Ease::InQuad, 0.55f));
 }
 
 // ---- bombs -----------------------------------------------------------------------------------
@@ -187,12 +153,7 @@ void PlayMoments::OnCountdownShown(const Move::Result& r) {
       platform::GameObject* img = b->blockImage->gameObject();
       GetScene().KillTweens(img);
       img->localScale = {1.5f, 1.5f};
-      platform::TweenSpec back;
-      back.property = platform::TweenProperty::Scale;
-      back.to = {1, 1};
-      back.duration = 0.5f;
-      back.ease = platform::Ease::OutElastic;
-      GetScene().StartTween(img, std::move(back));
+      GetScene().StartTween(img, platform::ScaleTween({1, 1}, 0.5f, platform::Ease::OutElastic));
     }
   }
   if (r.bombAtZero) {

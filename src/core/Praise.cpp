@@ -12,6 +12,23 @@
 
 namespace game {
 
+void PopWord(platform::Scene& scene, platform::Text* text, const WordPop& look) {
+  if (!text) return;
+  platform::GameObject* o = text->gameObject();
+  scene.KillTweens(o);
+  scene.KillTweens(text);
+  text->SetAlpha(1.f);
+  o->SetActive(true);
+  o->localScale = {look.fromScale, look.fromScale};
+  scene.StartTween(o, platform::ScaleTween({1, 1}, look.popSeconds, platform::Ease::OutBack));
+  platform::TweenSpec fade = platform::FadeTween(0, look.fadeSeconds, platform::Ease::InQuad, look.holdSeconds);
+  platform::Ref<platform::GameObject> self(o);
+  fade.onComplete = [self] {
+    if (platform::GameObject* g = self.Get()) g->SetActive(false);
+  };
+  scene.StartFade(text, std::move(fade));
+}
+
 const char* Praise::TagFor(int level) {
   switch (level) {
     case 1: return "txt-praise-great";
@@ -46,29 +63,8 @@ void Praise::Show(int level) {
   if (sound)
     if (ISoundEffects* sfx = Port<ISoundEffects>()) sfx->PlaySound(sound, 0.55f + 0.15f * static_cast<float>(level));
   if (platform::Text* text = label.Get()) {
-    platform::GameObject* o = text->gameObject();
-    scene.KillTweens(o);
-    scene.KillTweens(text);
     text->SetText(LocalizedTextOf(TagFor(level)));
-    text->SetAlpha(1.f);
-    o->SetActive(true);
-    o->localScale = {0.55f, 0.55f};
-    platform::TweenSpec pop;
-    pop.property = platform::TweenProperty::Scale;
-    pop.to = {1, 1};
-    pop.duration = 0.28f;
-    pop.ease = platform::Ease::OutBack;
-    scene.StartTween(o, std::move(pop));
-    platform::TweenSpec fade;
-    fade.toValue = 0;
-    fade.delay = 0.75f;
-    fade.duration = 0.3f;
-    fade.ease = platform::Ease::InQuad;
-    platform::Ref<platform::GameObject> self(o);
-    fade.onComplete = [self] {
-      if (platform::GameObject* g = self.Get()) g->SetActive(false);
-    };
-    scene.StartFade(text, std::move(fade));
+    PopWord(scene, text, {0.55f, 0.28f, 0.75f, 0.3f});
   }
   if (platform::GameObject* scoreObj = scoreLabel.Get()) {
     scene.KillTweens(scoreObj);

@@ -9,11 +9,20 @@
 #include "platform/Ref.h"
 
 namespace platform {
+class Scene;
 class Text;
 struct AudioClip;
 }
 
 namespace game {
+
+// How a word pops over the board: it grows from `fromScale` to full size in `popSeconds`,
+// stays `holdSeconds`, then fades out in `fadeSeconds` and is switched off.
+struct WordPop {
+  float fromScale, popSeconds, holdSeconds, fadeSeconds;
+};
+// Pops `text` (already set) as `look` says; any tween it had is stopped first.
+void PopWord(platform::Scene& scene, platform::Text* text, const WordPop& look);
 
 class GamePlay;
 

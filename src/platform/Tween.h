@@ -41,4 +41,24 @@ struct TweenSpec {
   Callback onComplete;  // small callables are kept inline (no heap allocation)
 };
 
+// The two shapes most tweens take: a scale to `to`, and a fade (of an image, a text or an
+// opacity group, through Scene::StartFade) to `alpha`.
+inline TweenSpec ScaleTween(Vec2 to, float duration, Ease ease, float delay = 0) {
+  TweenSpec s;
+  s.property = TweenProperty::Scale;
+  s.to = to;
+  s.duration = duration;
+  s.delay = delay;
+  s.ease = ease;
+  return s;
+}
+inline TweenSpec FadeTween(float alpha, float duration, Ease ease, float delay = 0) {
+  TweenSpec s;
+  s.toValue = alpha;
+  s.duration = duration;
+  s.delay = delay;
+  s.ease = ease;
+  return s;
+}
+
 }  // namespace platform
