@@ -1,11 +1,11 @@
 // Damage tracking (see Damage.h).
 //
-// Index:
-//   ---- Pixel rectangles ----     overlap, intersection, join, bounds around points, clips
-//   ---- Signatures ----           one per item of the sorted draw list
-//   ---- Finding damage ----       the walk of two frames' signatures
-//   ---- Merging and growing ----  the bound on rectangles, overlaps joined, clip-sensitive draws
-//   ---- Debug outlines ----       what is outlined and repainted after
+// Index (each a "// ---- Name ----" banner below):
+//   Pixel bounds and clips  the pixels around points, a world clip in pixels
+//   Signatures              one per item of the sorted draw list
+//   Finding damage          the walk of two frames' signatures
+//   Merging and growing     the bound on rectangles, overlaps joined, clip-sensitive draws
+//   Debug outlines          what is outlined, and repainted after
 #include "platform/render/Damage.h"
 
 #include <algorithm>
@@ -55,30 +55,7 @@ PixelRect AroundVertices(const Vertex* v, std::uint32_t n, float targetH) {
 
 }  // namespace
 
-// ---- Pixel rectangles ----------------------------------------------------------------------
-
-bool PixelRect::Overlaps(const PixelRect& o) const {
-  if (Empty() || o.Empty()) return false;
-  return std::min(x + w, o.x + o.w) > std::max(x, o.x) && std::min(y + h, o.y + o.h) > std::max(y, o.y);
-}
-
-bool PixelRect::Intersect(const PixelRect& o, PixelRect& out) const {
-  if (Empty() || o.Empty()) {
-    out.w = out.h = 0;
-    return false;
-  }
-  const int l = std::max(x, o.x), t = std::max(y, o.y);
-  const PixelRect r{l, t, std::min(x + w, o.x + o.w) - l, std::min(y + h, o.y + o.h) - t};
-  out = r;
-  return !out.Empty();
-}
-
-PixelRect PixelRect::Join(const PixelRect& o) const {
-  if (Empty()) return o;
-  if (o.Empty()) return *this;
-  const int l = std::min(x, o.x), t = std::min(y, o.y);
-  return {l, t, std::max(x + w, o.x + o.w) - l, std::max(y + h, o.y + o.h) - t};
-}
+// ---- Pixel bounds and clips ----------------------------------------------------------------
 
 PixelRect PixelsAround(float x0, float y0, float x1, float y1) {
   if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))) return {0, 0, 0, 0};

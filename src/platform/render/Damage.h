@@ -22,6 +22,7 @@
 // here, so the rules can be tested on draw lists alone.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -43,13 +44,29 @@ struct PixelRect {
     return in.x >= x && in.y >= y && in.x + in.w <= x + w && in.y + in.h <= y + h;
   }
   // Whether the two share a pixel (neither empty).
-  bool Overlaps(const PixelRect& o) const;
-  // The shared part in `out`; false when there is none. As with the drawing library's own
-  // rectangle intersection, `out` keeps its position and gets no size when either is empty,
-  // and is the (empty) overlap of the two spans otherwise.
-  bool Intersect(const PixelRect& o, PixelRect& out) const;
+  constexpr bool Overlaps(const PixelRect& o) const {
+    if (Empty() || o.Empty()) return false;
+    return std::min(x + w, o.x + o.w) > std::max(x, o.x) && std::min(y + h, o.y + o.h) > std::max(y, o.y);
+  }
+  // The shared part in `out` (which may be this); false when there is none. As with the
+  // drawing library's own rectangle intersection, `out` keeps its position and gets no size
+  // when either is empty, and is the (empty) overlap of the two spans otherwise.
+  constexpr bool Intersect(const PixelRect& o, PixelRect& out) const {
+    if (Empty() || o.Empty()) {
+      out.w = out.h = 0;
+      return false;
+    }
+    const int l = std::max(x, o.x), t = std::max(y, o.y);
+    out = {l, t, std::min(x + w, o.x + o.w) - l, std::min(y + h, o.y + o.h) - t};
+    return !out.Empty();
+  }
   // The smallest rectangle around both; an empty one adds nothing.
-  PixelRect Join(const PixelRect& o) const;
+  constexpr PixelRect Join(const PixelRect& o) const {
+    if (Empty()) return o;
+    if (o.Empty()) return *this;
+    const int l = std::min(x, o.x), t = std::min(y, o.y);
+    return {l, t, std::max(x + w, o.x + o.w) - l, std::max(y + h, o.y + o.h) - t};
+  }
   constexpr bool operator==(const PixelRect&) const = default;
 };
 

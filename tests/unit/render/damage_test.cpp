@@ -62,12 +62,7 @@ void AddText(DrawList& l, const std::string* text, PixelRect p, Color c) {
   t.boxPixels = {static_cast<float>(p.w), static_cast<float>(p.h)};
   t.boxToWorld = Affine{1, 0, 0, 1, static_cast<float>(p.x), static_cast<float>(H - p.y - p.h)};
   t.color = c;
-  l.texts.push_back(t);
-  DrawItem it;
-  it.kind = DrawKind::Text;
-  it.seq = static_cast<std::uint32_t>(l.items.size());
-  it.textIndex = static_cast<std::uint32_t>(l.texts.size() - 1);
-  l.items.push_back(it);
+  l.AddText(0, t);
 }
 
 // The renderer's part: buckets of 64 and 128 pixels, render texture versions from a table, a
