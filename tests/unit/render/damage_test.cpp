@@ -325,19 +325,21 @@ TEST_F(DamageTest, DamageGrowsOverADrawThatDependsOnItsClip) {
 }
 
 TEST_F(DamageTest, TurnedAndScatteredQuadsDamageTheirOwnPixels) {
-  // Turned 45 degrees, a 20-pixel square reaches 10 * sqrt(2) from its centre.
-  const float reach = 10 * std::sqrt(2.f);
-  auto around = [&](float cx, float cy, float r) {
-    return PixelRect{static_cast<int>(std::floor(cx - r)) - M, static_cast<int>(std::floor(cy - r)) - M,
-                     static_cast<int>(std::ceil(cx + r)) - static_cast<int>(std::floor(cx - r)) + 2 * M,
-                     static_cast<int>(std::ceil(cy + r)) - static_cast<int>(std::floor(cy - r)) + 2 * M};
-  };
+  // Turned 45 degrees, a 20-pixel square about (50, 50) reaches 10 * sqrt(2) = 14.14 from its
+  // centre: pixels 35 to 65, and the margin.
   DrawList upright, turned;
   AddTurned(upright, 50, 50, 20, 0);
   AddTurned(turned, 50, 50, 20, 45);
   Result r = Change(upright, turned);
   ASSERT_TRUE(r.partial);
-  EXPECT_EQ(r.rects, (std::vector<PixelRect>{around(50, 50, reach)})) << "the old square lies inside the turned one's";
+  EXPECT_EQ(r.rects, (std::vector<PixelRect>{{33, 33, 34, 34}})) << "the upright square lies inside the turned one";
+  // Moved away and turned to 30 degrees, it reaches 10 * (cos 30 + sin 30) = 13.66: its old
+  // place and its new one.
+  DrawList moved;
+  AddTurned(moved, 150, 50, 20, 30);
+  r = Frame(moved);
+  ASSERT_TRUE(r.partial);
+  EXPECT_THAT(r.rects, UnorderedElementsAreArray(std::vector<PixelRect>{{33, 33, 34, 34}, {134, 34, 32, 32}}));
 
   // Particles: a mesh of quads far apart that goes damages each quad, not the span between
   // them. (While it changes it is repainted whole: a draw not seen before counts as one
