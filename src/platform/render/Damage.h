@@ -14,12 +14,13 @@
 // drawing; an item not seen before counts as one) is repainted whole or not at all: every
 // damage rectangle that touches it grows to cover it.
 //
-// Debug outlines (the renderer draws them) show what was repainted; the rectangles outlined
-// last are repainted with the next damage, so outlines never linger where nothing changed
-// and stay, for a screenshot, while nothing does.
+// Debug outlines (the renderer draws them) show what changed; the rectangles outlined last are
+// repainted with the next change, so an outline goes when something else changes and stays,
+// for a screenshot, while nothing does.
 //
 // Rectangles are target pixels (y down, origin top-left). No drawing library's type is used
-// here, so the rules can be tested on draw lists alone.
+// here, so the rules can be tested on draw lists alone. The signature buffers are kept from
+// frame to frame (cleared, never shrunk): a steady frame allocates nothing.
 #pragma once
 
 #include <algorithm>
