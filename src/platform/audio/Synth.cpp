@@ -1,3 +1,16 @@
+// The synthesiser (see Synth.h).
+//
+// Index (each a "// ---- Name ----" banner below):
+//   Constants and wave shapes  table sine, band-limited steps, one sample of each wave
+//   Units              MIDI notes, decibels
+//   NoiseSource        the seeded generator behind noise and random choices
+//   Oscillator         one wave with its phase
+//   Filters            one-pole low- and high-pass
+//   Envelope           pluck and ADSR shapes and their lengths
+//   MixBuffer          the stereo buffer, one-shot or circular
+//   VoiceStream        a voice rendered block by block, alone or four abreast
+//   EchoLine           the crossed feedback delay behind Echo
+//   MixBuffer voices   adding voices and buffers, effects, mastering, the clip
 #include "platform/audio/Synth.h"
 
 #include <algorithm>
@@ -7,6 +20,8 @@
 #include <limits>
 
 namespace platform::synth {
+
+// ---- Constants and wave shapes -------------------------------------------------------------
 
 namespace {
 
@@ -83,6 +98,8 @@ inline float WaveSample(float t, float dt, float invDt, float duty, NoiseSource&
 
 }  // namespace
 
+// ---- Units ---------------------------------------------------------------------------------
+
 float MidiToHz(float note) { return 440.0f * std::exp2((note - 69.0f) / 12.0f); }
 float DbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
 float GainToDb(float gain) {
@@ -132,7 +149,7 @@ float Oscillator::Next(float hz) {
   return out;
 }
 
-// ---- filters -------------------------------------------------------------------------------
+// ---- Filters -------------------------------------------------------------------------------
 
 void OnePoleLowPass::SetCutoff(float hz) {
   a_ = LowPassCoefficient(hz);

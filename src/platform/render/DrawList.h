@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Math.h"
@@ -85,6 +86,16 @@ struct DrawList {
     it.firstVertex = static_cast<std::uint32_t>(vertices.size());
     PushQuadVertices(c, uv, color);
     it.vertexCount = 6;
+    items.push_back(it);
+  }
+  // Appends a text item.
+  void AddText(int sortKey, TextItem t) {
+    DrawItem it;
+    it.kind = DrawKind::Text;
+    it.sortKey = sortKey;
+    it.seq = static_cast<std::uint32_t>(items.size());
+    it.textIndex = static_cast<std::uint32_t>(texts.size());
+    texts.push_back(std::move(t));
     items.push_back(it);
   }
   void PushQuadVertices(const Vec2 c[4], Rect uv, Color color) {

@@ -1,11 +1,17 @@
 // SdlRenderer: the draw list on SDL_Renderer.
 //
-// Index:
-//   [frame]     Submit, Represent, ReadPixels, render textures
-//   [draw]      sorting, mesh batching, clipping, text quads
-//   [sprites]   SVG rasterisation per size bucket
-//   [text]      in SdlTextLayout.cpp: the text cache, line breaking, shrink-to-fit, rasterisation
-//   [evict]     dropping what has not been drawn for a while
+// Index (each a "// ---- Name ----" banner below):
+//   Conversions         colours, quads and opaque surfaces in SDL's terms
+//   Frame               Submit, Represent, ReadPixels, render textures, counters
+//   Damage tracking     what the tracker (platform/render/Damage.h) asks, debug outlines
+//   Draw passes         sorting, the first visible item, a whole or a damaged repaint
+//   Fit groups and clips  one type size per group, the list's clip within a damage rectangle
+//   Meshes and quads    batching, quads as (rotated) copies on the software renderer
+//   Text quads          a laid-out text's block, shadow and inline sprites
+//   Sprites             SVG rasterisation per size bucket
+//   Scaled copies       pre-scaled copies for the software renderer
+//   Eviction            dropping what has not been drawn for a while
+// The text cache, line breaking, shrink-to-fit and rasterisation are in SdlTextLayout.cpp.
 #include "platform/sdl/SdlRenderer.h"
 
 #include <SDL_image.h>
@@ -16,12 +22,15 @@
 #include <cstring>
 #include <functional>
 #include <numeric>
+#include <span>
 
 #include "platform/Log.h"
 #include "platform/render/FontSet.h"
 #include "platform/sdl/SdlPixels.h"
 
 namespace platform {
+
+// ---- Conversions ---------------------------------------------------------------------------
 
 namespace {
 
@@ -36,10 +45,10 @@ constexpr std::uint64_t kScaledKeepFrames = 120;
 constexpr size_t kScaledBudget = size_t{48} << 20;
 
 using sdlpx::RoundTo;
-using sdlpx::ToInt;
 
 Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f)); }
 SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+SDL_Rect SdlRect(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
 
 // Corners bottom-left, top-left, top-right, bottom-right (world) as a full-texture quad.
 std::array<SDL_Vertex, 4> QuadVertices(const Vec2 c[4], SDL_Color k, float targetH) {
@@ -71,9 +80,7 @@ bool IsOpaque(SDL_Surface* s) {
 
 }  // namespace
 
-// ============================================================================================
-// [frame]
-// ============================================================================================
+// ---- Frame ---------------------------------------------------------------------------------
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool retainFrame) : renderer_(renderer), retainFrame_(retainFrame) {
   if (retainFrame_ && !SDL_RenderTargetSupported(renderer_)) {
@@ -123,12 +130,12 @@ void SdlRenderer::OnTargetsReset() {
   if (frame_) SDL_DestroyTexture(frame_);
   frame_ = nullptr;
   frameW_ = frameH_ = 0;
-  havePrev_ = false;
+  damage_.Forget();
 }
 
 void SdlRenderer::SetDamageTracking(bool on) {
   damageTracking_ = on;
-  havePrev_ = false;
+  damage_.Forget();
 }
 
 void SdlRenderer::Submit(const DrawList& list) {
@@ -141,7 +148,7 @@ void SdlRenderer::Submit(const DrawList& list) {
       frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, vw, vh);
       frameW_ = vw;
       frameH_ = vh;
-      havePrev_ = false;
+      damage_.Forget();
       if (!frame_) Log::Error(std::string("Cannot create the frame texture: ") + SDL_GetError());
       else SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
     }
@@ -156,7 +163,7 @@ void SdlRenderer::Submit(const DrawList& list) {
     SDL_RenderSetViewport(renderer_, &viewport_);
     // The software target keeps its pixels through a present; any other target may not.
     const bool tracked = software_ && viewport_.x == 0 && viewport_.y == 0;
-    if (!tracked) havePrev_ = false;
+    if (!tracked) damage_.Forget();
     Draw(list, vw, vh, tracked);
     SDL_RenderPresent(renderer_);
   }
@@ -244,9 +251,49 @@ SdlRenderer::Stats SdlRenderer::GetStats() const {
   return s;
 }
 
-// ============================================================================================
-// [draw]
-// ============================================================================================
+// ---- Damage tracking -----------------------------------------------------------------------
+
+// What the tracker needs of the caches and of the text layout.
+struct SdlRenderer::DamageSource final : DamageTracker::Source {
+  explicit DamageSource(SdlRenderer& r) : self(r) {}
+  int SpriteBucket(float pixels) override { return SdlRenderer::SpriteBucket(pixels); }
+  std::uint64_t RenderTextureVersion(int id) override {
+    const auto& textures = self.renderTextures_;
+    return id < static_cast<int>(textures.size()) ? textures[static_cast<size_t>(id)].version : 0;
+  }
+  // A measuring pass of DrawText: its copies grow the bounds instead of drawing.
+  const void* MeasureText(const TextItem& t, int targetH, PixelRect& bounds) override {
+    self.measuring_ = true;
+    self.measuredAny_ = false;
+    self.measuredEntry_ = nullptr;
+    self.DrawText(t, targetH);
+    self.measuring_ = false;
+    if (self.measuredAny_) bounds = self.measured_;
+    return self.measuredEntry_;
+  }
+  SdlRenderer& self;
+};
+
+void SdlRenderer::OutlineDamage(bool whole) {
+  const std::span<const PixelRect> outlines = damage_.Outline(whole);
+  if (outlines.empty()) return;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (whole) SDL_SetRenderDrawColor(renderer_, 255, 140, 0, 255);
+  else SDL_SetRenderDrawColor(renderer_, 255, 0, 255, 255);
+  for (const PixelRect& o : outlines) {
+    SDL_Rect r = SdlRect(o);
+    for (int k = 0; k < 2 && r.w > 0 && r.h > 0; ++k) {
+      SDL_RenderDrawRect(renderer_, &r);
+      r = {r.x + 1, r.y + 1, r.w - 2, r.h - 2};
+    }
+  }
+}
+
+void SdlRenderer::MarkClipSensitive() {
+  if (drawingSig_) drawingSig_->clipSensitive = true;
+}
+
+// ---- Draw passes ---------------------------------------------------------------------------
 
 void SdlRenderer::SortItems(const DrawList& list) {
   const size_t n = list.items.size();
@@ -307,39 +354,29 @@ void SdlRenderer::Draw(const DrawList& list, int targetW, int targetH, bool trac
   stats_.hiddenItems += first;
   MeasureFitGroups(list);
   if (!tracked || !damageTracking_) {
-    if (tracked) havePrev_ = false;
+    if (tracked) damage_.Forget();
     DrawPass(list, first, targetH, nullptr);
     return;
   }
-  BuildSignatures(list, first, targetH);
-  sigsReady_ = true;
-  const bool whole = !havePrev_ || prevW_ != targetW || prevH_ != targetH || !(prevBackground_ == list.background) ||
-                     !FindDamage();
+  DamageSource source(*this);
+  damage_.Build(list, order_, first, targetW, targetH, source);
+  const bool whole = !damage_.Find(list.background);
   if (whole) {
     DrawPass(list, first, targetH, nullptr);
     ++stats_.fullRepaints;
     stats_.repaintedPixels += static_cast<std::uint64_t>(targetW) * static_cast<std::uint64_t>(targetH);
   } else {
-    for (int i = 0; i < damageCount_; ++i) {
-      DrawPass(list, first, targetH, &damage_[static_cast<size_t>(i)]);
-      stats_.repaintedPixels += static_cast<std::uint64_t>(damage_[static_cast<size_t>(i)].w) *
-                                static_cast<std::uint64_t>(damage_[static_cast<size_t>(i)].h);
+    for (const PixelRect& r : damage_.Rects()) {
+      DrawPass(list, first, targetH, &r);
+      stats_.repaintedPixels += static_cast<std::uint64_t>(r.w) * static_cast<std::uint64_t>(r.h);
     }
     ++stats_.partialRepaints;
   }
-  if (debugDamage_ && (whole || shownCount_ > 0)) {
-    outlinedCount_ = 0;
-    OutlineDamage(whole);
-  }
-  havePrev_ = true;
-  prevW_ = targetW;
-  prevH_ = targetH;
-  prevBackground_ = list.background;
-  sigsReady_ = false;
-  cur_ ^= 1;
+  if (debugDamage_) OutlineDamage(whole);
+  damage_.EndFrame(list.background);
 }
 
-void SdlRenderer::DrawPass(const DrawList& list, size_t first, int targetH, const SDL_Rect* area) {
+void SdlRenderer::DrawPass(const DrawList& list, size_t first, int targetH, const PixelRect* area) {
   area_ = area;
   SetClip(nullptr);
   const SDL_Color bg = ToSdl(list.background);
@@ -347,7 +384,8 @@ void SdlRenderer::DrawPass(const DrawList& list, size_t first, int targetH, cons
   if (area) {
     // A clear ignores the clip: fill the rectangle with the background instead.
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_RenderFillRect(renderer_, area);
+    const SDL_Rect fill = SdlRect(*area);
+    SDL_RenderFillRect(renderer_, &fill);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   } else {
     SDL_RenderClear(renderer_);
@@ -357,13 +395,13 @@ void SdlRenderer::DrawPass(const DrawList& list, size_t first, int targetH, cons
   batchIdx_.clear();
   batchOpen_ = false;
   // Signatures of this frame (when tracked), one per item from `first`.
-  std::vector<ItemSig>& sigs = sig_[cur_].items;
-  const bool haveSigs = sigsReady_ && sigs.size() == order_.size() - first;
+  std::vector<ItemSig>* sigs = damage_.Drawing();
+  const bool haveSigs = sigs && sigs->size() == order_.size() - first;
   for (size_t oi = first; oi < order_.size(); ++oi) {
     const std::uint32_t idx = order_[oi];
     const DrawItem& it = list.items[idx];
-    ItemSig* sig = haveSigs ? &sigs[oi - first] : nullptr;
-    if (area && sig && (it.kind == DrawKind::Mesh || it.kind == DrawKind::Text) && !SDL_HasIntersection(&sig->bounds, area))
+    ItemSig* sig = haveSigs ? &(*sigs)[oi - first] : nullptr;
+    if (area && sig && (it.kind == DrawKind::Mesh || it.kind == DrawKind::Text) && !sig->bounds.Overlaps(*area))
       continue;
     drawingSig_ = sig;
     switch (it.kind) {
@@ -393,290 +431,7 @@ void SdlRenderer::DrawPass(const DrawList& list, size_t first, int targetH, cons
   SetClip(nullptr);
 }
 
-// ---- damage tracking -----------------------------------------------------------------------
-
-namespace {
-
-constexpr int kBoundsMargin = 2;         // pixels around an item's corners (truncation, rotation)
-constexpr int kLookahead = 16;           // items searched ahead to match an insertion or removal
-constexpr double kWholeFrameShare = 0.55;  // more damage than this: repaint everything
-
-bool Empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
-
-SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
-  if (Empty(a)) return b;
-  if (Empty(b)) return a;
-  SDL_Rect u;
-  SDL_UnionRect(&a, &b, &u);
-  return u;
-}
-
-bool Contains(const SDL_Rect& outer, const SDL_Rect& in) {
-  return in.x >= outer.x && in.y >= outer.y && in.x + in.w <= outer.x + outer.w && in.y + in.h <= outer.y + outer.h;
-}
-
-long long Area(const SDL_Rect& r) { return Empty(r) ? 0 : static_cast<long long>(r.w) * r.h; }
-
-// The pixel rectangle around target-space points [x0, x1] x [y0, y1].
-SDL_Rect Around(float x0, float y0, float x1, float y1) {
-  if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))) return {0, 0, 0, 0};
-  constexpr float kFar = 1 << 24;
-  const int l = ToInt(std::floor(std::clamp(x0, -kFar, kFar))) - kBoundsMargin;
-  const int t = ToInt(std::floor(std::clamp(y0, -kFar, kFar))) - kBoundsMargin;
-  const int r = ToInt(std::ceil(std::clamp(x1, -kFar, kFar))) + kBoundsMargin;
-  const int b = ToInt(std::ceil(std::clamp(y1, -kFar, kFar))) + kBoundsMargin;
-  return {l, t, r - l, b - t};
-}
-
-bool SameVertices(const Vertex* a, const Vertex* b, std::uint32_t n) {
-  for (std::uint32_t i = 0; i < n; ++i)
-    if (!(a[i].pos == b[i].pos && a[i].uv == b[i].uv && a[i].color == b[i].color)) return false;
-  return true;
-}
-
-bool SameAffine(const Affine& a, const Affine& b) {
-  return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
-}
-
-}  // namespace
-
-void SdlRenderer::BuildSignatures(const DrawList& list, size_t first, int targetH) {
-  FrameSig& f = sig_[cur_];
-  f.items.clear();
-  f.vertices.clear();
-  clipStack_.clear();
-  const SDL_Rect target{0, 0, surfW_, surfH_};
-  const float H = static_cast<float>(targetH);
-  for (size_t oi = first; oi < order_.size(); ++oi) {
-    const DrawItem& it = list.items[order_[oi]];
-    ItemSig s;
-    s.kind = it.kind;
-    switch (it.kind) {
-      case DrawKind::Mesh: {
-        if (it.vertexCount < 3 || it.firstVertex + it.vertexCount > list.vertices.size()) break;
-        s.source = it.sprite;
-        s.bucket = it.sprite ? SpriteBucket(it.spritePixels) : 0;
-        if (!it.sprite && it.renderTexture >= 0) {
-          s.renderTexture = it.renderTexture;
-          if (it.renderTexture < static_cast<int>(renderTextures_.size()))
-            s.version = renderTextures_[static_cast<size_t>(it.renderTexture)].version;
-        }
-        const Vertex* v = list.vertices.data() + it.firstVertex;
-        s.firstVertex = static_cast<std::uint32_t>(f.vertices.size());
-        s.vertexCount = it.vertexCount;
-        f.vertices.insert(f.vertices.end(), v, v + it.vertexCount);
-        float x0 = v[0].pos.x, x1 = x0, y0 = v[0].pos.y, y1 = y0;
-        for (std::uint32_t i = 1; i < it.vertexCount; ++i) {
-          x0 = std::min(x0, v[i].pos.x);
-          x1 = std::max(x1, v[i].pos.x);
-          y0 = std::min(y0, v[i].pos.y);
-          y1 = std::max(y1, v[i].pos.y);
-        }
-        s.bounds = Around(x0, H - y1, x1, H - y0);
-        break;
-      }
-      case DrawKind::Text: {
-        if (it.textIndex >= list.texts.size()) break;
-        const TextItem& t = list.texts[it.textIndex];
-        measuring_ = true;
-        measuredAny_ = false;
-        measuredEntry_ = nullptr;
-        DrawText(t, targetH);
-        measuring_ = false;
-        s.source = measuredEntry_;
-        s.xf = t.boxToWorld;
-        s.color = t.color;
-        s.shadow = t.shadowColor;
-        s.shadowOffset = t.shadowOffset;
-        if (measuredAny_) s.bounds = measured_;
-        break;
-      }
-      case DrawKind::ClipPush: {
-        PushClipRect(it.clip, targetH);
-        break;
-      }
-      case DrawKind::ClipPop:
-        if (!clipStack_.empty()) clipStack_.pop_back();
-        break;
-    }
-    s.clipped = !clipStack_.empty();
-    if (s.clipped) s.clip = clipStack_.back();
-    SDL_Rect b{0, 0, 0, 0};
-    if (!Empty(s.bounds) && SDL_IntersectRect(&s.bounds, &target, &b) && s.clipped && !SDL_IntersectRect(&b, &s.clip, &b))
-      b = {0, 0, 0, 0};
-    s.bounds = Empty(b) ? SDL_Rect{0, 0, 0, 0} : b;
-    f.items.push_back(s);
-  }
-  clipStack_.clear();
-}
-
-bool SdlRenderer::FindDamage() {
-  std::vector<ItemSig>& cur = sig_[cur_].items;
-  const std::vector<ItemSig>& prev = sig_[cur_ ^ 1].items;
-  const std::vector<Vertex>& cv = sig_[cur_].vertices;
-  const std::vector<Vertex>& pv = sig_[cur_ ^ 1].vertices;
-  auto same = [&](const ItemSig& a, const ItemSig& b) {
-    if (a.kind != b.kind || a.source != b.source || a.bucket != b.bucket || a.renderTexture != b.renderTexture ||
-        a.version != b.version || a.clipped != b.clipped || a.vertexCount != b.vertexCount)
-      return false;
-    if (a.clipped && std::memcmp(&a.clip, &b.clip, sizeof a.clip) != 0) return false;
-    if (a.kind == DrawKind::Text)
-      return SameAffine(a.xf, b.xf) && a.color == b.color && a.shadow == b.shadow && a.shadowOffset == b.shadowOffset;
-    return a.vertexCount == 0 || SameVertices(cv.data() + a.firstVertex, pv.data() + b.firstVertex, a.vertexCount);
-  };
-  damageCount_ = 0;
-  // An item's damage: its bounds, or for a mesh of several quads (particles, a nine-slice)
-  // each quad's, so that a spread burst does not damage everything between its pieces.
-  auto damage = [&](const ItemSig& s, const std::vector<Vertex>& verts) {
-    if (Empty(s.bounds)) return;
-    if (s.kind != DrawKind::Mesh || s.vertexCount <= 6 || s.vertexCount % 6 != 0) {
-      AddDamage(s.bounds);
-      return;
-    }
-    const float H = static_cast<float>(surfH_);
-    const Vertex* v = verts.data() + s.firstVertex;
-    for (std::uint32_t q = 0; q < s.vertexCount; q += 6) {
-      float x0 = v[q].pos.x, x1 = x0, y0 = v[q].pos.y, y1 = y0;
-      for (std::uint32_t k = q + 1; k < q + 6; ++k) {
-        x0 = std::min(x0, v[k].pos.x);
-        x1 = std::max(x1, v[k].pos.x);
-        y0 = std::min(y0, v[k].pos.y);
-        y1 = std::max(y1, v[k].pos.y);
-      }
-      SDL_Rect r = Around(x0, H - y1, x1, H - y0);
-      if (SDL_IntersectRect(&r, &s.bounds, &r)) AddDamage(r);
-    }
-  };
-  // Walk both lists in order; what has a match in the other stays, the rest is damage.
-  const size_t n = cur.size(), m = prev.size();
-  size_t i = 0, j = 0;
-  while (i < n && j < m) {
-    if (same(cur[i], prev[j])) {
-      cur[i].matched = true;
-      cur[i].clipSensitive = prev[j].clipSensitive;
-      ++i;
-      ++j;
-      continue;
-    }
-    bool resynced = false;
-    for (size_t k = 1; k <= static_cast<size_t>(kLookahead) && !resynced; ++k) {
-      if (j + k < m && same(cur[i], prev[j + k])) {
-        for (size_t q = j; q < j + k; ++q) damage(prev[q], pv);
-        j += k;
-        resynced = true;
-      } else if (i + k < n && same(cur[i + k], prev[j])) {
-        for (size_t q = i; q < i + k; ++q) damage(cur[q], cv);
-        i += k;
-        resynced = true;
-      }
-    }
-    if (!resynced) {
-      damage(cur[i++], cv);
-      damage(prev[j++], pv);
-    }
-  }
-  for (; i < n; ++i) damage(cur[i], cv);
-  for (; j < m; ++j) damage(prev[j], pv);
-  MergeOverlappingDamage();
-  GrowOverClipSensitive();
-  // What changed is what the debug outlines show; the last outlines are repainted with it
-  // (and stay, for a screenshot, while nothing changes).
-  shownCount_ = damageCount_;
-  shown_ = damage_;
-  if (outlinedCount_ > 0 && shownCount_ > 0) {
-    for (int k = 0; k < outlinedCount_; ++k) AddDamage(outlined_[static_cast<size_t>(k)]);
-    MergeOverlappingDamage();
-    GrowOverClipSensitive();
-  }
-  long long area = 0;
-  for (int d = 0; d < damageCount_; ++d) area += Area(damage_[static_cast<size_t>(d)]);
-  return static_cast<double>(area) <= kWholeFrameShare * static_cast<double>(surfW_) * static_cast<double>(surfH_);
-}
-
-void SdlRenderer::GrowOverClipSensitive() {
-  const std::vector<ItemSig>& cur = sig_[cur_].items;
-
-  // A draw whose pixels depend on its clip is repainted whole or not at all. Items not seen
-  // before have not been drawn yet: they count as such too.
-  for (bool grew = true; grew && damageCount_ > 0;) {
-    grew = false;
-    for (const ItemSig& s : cur) {
-      if (Empty(s.bounds) || (s.matched && !s.clipSensitive)) continue;
-      for (int d = 0; d < damageCount_; ++d) {
-        SDL_Rect& r = damage_[static_cast<size_t>(d)];
-        if (SDL_HasIntersection(&r, &s.bounds) && !Contains(r, s.bounds)) {
-          r = Union(r, s.bounds);
-          grew = true;
-        }
-      }
-    }
-    if (grew) MergeOverlappingDamage();
-  }
-}
-
-void SdlRenderer::AddDamage(SDL_Rect r) {
-  const SDL_Rect target{0, 0, surfW_, surfH_};
-  if (Empty(r) || !SDL_IntersectRect(&r, &target, &r)) return;
-  for (int d = 0; d < damageCount_; ++d)
-    if (Contains(damage_[static_cast<size_t>(d)], r)) return;
-  if (damageCount_ < kMaxDamage) {
-    damage_[static_cast<size_t>(damageCount_++)] = r;
-    return;
-  }
-  // Full: grow the rectangle that grows least.
-  int best = 0;
-  long long bestGrowth = -1;
-  for (int d = 0; d < damageCount_; ++d) {
-    const SDL_Rect& e = damage_[static_cast<size_t>(d)];
-    const long long g = Area(Union(e, r)) - Area(e);
-    if (bestGrowth < 0 || g < bestGrowth) {
-      best = d;
-      bestGrowth = g;
-    }
-  }
-  damage_[static_cast<size_t>(best)] = Union(damage_[static_cast<size_t>(best)], r);
-}
-
-void SdlRenderer::MergeOverlappingDamage() {
-  // Overlapping rectangles would repaint their overlap twice: join them (until none overlap).
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (int a = 0; a < damageCount_ && !merged; ++a)
-      for (int b = a + 1; b < damageCount_ && !merged; ++b) {
-        SDL_Rect& ra = damage_[static_cast<size_t>(a)];
-        const SDL_Rect& rb = damage_[static_cast<size_t>(b)];
-        if (!SDL_HasIntersection(&ra, &rb)) continue;
-        ra = Union(ra, rb);
-        damage_[static_cast<size_t>(b)] = damage_[static_cast<size_t>(--damageCount_)];
-        merged = true;
-      }
-  }
-}
-
-void SdlRenderer::OutlineDamage(bool whole) {
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  const int count = whole ? 1 : shownCount_;
-  for (int i = 0; i < count; ++i) {
-    SDL_Rect r = whole ? SDL_Rect{0, 0, surfW_, surfH_} : shown_[static_cast<size_t>(i)];
-    outlined_[static_cast<size_t>(outlinedCount_++)] = r;
-    if (whole) SDL_SetRenderDrawColor(renderer_, 255, 140, 0, 255);
-    else SDL_SetRenderDrawColor(renderer_, 255, 0, 255, 255);
-    for (int k = 0; k < 2 && r.w > 0 && r.h > 0; ++k) {
-      SDL_RenderDrawRect(renderer_, &r);
-      r = {r.x + 1, r.y + 1, r.w - 2, r.h - 2};
-    }
-  }
-  if (whole) {
-    // Repainted next frame: the border's four strips (not overlapping, so not joined).
-    const int W = surfW_, H = surfH_;
-    outlined_ = {SDL_Rect{0, 0, W, 2}, SDL_Rect{0, H - 2, W, 2}, SDL_Rect{0, 2, 2, H - 4}, SDL_Rect{W - 2, 2, 2, H - 4}};
-    outlinedCount_ = 4;
-  }
-}
-
-void SdlRenderer::MarkClipSensitive() {
-  if (drawingSig_) drawingSig_->clipSensitive = true;
-}
+// ---- Fit groups and clips ------------------------------------------------------------------
 
 void SdlRenderer::MeasureFitGroups(const DrawList& list) {
   groupPx_.fill(0);
@@ -690,23 +445,15 @@ void SdlRenderer::MeasureFitGroups(const DrawList& list) {
 }
 
 void SdlRenderer::PushClipRect(const Rect& r, int targetH) {
-  const int x0 = ToInt(std::floor(r.x)), x1 = ToInt(std::ceil(r.x + r.w));
-  const int y0 = ToInt(std::floor(targetH - (r.y + r.h))), y1 = ToInt(std::ceil(targetH - r.y));
-  SDL_Rect c{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-  if (!clipStack_.empty()) {
-    SDL_Rect out;
-    if (!SDL_IntersectRect(&c, &clipStack_.back(), &out)) out = {0, 0, 0, 0};
-    c = out;
-  }
-  clipStack_.push_back(c);
+  clipStack_.push_back(ClipInPixels(r, targetH, clipStack_.empty() ? nullptr : &clipStack_.back()));
 }
 
-void SdlRenderer::SetClip(const SDL_Rect* r) {
-  SDL_Rect both;
+void SdlRenderer::SetClip(const PixelRect* r) {
+  PixelRect both;
   if (area_) {
     // Repainting a damage rectangle: the list's clip within it.
     if (!r) r = area_;
-    else if (SDL_IntersectRect(r, area_, &both)) r = &both;
+    else if (r->Intersect(*area_, both)) r = &both;
     else r = &both, both = {0, 0, 0, 0};
   }
   if (r && (r->w <= 0 || r->h <= 0)) {
@@ -715,8 +462,15 @@ void SdlRenderer::SetClip(const SDL_Rect* r) {
     SDL_RenderSetClipRect(renderer_, &none);
     return;
   }
-  SDL_RenderSetClipRect(renderer_, r);
+  if (!r) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  const SDL_Rect clip = SdlRect(*r);
+  SDL_RenderSetClipRect(renderer_, &clip);
 }
+
+// ---- Meshes and quads ----------------------------------------------------------------------
 
 void SdlRenderer::DrawMesh(const DrawList& list, const DrawItem& it, int targetH) {
   if (it.vertexCount < 3 || it.firstVertex + it.vertexCount > list.vertices.size()) return;
@@ -787,8 +541,8 @@ void SdlRenderer::DrawQuad(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Vert
       y0 = std::min(y0, q[i].position.y);
       y1 = std::max(y1, q[i].position.y);
     }
-    const SDL_Rect r = Around(x0, y0, x1, y1);
-    measured_ = measuredAny_ ? Union(measured_, r) : r;
+    const PixelRect r = PixelsAround(x0, y0, x1, y1);
+    measured_ = measuredAny_ ? measured_.Join(r) : r;
     measuredAny_ = true;
     return;
   }
@@ -866,6 +620,8 @@ void SdlRenderer::FlushBatch() {
   batchTex_ = nullptr;
 }
 
+// ---- Text quads ----------------------------------------------------------------------------
+
 void SdlRenderer::DrawText(const TextItem& item, int targetH) {
   if (!item.text || item.text->empty() || !item.fontFile) return;
   TextEntry* e = FindOrBuildText(item);
@@ -906,8 +662,8 @@ void SdlRenderer::DrawText(const TextItem& item, int targetH) {
         dst.h = static_cast<float>(e->texH);
       }
       if (measuring_) {
-        const SDL_Rect r = Around(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
-        measured_ = measuredAny_ ? Union(measured_, r) : r;
+        const PixelRect r = PixelsAround(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+        measured_ = measuredAny_ ? measured_.Join(r) : r;
         measuredAny_ = true;
         return;
       }
@@ -947,9 +703,7 @@ void SdlRenderer::DrawText(const TextItem& item, int targetH) {
   }
 }
 
-// ============================================================================================
-// [sprites]
-// ============================================================================================
+// ---- Sprites -------------------------------------------------------------------------------
 
 int SdlRenderer::SpriteBucket(float pixels) {
   int need = pixels > 0 && std::isfinite(pixels) ? static_cast<int>(std::ceil(std::min(pixels, 1e6f))) : kMinBucket;
@@ -992,9 +746,7 @@ SDL_Texture* SdlRenderer::SpriteTexture(Sprite s, float pixels, bool* opaque, SD
   return tex;
 }
 
-// ============================================================================================
-// [scaled]    pre-scaled copies for the software renderer
-// ============================================================================================
+// ---- Scaled copies -------------------------------------------------------------------------
 //
 // SDL's software renderer draws a scaled copy (SDL_RenderCopyF, linear filtering, blended) by
 // stretching the source rectangle into a work surface the size of the destination and
@@ -1045,7 +797,7 @@ void SdlRenderer::CopyTexture(SDL_Texture* tex, SDL_Surface* pixels, const SDL_R
     // Inside the target: SDL cuts both rectangles to the clip before scaling.
     SDL_Rect c{0, 0, surfW_, surfH_};
     if (!clipStack_.empty()) {
-      const SDL_Rect& l = clipStack_.back();
+      const PixelRect& l = clipStack_.back();
       if (l.w <= 0 || l.h <= 0) return;  // clipped away
       c = {std::max(l.x, 0), std::max(l.y, 0), std::min(l.x + l.w, surfW_) - std::max(l.x, 0),
            std::min(l.y + l.h, surfH_) - std::max(l.y, 0)};
@@ -1154,9 +906,7 @@ void SdlRenderer::DropScaled(SDL_Texture* src) {
   scaled_.erase(keep, scaled_.end());
 }
 
-// ============================================================================================
-// [evict]
-// ============================================================================================
+// ---- Eviction ------------------------------------------------------------------------------
 
 void SdlRenderer::Evict() {
   auto keep = std::remove_if(scaled_.begin(), scaled_.end(), [&](const ScaledTex& e) {

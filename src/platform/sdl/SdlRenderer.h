@@ -15,7 +15,7 @@
 //    or the retained frame in a window), and each frame repaints only the rectangles where
 //    the sorted draw list differs from the previous one (an item that appears, goes or
 //    changes: its old and new bounds), clipped to them, or the whole frame when that is most
-//    of it. A partial repaint gives the same pixels as a whole one: on the software renderer
+//    of it (DamageTracker, platform/render/Damage.h, finds them). A partial repaint gives the same pixels as a whole one: on the software renderer
 //    a scaled copy samples from its clipped rectangles, so scaled copies are made once at
 //    their whole size (as SDL's own copy makes them) and kept, and drawn as unscaled blits,
 //    whose clipping changes no pixel; a draw that cannot be made so (textured triangles, a
@@ -41,6 +41,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/render/Damage.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/LineBreak.h"
 #include "platform/sdl/RasterCache.h"
@@ -165,28 +166,8 @@ class SdlRenderer final : public Renderer {
     int w = 0, h = 0;
     std::uint64_t version = 0;  // changes with the content (created, drawn into)
   };
-  // What an item of the sorted draw list draws, compared frame to frame.
-  struct ItemSig {
-    DrawKind kind = DrawKind::Mesh;
-    const void* source = nullptr;  // sprite asset or text entry (the text's whole key)
-    int bucket = 0;
-    int renderTexture = -1;
-    std::uint64_t version = 0;
-    std::uint32_t firstVertex = 0, vertexCount = 0;  // in the frame's copy of the vertices
-    Affine xf;
-    Color color, shadow;
-    Vec2 shadowOffset;
-    SDL_Rect clip{0, 0, 0, 0};  // the list's clip at the item (target pixels)
-    bool clipped = false;
-    SDL_Rect bounds{0, 0, 0, 0};  // every pixel it can touch, inside the clip (may be empty)
-    // Drawn with a call whose pixels depend on the clip: a repaint must cover it whole.
-    bool clipSensitive = false;
-    bool matched = false;  // found unchanged in the previous frame
-  };
-  struct FrameSig {
-    std::vector<ItemSig> items;
-    std::vector<Vertex> vertices;
-  };
+  // What damage tracking asks of the caches and the text layout.
+  struct DamageSource;
   // A scaled copy made at its whole size, keyed by source and rectangles.
   struct ScaledKey {
     SDL_Texture* src;
@@ -208,14 +189,8 @@ class SdlRenderer final : public Renderer {
   // `tracked`: the retained frame or surface (damage tracking); otherwise a render texture.
   void Draw(const DrawList& list, int targetW, int targetH, bool tracked);
   // One pass over the sorted list from `first`; `area`: only there (clipped), else everything.
-  void DrawPass(const DrawList& list, size_t first, int targetH, const SDL_Rect* area);
-  void BuildSignatures(const DrawList& list, size_t first, int targetH);
-  // Fills damage_ from the difference to the previous frame; false: repaint the whole frame.
-  bool FindDamage();
-  void AddDamage(SDL_Rect r);
-  void MergeOverlappingDamage();
-  // A draw whose pixels depend on its clip is repainted whole or not at all.
-  void GrowOverClipSensitive();
+  void DrawPass(const DrawList& list, size_t first, int targetH, const PixelRect* area);
+  // BLOCKPUZZLE_DEBUG_DAMAGE: outlines what this frame repainted.
   void OutlineDamage(bool whole);
   // Draws `src` of `tex` into `dst` as SDL_RenderCopyF does; on the software renderer a
   // scaled copy goes through the kept pre-scaled copies (`pixels`: the texture's pixels).
@@ -236,7 +211,7 @@ class SdlRenderer final : public Renderer {
   void FlushBatch();
   // Pushes a world-space clip rectangle, in target pixels and cut to the one around it.
   void PushClipRect(const Rect& r, int targetH);
-  void SetClip(const SDL_Rect* r);
+  void SetClip(const PixelRect* r);
   SDL_Texture* SpriteTexture(Sprite s, float pixels, bool* opaque = nullptr, SDL_Surface** kept = nullptr);
   void Evict();
 
@@ -280,30 +255,18 @@ class SdlRenderer final : public Renderer {
   std::vector<int> batchIdx_;
   SDL_Texture* batchTex_ = nullptr;
   bool batchOpen_ = false;
-  std::vector<SDL_Rect> clipStack_;
+  std::vector<PixelRect> clipStack_;
 
   // Damage tracking.
   bool damageTracking_ = true;
   bool debugDamage_ = false;  // BLOCKPUZZLE_DEBUG_DAMAGE: outline what is repainted
-  bool havePrev_ = false;     // the target holds the previous frame of sig_[cur_ ^ 1]
-  int prevW_ = 0, prevH_ = 0;
-  Color prevBackground_;
-  FrameSig sig_[2];
-  int cur_ = 0;
-  static constexpr int kMaxDamage = 24;
-  std::array<SDL_Rect, kMaxDamage> damage_{};
-  int damageCount_ = 0;
-  std::array<SDL_Rect, kMaxDamage> outlined_{};  // outlines drawn last frame (repainted next)
-  int outlinedCount_ = 0;
-  std::array<SDL_Rect, kMaxDamage> shown_{};  // what changed this frame (outlined)
-  int shownCount_ = 0;
-  const SDL_Rect* area_ = nullptr;  // the damage rectangle being repainted
+  DamageTracker damage_;
+  const PixelRect* area_ = nullptr;  // the damage rectangle being repainted
   // Measuring pass: the copies a text item would make only grow measured_.
   bool measuring_ = false;
   bool measuredAny_ = false;
-  SDL_Rect measured_{0, 0, 0, 0};
+  PixelRect measured_;
   const TextEntry* measuredEntry_ = nullptr;
-  bool sigsReady_ = false;         // sig_[cur_] describes the list being drawn
   ItemSig* drawingSig_ = nullptr;  // the item being drawn (to mark clip sensitivity)
   int surfW_ = 0, surfH_ = 0;      // the target's size while drawing
   bool prescale_ = false;          // scaled copies through scaled_
