@@ -1,10 +1,10 @@
 // Entry point of the browser build: the page passes the few options its address may carry
 // (--lang, --seed, --ad-fill) as arguments; the game is built as on the desktop and handed to
 // the browser's frame callback, with the automation protocol as the page's function.
-// The effects are synthesised here before the first frame (a page has no threads to make them
-// alongside the start-up); the music loop is made inline on the frame after the first one, when
-// the background music asks for it, so the page's first frame does not wait for it.
-#include <chrono>
+// The effects and the music loop are made inline on the frame after the first one, when the
+// background music asks for them (a page has no threads to make them alongside the start-up),
+// so the page's first frame waits for neither; a sound played before then makes the effects
+// where it is played.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -13,9 +13,7 @@
 #include "app/Automation.h"
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
-#include "audio/SoundLibrary.h"
 #include "platform/Engine.h"
-#include "platform/Log.h"
 #include "platform/web/BrowserLoop.h"
 
 int main(int argc, char** argv) {
@@ -36,10 +34,6 @@ int main(int argc, char** argv) {
   config.seed = options.seed;
   config.lang = options.lang;
 
-  const auto synthStart = std::chrono::steady_clock::now();
-  game::SoundLibrary::Get().WaitForEffects();
-  const auto synthMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - synthStart);
-  platform::Log::Info("Sounds synthesised in " + std::to_string(synthMs.count()) + " ms");
   auto engine = std::make_unique<platform::Engine>(config);
   if (!engine->Init()) {
     std::fprintf(stderr, "blockpuzzle: the engine could not start (see the lines above)\n");
