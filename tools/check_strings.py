@@ -66,7 +66,7 @@ def load_table(path, report):
         if text is None:
             report.add(path.name, f'"{name}" has no "text" attribute')
             text = ""
-        elif not text.strip():
+        elif not text.strip(' \t\r\n'):  # a no-break space alone is a text (a digit group separator)
             report.add(path.name, f'"{name}" has an empty text')
         entries.append((name, text))
     if not entries:

@@ -98,7 +98,14 @@ void LocalizationManager::Awake() {
   else currentLangCode = GetSystemLanguageCode();
   InitLanguageXML(currentLangCode, xDocLocalizedText);
   xEleRoot = xDocLocalizedText.child("Resources");
+  ReadTableSettings();
   LoadLanguageList();
+}
+
+void LocalizationManager::ReadTableSettings() {
+  // Numbers are formatted on every step of a count-up: the separator is looked up here, not there.
+  std::optional<std::string> sep = FindText(xEleRoot, "txt-number-group");
+  groupSeparator_ = sep && !sep->empty() ? *sep : ",";
 }
 
 void LocalizationManager::Start() { OnLanguageChangedEvent.Raise(currentLangCode); }
@@ -110,6 +117,7 @@ void LocalizationManager::SetLanguage(const std::string& langCode) {
   }
   InitLanguageXML(langCode, xDocLocalizedText);
   xEleRoot = xDocLocalizedText.child("Resources");
+  ReadTableSettings();
   save::Write(*GetScene().GetServices().prefs, save::keys::CurrentLangCode, langCode);
   currentLangCode = langCode;
   OnLanguageChangedEvent.Raise(langCode);

@@ -36,6 +36,8 @@ class LocalizationManager : public platform::Singleton<LocalizationManager>, pub
   void SetLanguage(const std::string& langCode);
   const std::string& getCurrentLanguageCode() const { return currentLangCode; }
   std::optional<std::string> GetLocalizedTextForTag(std::string_view tag) const override;
+  // The current table's "txt-number-group" ("," when it has none), read once per table.
+  std::string NumberGroupSeparator() const override { return groupSeparator_; }
   platform::Sprite GetLocalizedImageForTag(std::string_view tag) const;
   // The device language's code: "EN", "FR", ... ("EN" for any other language).
   std::string GetSystemLanguageCode() const;
@@ -52,6 +54,9 @@ class LocalizationManager : public platform::Singleton<LocalizationManager>, pub
 
  private:
   void LoadLanguageList();
+  // Reads what the current table keeps for every label (its number group separator).
+  void ReadTableSettings();
+  std::string groupSeparator_ = ",";
 };
 
 }  // namespace game

@@ -135,3 +135,22 @@ TEST(ScreensEndToEnd, AfterGameOverAndTheBackKeyTheSameModeStartsAFreshGame) {
 }
 
 }  // namespace
+
+// Every number is grouped by the language's own separator: the mode card's best score in three
+// languages that group differently.
+TEST(ScreensEndToEnd, NumbersAreGroupedByTheLanguagesSeparator) {
+  const struct {
+    const char* lang;
+    const char* shown;
+  } cases[] = {{"en", "12,345"}, {"de", "12.345"}, {"ru", "12\u00a0345"}};
+  for (const auto& k : cases) {
+    const e2e::TempDir dir(std::string("numbers-") + k.lang);
+    e2e::GameProcess game(dir.path(), {"--seed", "11", "--lang", k.lang});
+    ASSERT_TRUE(game.Started());
+    game.SkipFirstLaunch();
+    ASSERT_EQ(game.Ask({{"cmd", "set_pref"}, {"key", "BestScore_CLASSIC"}, {"int", 12345}})["ok"], true);
+    game.Advance(4);
+    const json found = game.Ask({{"cmd", "find"}, {"name", "btn-classic/txt-value"}});
+    EXPECT_EQ(found["text"], k.shown) << k.lang;
+  }
+}

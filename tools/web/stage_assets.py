@@ -66,7 +66,7 @@ def main():
             keep.add(dst)
             with open(src, 'rb') as f:
                 write_if_changed(dst, f.read())
-    chars = {c for c in chars if c.isprintable() or c == ' '}
+    chars = {c for c in chars if c.isprintable() or c in ' \u00a0'}  # the no-break space groups digits
 
     # Each font keeps the characters the game can ask it for: those of the texts that fall in
     # the ranges of the families it serves (a label takes a family whose ranges cover it).
