@@ -9,9 +9,9 @@ interfaces owned by a lower floor (core/Ports.h).
 
 A layer with a face (FACES) shows only those headers to the floors above; an include of any
 other of its headers fails, unless the including file builds the scene (ASSEMBLY: it makes
-every component, so it sees every header) or the pair is listed in ALLOWED_FOR_NOW, the debt
-still to repay. An ALLOWED_FOR_NOW pair that no longer occurs fails too, so the list only
-shrinks.
+every component, so it sees every header) or is an automation reader that reports on that
+layer (AUTOMATION: it reads and drives the controllers themselves). An AUTOMATION layer that
+its file no longer reaches past the face fails too, so the list only shrinks.
 
     tools/check_layers.py [--root DIR]     check the tree (default: the repository)
     tools/check_layers.py --self-test      show that a wrong include fails the check
@@ -45,8 +45,8 @@ FACES = {
     "save": ["Count.h", "GameMode.h", "GameProgressManager.h", "IntText.h", "PrefKeys.h",
              "PreviousSessionData.h", "SavedGameSnapshot.h"],
     # The ports the floors above implement, the button gate, the play field as screens see it,
-    # and the one form in which the player reads a number.
-    "core": ["ButtonPress.h", "Extentions.h", "NumberText.h", "PlayField.h", "Ports.h"],
+    # the one form in which the player reads a number, and the draining bar a help screen shows.
+    "core": ["ButtonPress.h", "CountdownBar.h", "Extentions.h", "NumberText.h", "PlayField.h", "Ports.h"],
     "localization": ["Langauge.h", "LocalizationExtention.h"],
     "audio": ["AudioManager.h"],
     "economy": ["AttemptsCounter.h", "CurrencyManager.h", "PercentRecordController.h", "RateManager.h"],
@@ -60,34 +60,16 @@ FACES = {
 ASSEMBLY = ["app/main.cpp", "app/web/", "app/Run.cpp", "app/GameApp.", "app/MainScene.", "app/Kit.",
             "app/prefabs/", "app/screens/"]
 
-# Includes past a face, allowed for now: (including file, included header). Debt to repay by
-# moving what the file needs behind a face header.
-ALLOWED_FOR_NOW = {
-    # The hand demonstration aims at the board's open cells with the shape on offer.
-    ("ui/HelpClassic.cpp", "core/Block.h"),
-    ("ui/HelpClassic.cpp", "core/BlockShapeSpawner.h"),
-    ("ui/HelpClassic.cpp", "core/GamePlay.h"),
-    ("ui/HelpClassic.cpp", "core/PlayFieldParts.h"),
-    ("ui/HelpClassic.cpp", "core/ShapeInfo.h"),
-    # The countdown bar: the help screens' copy derives from it, the overlays stop it.
-    ("ui/Timer_Help.h", "core/Timer.h"),
-    ("ui/PlayFieldClock.cpp", "core/Timer.h"),
-    # The automation protocol reads and drives the controllers themselves.
-    ("app/PlayFieldAutomation.cpp", "core/Block.h"),
-    ("app/PlayFieldAutomation.cpp", "core/BlockShapeSpawner.h"),
-    ("app/PlayFieldAutomation.cpp", "core/GameBoardGenerator.h"),
-    ("app/PlayFieldAutomation.cpp", "core/GamePlay.h"),
-    ("app/PlayFieldAutomation.cpp", "core/PlayFieldParts.h"),
-    ("app/PlayFieldAutomation.cpp", "core/ScoreManager.h"),
-    ("app/PlayFieldAutomation.cpp", "core/ShapeInfo.h"),
-    ("app/PlayFieldAutomation.cpp", "core/Timer.h"),
-    ("app/AdsAutomation.cpp", "ads/DemoAdNetwork.h"),
-    ("app/ScreenAutomation.cpp", "localization/LocalizationManager.h"),
-    ("app/ScreenAutomation.cpp", "ui/Alert.h"),
-    ("app/ScreenAutomation.cpp", "ui/SplashManager.h"),
-    ("app/ScreenAutomation.cpp", "ui/StackManager.h"),
-    ("app/ScreenAutomation.cpp", "audio/VibrationManager.h"),
-    ("app/ThemeAutomation.cpp", "theme/ThemeManager.h"),
+# The automation protocol's readers: a bot or a test drives the game through them and reads
+# its state as the controllers themselves hold it (the board's cells, the screen stack, the
+# demo ad network's fill), so each sees every header of the layers it reports on, and only
+# those. A layer listed here that its file no longer reaches past the face fails, so the list
+# only shrinks.
+AUTOMATION = {
+    "app/PlayFieldAutomation.cpp": ["core"],
+    "app/AdsAutomation.cpp": ["ads"],
+    "app/ScreenAutomation.cpp": ["audio", "localization", "ui"],
+    "app/ThemeAutomation.cpp": ["theme"],
 }
 
 FLOOR_OF = {layer: i for i, floor in enumerate(FLOORS) for layer in floor}
@@ -114,7 +96,7 @@ def face_of(layer):
     return ", ".join(FACES.get(layer, [])) or "nothing (only the assembly includes it)"
 
 
-def check_includes(src, allowed_for_now):
+def check_includes(src, automation):
     errors = []
     used = set()
     for dirpath, _, files in os.walk(src):
@@ -147,13 +129,15 @@ def check_includes(src, allowed_for_now):
                         errors.append(f"{where} goes up: {layer} may include only {allowed(layer)}")
                     elif in_face(to, target) or rel.replace(os.sep, "/").startswith(tuple(ASSEMBLY)):
                         continue
-                    elif (rel.replace(os.sep, "/"), target) in allowed_for_now:
-                        used.add((rel.replace(os.sep, "/"), target))
+                    elif to in automation.get(rel.replace(os.sep, "/"), []):
+                        used.add((rel.replace(os.sep, "/"), to))
                     else:
                         errors.append(f"{where} is not in the face of {to}: the floors above may include only "
                                       f"{face_of(to)}")
-    for includer, target in sorted(set(allowed_for_now) - used):
-        errors.append(f"src/{includer}: no longer includes \"{target}\"; remove the pair from ALLOWED_FOR_NOW")
+    for reader, layers in sorted(automation.items()):
+        for to in layers:
+            if (reader, to) not in used:
+                errors.append(f"src/{reader}: no longer reaches past the face of {to}; remove it from AUTOMATION")
     return errors
 
 
@@ -179,21 +163,22 @@ def check_cmake(cmake):
     return errors
 
 
-def check(root, allowed_for_now=None):
-    allowed_for_now = ALLOWED_FOR_NOW if allowed_for_now is None else allowed_for_now
-    return check_includes(os.path.join(root, "src"), allowed_for_now) + check_cmake(os.path.join(root, "CMakeLists.txt"))
+def check(root, automation=None):
+    automation = AUTOMATION if automation is None else automation
+    return check_includes(os.path.join(root, "src"), automation) + check_cmake(os.path.join(root, "CMakeLists.txt"))
 
 
 def self_test():
-    """A tree with an upward, a sideways and a past-the-face include, and a stale debt entry,
-    must fail with each named; the assembly's and the listed debt's includes pass."""
+    """A tree with an upward, a sideways and a past-the-face include, an automation reader
+    past a face not opened to it, and a stale automation entry, must fail with each named; the
+    assembly's includes and a reader's includes of the layer it reports on pass."""
     with tempfile.TemporaryDirectory() as root:
         files = {
             "src/platform/Engine.h": "#pragma once\n",
             "src/core/Ports.h": '#include "platform/Engine.h"\n#include "ui/Screen.h"\n',
             "src/core/GamePlay.h": "#pragma once\n",
             "src/ui/Screen.h": '#include "core/Ports.h"\n#include "ads/Banner.h"\n#include "core/GamePlay.h"\n',
-            "src/ui/Debt.cpp": '#include "core/GamePlay.h"\n',
+            "src/app/FieldAutomation.cpp": '#include "core/GamePlay.h"\n#include "ads/Banner.h"\n',
             "src/ads/Banner.h": '#include "core/Ports.h"\n',
             "src/app/prefabs/Field.cpp": '#include "core/GamePlay.h"\n#include "ui/Screen.h"\n',
         }
@@ -201,16 +186,17 @@ def self_test():
             os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
             with open(os.path.join(root, rel), "w", encoding="utf-8") as f:
                 f.write(text)
-        errors = check(root, {("ui/Debt.cpp", "core/GamePlay.h"), ("ui/Repaid.cpp", "core/GamePlay.h")})
-    expected = ['src/core/Ports.h:2: #include "ui/Screen.h" goes up',
+        errors = check(root, {"app/FieldAutomation.cpp": ["core"], "app/GoneAutomation.cpp": ["ads"]})
+    expected = ['src/app/FieldAutomation.cpp:2: #include "ads/Banner.h" is not in the face of ads',
+                'src/core/Ports.h:2: #include "ui/Screen.h" goes up',
                 'src/ui/Screen.h:2: #include "ads/Banner.h" goes sideways',
                 'src/ui/Screen.h:3: #include "core/GamePlay.h" is not in the face of core',
-                'src/ui/Repaid.cpp: no longer includes "core/GamePlay.h"']
+                'src/app/GoneAutomation.cpp: no longer reaches past the face of ads']
     missing = [e for e in expected if not any(x.startswith(e) for x in errors)]
     if missing or len(errors) != len(expected):
         print("self-test failed; got:", *errors, sep="\n  ")
         return 1
-    print("self-test: every wrong include and the stale debt entry were reported:", *errors, sep="\n  ")
+    print("self-test: every wrong include and the stale automation entry were reported:", *errors, sep="\n  ")
     return 0
 
 
@@ -225,7 +211,7 @@ def main():
     for e in errors:
         print(e)
     if errors:
-        print(f"{len(errors)} include(s) break the layer order (see FLOORS, FACES and ALLOWED_FOR_NOW in tools/check_layers.py)")
+        print(f"{len(errors)} include(s) break the layer order (see FLOORS, FACES and AUTOMATION in tools/check_layers.py)")
         return 1
     print("every include keeps to the layer order: " + " <- ".join("{" + ", ".join(f) + "}" if len(f) > 1 else f[0] for f in FLOORS))
     return 0

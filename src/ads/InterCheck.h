@@ -5,7 +5,6 @@
 
 namespace platform {
 class PreferenceStore;
-class Scene;
 }  // namespace platform
 
 namespace game {
@@ -16,8 +15,9 @@ class InterCheck {
   static bool AllowInters(platform::PreferenceStore& prefs);
   // Does nothing when the cached value already equals `allow`; otherwise caches and stores it.
   static void SetAllowInters(platform::PreferenceStore& prefs, bool allow);
-  // The same with the store of the current scene, for checks outside any scene object (the
-  // game's own parts pass their scene's store).
+  // The same with the store of the current scene. For tests only: these two are defined
+  // beside the ad tests (tests/unit/ads), not in the game, whose parts always pass their own
+  // scene's store; a call from the game does not link.
   static bool AllowInters();
   static void SetAllowInters(bool allow);
   // Drops the cached value, as a new process would start (tests that swap the store).

@@ -5,8 +5,13 @@
 // kept.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "core/Ports.h"
 #include "platform/GameObject.h"
+#include "platform/Math.h"
+#include "platform/render/Sprite.h"
 
 namespace game {
 
@@ -51,6 +56,38 @@ class PlayField {
   GameProgressManager* Progress() const;
   // The reward burst on the open play field; nothing when none is open.
   static void PlayRewardFX();
+
+  // The play field's root object (its parts are it and everything under it), or nullptr.
+  platform::GameObject* Root() const;
+  // The first T on this play field (inactive objects included), or nullptr.
+  template <class T>
+  T* Part() const {
+    platform::GameObject* root = Root();
+    return root ? root->GetComponentInChildren<T>(true) : nullptr;
+  }
+  // The countdown stopped and let run again (nothing when the field has none).
+  void PauseCountdown() const;
+  void ResumeCountdown() const;
+
+  // The tray of offered shapes (its children are the shape containers), or nullptr.
+  platform::GameObject* ShapeTray() const;
+  // The object of the shape on offer in `container` (a thrown-away shape is not), or nullptr.
+  static platform::GameObject* ShapeOnOffer(const platform::GameObject* container);
+
+  // Where the shape on offer in container `index` would lie lowest on the board's open, empty
+  // cells: the cell under its first block and each block's step from that cell.
+  struct Step {
+    int row = 0;     // rows down from the first block
+    int column = 0;  // columns right of it
+  };
+  struct LowestFit {
+    platform::Rect anchorCell;        // the world rectangle of the first block's cell
+    std::vector<Step> blocks;         // every block, in the shape's order
+    platform::Sprite blockImage = nullptr;  // the picture its blocks show
+  };
+  // False (and `out` untouched) when there is no such shape, it has no blocks yet, or it fits
+  // nowhere; of the fitting cells in the lowest row, the leftmost.
+  bool FindLowestFit(size_t index, LowestFit& out) const;
 
  private:
   explicit PlayField(GamePlay* gp) : gp_(gp) {}

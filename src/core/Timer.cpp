@@ -2,30 +2,17 @@
 
 #include <algorithm>
 
-#include "platform/ui/Graphic.h"
-
 namespace game {
 
-void Timer::ScheduleTick() {
-  if (!IsInvoking("ElapseTimer")) InvokeRepeating("ElapseTimer", 0.1f, 0.1f, [this] { ElapseTimer(); });
-}
-
-void Timer::Start() { ScheduleTick(); }
-
-void Timer::ElapseTimer() {
+bool Timer::TimeCounts() {
   // Time the player cannot use does not count: the field hidden or paused, a full-screen ad
   // or its announcement on screen, an ending under way.
-  if (host && !host->TimeCounts()) return;
-  timeRemaining -= 0.1f;
-  SetTimeSlider(timeRemaining);
+  return !host || host->TimeCounts();
 }
 
 void Timer::SetTimeSlider(float value) {
-  if (timeRemaining > 0) {
-    if (imageProgress) imageProgress->SetFillAmount(value / static_cast<float>(MaxTimeCounter));
-  } else if (host) {
-    host->OnTimeOver();
-  }
+  if (timeRemaining > 0) CountdownBar::SetTimeSlider(value);
+  else if (host) host->OnTimeOver();
 }
 
 void Timer::AddSeconds(int secondsToAdd) {
@@ -34,11 +21,5 @@ void Timer::AddSeconds(int secondsToAdd) {
   t = std::max(t, 0.f);
   timeRemaining = t;
 }
-
-void Timer::PauseTimer() {
-  if (IsInvoking("ElapseTimer")) CancelInvoke("ElapseTimer");
-}
-
-void Timer::ResumeTimer() { ScheduleTick(); }
 
 }  // namespace game

@@ -1,16 +1,10 @@
-// The countdown of TIMED mode, drawn as a bar that empties: it loses 0.1 s every 0.1 s of
-// game time (a repeating scheduled call "ElapseTimer"), gains time from cleared lines and
-// rescues within [0, MaxTimeCounter], and ends the game when it runs out. Pausing and
-// resuming are idempotent: resuming never doubles the tick rate. A tick while the play field
-// is out of play (hidden, paused, under a full-screen ad or its announcement, ending) takes
-// nothing off.
+// The countdown of TIMED mode, drawn as a bar that empties (CountdownBar): it gains time
+// from cleared lines and rescues within [0, MaxTimeCounter], and ends the game when it runs
+// out. A tick while the play field is out of play (hidden, paused, under a full-screen ad or
+// its announcement, ending) takes nothing off.
 #pragma once
 
-#include "platform/Component.h"
-
-namespace platform {
-class Image;
-}
+#include "core/CountdownBar.h"
 
 namespace game {
 
@@ -25,27 +19,17 @@ class ICountdownHost {
   ~ICountdownHost() = default;
 };
 
-class Timer : public platform::Component {
+class Timer : public CountdownBar {
  public:
   // The game this countdown times (null: a bar that only shows time, never held, never
   // ending anything); it outlives the timer.
   ICountdownHost* host = nullptr;
-  int MaxTimeCounter = 60;
-  float timeRemaining = 60.0f;
-  platform::Image* imageProgress = nullptr;  // fill amount = timeRemaining / MaxTimeCounter
 
-  void Start() override;
-  void ElapseTimer();
-  virtual void SetTimeSlider(float _timeRemaining);
+  void SetTimeSlider(float _timeRemaining) override;
   void AddSeconds(int secondsToAdd);
-  void PauseTimer();
-  virtual void ResumeTimer();
-  int GetRemainingTime() const { return static_cast<int>(timeRemaining); }
-  void SetTime(int timeSeconds) { timeRemaining = static_cast<float>(timeSeconds); }
-  bool IsRunning() const { return IsInvoking("ElapseTimer"); }
 
  protected:
-  void ScheduleTick();
+  bool TimeCounts() override;
 };
 
 }  // namespace game

@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "core/Block.h"
-#include "core/BlockShapeSpawner.h"
-#include "core/GamePlay.h"
-#include "ui/HintsPanel.h"
-#include "core/PlayFieldParts.h"
+#include "core/PlayField.h"
 #include "core/Ports.h"
-#include "core/ShapeInfo.h"
 #include "platform/Scene.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "save/GameMode.h"
+#include "ui/HintsPanel.h"
 
 namespace game {
 
@@ -27,7 +23,7 @@ void HelpClassic::Start() {
   // the hints above the board.
   if (caption) {
     const bool tutorial = CurrentMode() == GameMode::TUTORIAL;
-    HintsPanel* hints = tutorial ? nullptr : PlayFieldPart<HintsPanel>(*this);
+    HintsPanel* hints = tutorial ? nullptr : PlayField::Holding(*this).Part<HintsPanel>();
     if (hints && hints->gameObject()->ActiveInHierarchy()) caption->SetWorldPosition(hints->gameObject()->WorldPosition());
     caption->SetActive(!tutorial);
   }
@@ -50,8 +46,8 @@ platform::Vec2 HelpClassic::FingertipOffset() const {
 
 void HelpClassic::StartHelp() {
   platform::GameObject* hand = handRectTransform;
-  BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this);
-  platform::GameObject* container = spawner ? spawner->gameObject()->Child(0) : nullptr;
+  platform::GameObject* tray = PlayField::Holding(*this).ShapeTray();
+  platform::GameObject* container = tray ? tray->Child(0) : nullptr;
   if (!hand || !container) return;
   platform::Vec2 corners[4];
   hand->GetWorldCorners(corners);
@@ -67,34 +63,25 @@ void HelpClassic::StartHelp() {
     const platform::Vec2 world = hand->WorldPosition() + (secondPosition - hand->anchoredPosition) * platform::CanvasScaleAt(hand);
     fingertipTarget_ = world + FingertipOffset();
   }
-  if (ShapeInfo* shape = BlockShapeSpawner::ShapeIn(container))
-    if (auto* canvas = shape->gameObject()->GetComponent<platform::Canvas>()) canvas->sortingOrder = 3;
+  if (platform::GameObject* shape = PlayField::ShapeOnOffer(container))
+    if (auto* canvas = shape->GetComponent<platform::Canvas>()) canvas->sortingOrder = 3;
   AnimateInLoop();
 }
 
 bool HelpClassic::AimAtOpenLine() {
-  GamePlay* gp = PlayFieldPart<GamePlay>(*this);
-  BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this);
-  ShapeInfo* shape = spawner ? spawner->ShapeInContainer(0) : nullptr;
-  if (!gp || !shape || shape->ShapeBlocks.empty()) return false;
   // The anchor (the first block's cell) where the shape lies on open, empty cells, lowest on
   // the board: the shortest glide from the tray.
-  const Board& board = gp->BoardNow();
-  const std::span<const rules::Offset> blocks = gp->OffsetsOf(*shape);
-  const Block* best = nullptr;
-  for (const Block* cell : gp->blockGrid)
-    if (rules::FitsAt(board, blocks, cell->rowID, cell->columnID, rules::Closed::Block) && (!best || cell->rowID > best->rowID))
-      best = cell;
-  if (!best) return false;
+  PlayField::LowestFit fit;
+  if (!PlayField::Holding(*this).FindLowestFit(0, fit)) return false;
   // The ghost's blocks at the board's cell size, laid out from the first block's cell; the
   // fingertip ends on the lowest of them.
-  const platform::Rect cellRect = best->gameObject()->WorldRect();
+  const platform::Rect cellRect = fit.anchorCell;
   const float side = cellRect.w;
   const platform::Vec2 anchorCentre = cellRect.Center();
   platform::Vec2 tip = anchorCentre;
-  for (const ShapeBlock& b : shape->ShapeBlocks) {
-    const platform::Vec2 c{anchorCentre.x + static_cast<float>(b.columnID - shape->startOffsetY) * side,
-                           anchorCentre.y - static_cast<float>(b.rowID - shape->startOffsetX) * side};
+  for (const PlayField::Step& b : fit.blocks) {
+    const platform::Vec2 c{anchorCentre.x + static_cast<float>(b.column) * side,
+                           anchorCentre.y - static_cast<float>(b.row) * side};
     if (c.y < tip.y) tip = c;
   }
   fingertipTarget_ = tip;
@@ -105,8 +92,8 @@ bool HelpClassic::AimAtOpenLine() {
   // The ghost: one picture per block (made once; the loop only moves it).
   const float scale = platform::CanvasScaleAt(ghost);
   const float sideCanvas = side / scale;
-  for (size_t i = 0; i < shape->ShapeBlocks.size(); ++i) {
-    const ShapeBlock& b = shape->ShapeBlocks[i];
+  for (size_t i = 0; i < fit.blocks.size(); ++i) {
+    const PlayField::Step& b = fit.blocks[i];
     platform::Image* img = i < ghostBlocks_.size() ? ghostBlocks_[i].Get() : nullptr;
     if (!img) {
       platform::GameObject* o = GetScene().CreateObject("ghost-block", ghost);
@@ -114,11 +101,10 @@ bool HelpClassic::AimAtOpenLine() {
       img->raycastTarget = false;
       ghostBlocks_.emplace_back(img);
     }
-    img->SetSprite(shape->blockImage);
+    img->SetSprite(fit.blockImage);
     img->color = {1, 1, 1, 0};
     platform::GameObject* o = img->gameObject();
-    o->SetRect({0.5f, 0.5f}, {0.5f, 0.5f}, {static_cast<float>(b.columnID - shape->startOffsetY) * sideCanvas,
-                                            -static_cast<float>(b.rowID - shape->startOffsetX) * sideCanvas},
+    o->SetRect({0.5f, 0.5f}, {0.5f, 0.5f}, {static_cast<float>(b.column) * sideCanvas, -static_cast<float>(b.row) * sideCanvas},
                {sideCanvas * 0.94f, sideCanvas * 0.94f});
   }
   // The ghost object's centre is the first block's centre.

@@ -1,20 +1,13 @@
 #include "ui/PlayFieldClock.h"
 
 #include "core/PlayField.h"
-#include "core/Timer.h"
 
 namespace game {
 
-Timer* PlayFieldClock() {
-  return PlayField::Open().Countdown();
-}
+Timer* PlayFieldClock() { return PlayField::Open().Countdown(); }
 
-void PausePlayFieldClock() {
-  if (Timer* t = PlayFieldClock()) t->PauseTimer();
-}
+void PausePlayFieldClock() { PlayField::Open().PauseCountdown(); }
 
-void ResumePlayFieldClock() {
-  if (Timer* t = PlayFieldClock()) t->ResumeTimer();
-}
+void ResumePlayFieldClock() { PlayField::Open().ResumeCountdown(); }
 
 }  // namespace game
