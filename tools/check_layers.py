@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Holds every #include under src/ to the layer order, and the layer libraries in
-CMakeLists.txt to the same order.
+CMakeLists.txt and the layer picture in README.md to the same order.
 
 A file in src/<layer>/ may include files of its own layer and of any layer on a lower floor.
 An include of a layer on the same floor (sideways) or on a higher floor (up) fails, as does
@@ -26,13 +26,14 @@ import sys
 import tempfile
 
 # The floors, lowest first. This is the picture in README.md ("Layout"); change both together.
+# The check reads that picture too and fails when its floors differ from these.
 FLOORS = [
     ["platform"],                     # the engine: knows nothing of the game
-    ["save"],                         # saved-game format, preference keys, the play modes
-    ["core"],                         # the puzzle, and the interfaces the floors above implement
+    ["save"],                         # saved-game format, preference keys, play modes
+    ["core"],                         # the puzzle, the button gate, Ports.h
     ["localization", "audio", "theme", "economy"],  # texts, sound, themes, coins and counters
-    ["ui", "ads"],                    # screens, and the ads shown over them
-    ["app"],                          # main(), automation, the scene and prefab assembly
+    ["ui", "ads"],                    # screens; the ads shown over them
+    ["app"],                          # assembles the game: scenes, prefabs, automation
 ]
 
 # The face of each layer: the headers (paths inside the layer's folder; "dir/" admits a whole
@@ -163,15 +164,41 @@ def check_cmake(cmake):
     return errors
 
 
+def check_readme(readme):
+    """The picture after "The folders are layers" in README.md, top floor first: each line's
+    layer names (each once, in order) are one floor."""
+    if not os.path.exists(readme):
+        return []
+    with open(readme, encoding="utf-8") as f:
+        text = f.read()
+    m = re.search(r"The folders are layers[^\n]*\n+```\n(.*?)```", text, re.S)
+    if not m:
+        return ["README.md: no layer picture (a fenced block after \"The folders are layers\")"]
+    drawn = []
+    for line in m.group(1).splitlines():
+        names = []
+        for word in re.findall(r"[a-z]+", line):
+            if word in FLOOR_OF and word not in names:
+                names.append(word)
+        if names:
+            drawn.append(names)
+    drawn.reverse()
+    if drawn != FLOORS:
+        return [f"README.md: the layer picture shows the floors {drawn}, FLOORS holds {FLOORS}; change both together"]
+    return []
+
+
 def check(root, automation=None):
     automation = AUTOMATION if automation is None else automation
-    return check_includes(os.path.join(root, "src"), automation) + check_cmake(os.path.join(root, "CMakeLists.txt"))
+    return (check_includes(os.path.join(root, "src"), automation) + check_cmake(os.path.join(root, "CMakeLists.txt"))
+            + check_readme(os.path.join(root, "README.md")))
 
 
 def self_test():
     """A tree with an upward, a sideways and a past-the-face include, an automation reader
-    past a face not opened to it, and a stale automation entry, must fail with each named; the
-    assembly's includes and a reader's includes of the layer it reports on pass."""
+    past a face not opened to it, a stale automation entry and a README picture with two floors
+    swapped must fail with each named; the assembly's includes and a reader's includes of the
+    layer it reports on pass."""
     with tempfile.TemporaryDirectory() as root:
         files = {
             "src/platform/Engine.h": "#pragma once\n",
@@ -181,6 +208,8 @@ def self_test():
             "src/app/FieldAutomation.cpp": '#include "core/GamePlay.h"\n#include "ads/Banner.h"\n',
             "src/ads/Banner.h": '#include "core/Ports.h"\n',
             "src/app/prefabs/Field.cpp": '#include "core/GamePlay.h"\n#include "ui/Screen.h"\n',
+            "README.md": "The folders are layers:\n\n```\napp\nui ads\nlocalization audio theme economy\n"
+                         "save\ncore\nplatform\n```\n",
         }
         for rel, text in files.items():
             os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
@@ -191,12 +220,14 @@ def self_test():
                 'src/core/Ports.h:2: #include "ui/Screen.h" goes up',
                 'src/ui/Screen.h:2: #include "ads/Banner.h" goes sideways',
                 'src/ui/Screen.h:3: #include "core/GamePlay.h" is not in the face of core',
-                'src/app/GoneAutomation.cpp: no longer reaches past the face of ads']
+                'src/app/GoneAutomation.cpp: no longer reaches past the face of ads',
+                'README.md: the layer picture shows the floors']
     missing = [e for e in expected if not any(x.startswith(e) for x in errors)]
     if missing or len(errors) != len(expected):
         print("self-test failed; got:", *errors, sep="\n  ")
         return 1
-    print("self-test: every wrong include and the stale automation entry were reported:", *errors, sep="\n  ")
+    print("self-test: every wrong include, the stale automation entry and the wrong picture were reported:",
+          *errors, sep="\n  ")
     return 0
 
 
