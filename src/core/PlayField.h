@@ -1,8 +1,8 @@
 // The play field as the screens above the core see it: the few things a screen asks of a
 // play field (end the move in progress, save, a rescue's outcome, the end of a help pop-up,
 // a paid hint, its countdown, its saved game, the reward effect, the tray and the cell the
-// hand demonstration aims at), without the controller's fields. A PlayField is a handle for the moment it is taken: found, asked and dropped, never
-// kept.
+// hand demonstration aims at), without the controller's fields. A PlayField is a handle for
+// the moment it is taken: found, asked and dropped, never kept.
 #pragma once
 
 #include <cstddef>
