@@ -136,46 +136,60 @@ bool SdlMixerAudioDevice::AudibleLocked() const {
 
 void SdlMixerAudioDevice::StartOutput() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return phase_ != Phase::Closing; });
-  if (phase_ == Phase::Open) {
-    if (!outputPaused_) return;
-    // The audio thread does not run while paused, and the keeper closes only a paused
-    // output: the SDL call below is this thread's alone.
-    outputPaused_ = false;
-    const std::uint32_t id = output_;
-    lock.unlock();
-    SDL_PauseAudioDevice(id, 0);
+  if (phase_ == Phase::Closed || phase_ == Phase::Closing) {
+    changed_.notify_all();  // the keeper opens it (once a close under way has ended)
     return;
   }
-  if (phase_ != Phase::Closed) return;
-  phase_ = Phase::Opening;
-  lock.unlock();
-  // The first open's format, exactly: every prepared chunk and the music's position stay
-  // valid (SDL converts if the hardware now wants another).
-  const std::uint32_t id = OpenOutput(frequency_, channels_, false, nullptr, nullptr);
-  if (id == 0) {
-    const std::string why = NoDevice();
-    lock.lock();
-    phase_ = Phase::Failed;
-    voices_.fill(Voice{});
-    lock.unlock();
-    open_ = false;
-    LogSilent(why);
-    return;
-  }
-  lock.lock();
-  output_ = id;
-  phase_ = Phase::Open;
+  if (phase_ != Phase::Open || !outputPaused_) return;
+  // The audio thread does not run while paused, and the keeper closes only a paused output:
+  // the SDL call below is this thread's alone.
   outputPaused_ = false;
-  ++reopens_;
+  const std::uint32_t id = output_;
   lock.unlock();
-  changed_.notify_all();
   SDL_PauseAudioDevice(id, 0);
+}
+
+bool SdlMixerAudioDevice::Live() {
+  if (open_ && lost_.load(std::memory_order_acquire)) {
+    open_ = false;
+    std::string why;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      why.swap(lostWhy_);
+    }
+    LogSilent(why);
+  }
+  return open_;
 }
 
 void SdlMixerAudioDevice::Keep() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stop_) {
+    if (phase_ == Phase::Closed && AudibleLocked()) {
+      // A sound came after the close: open again, in the first open's format exactly, so
+      // every prepared chunk and the music's position stay valid (SDL converts if the
+      // hardware now wants another).
+      phase_ = Phase::Opening;
+      lock.unlock();
+      const std::uint32_t id = OpenOutput(frequency_, channels_, false, nullptr, nullptr);
+      const std::string why = id ? std::string() : NoDevice();
+      lock.lock();
+      if (id == 0) {
+        phase_ = Phase::Failed;
+        voices_.fill(Voice{});
+        lostWhy_ = why;
+        lost_.store(true, std::memory_order_release);  // said by the main thread at its next call
+        continue;
+      }
+      output_ = id;
+      phase_ = Phase::Open;
+      outputPaused_ = false;
+      ++reopens_;
+      lock.unlock();
+      SDL_PauseAudioDevice(id, 0);
+      lock.lock();
+      continue;
+    }
     if (phase_ != Phase::Open || !outputPaused_ || AudibleLocked()) {
       changed_.wait(lock);
       continue;
@@ -192,7 +206,6 @@ void SdlMixerAudioDevice::Keep() {
     lock.lock();
     phase_ = Phase::Closed;
     output_ = 0;
-    changed_.notify_all();
   }
 }
 
@@ -252,7 +265,7 @@ void SdlMixerAudioDevice::ReleaseCached(AudioClipCache& slot) noexcept {
 }
 
 void SdlMixerAudioDevice::PlayOneShot(const AudioClip& clip, float volume) {
-  if (!open_ || !(volume > 0.0f)) return;
+  if (!Live() || !(volume > 0.0f)) return;
   const Chunk* chunk = ChunkFor(clip);
   if (!chunk) return;
   {
@@ -276,7 +289,7 @@ void SdlMixerAudioDevice::PlayMusic(const AudioClip& clip, bool loop) {
   music_ = &clip;
   musicLoop_ = loop;
   musicPaused_ = false;
-  if (!open_) return;
+  if (!Live()) return;
   const Chunk* chunk = ChunkFor(clip);
   musicClipBytes_ = chunk ? chunk->bytes : 0;
   {
@@ -290,7 +303,7 @@ void SdlMixerAudioDevice::PlayMusic(const AudioClip& clip, bool loop) {
 void SdlMixerAudioDevice::PauseMusic() {
   if (!music_ || musicPaused_) return;
   musicPaused_ = true;
-  if (!open_) return;
+  if (!Live()) return;
   // The output pauses at the end of the buffer being mixed if nothing else plays.
   std::lock_guard<std::mutex> lock(mutex_);
   voices_[kMusicChannel].paused = true;
@@ -299,7 +312,7 @@ void SdlMixerAudioDevice::PauseMusic() {
 void SdlMixerAudioDevice::ResumeMusic() {
   if (!music_ || !musicPaused_) return;
   musicPaused_ = false;
-  if (!open_) return;
+  if (!Live()) return;
   bool audible = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -312,7 +325,7 @@ void SdlMixerAudioDevice::ResumeMusic() {
 void SdlMixerAudioDevice::StopMusic() {
   music_ = nullptr;
   musicPaused_ = false;
-  if (!open_) return;
+  if (!Live()) return;
   std::lock_guard<std::mutex> lock(mutex_);
   voices_[kMusicChannel] = Voice{};
   musicBytes_.store(0);
@@ -320,7 +333,7 @@ void SdlMixerAudioDevice::StopMusic() {
 
 bool SdlMixerAudioDevice::IsMusicPlaying() const {
   if (!music_ || musicPaused_) return false;
-  if (open_ && !musicLoop_) {
+  if (!IsSilent() && !musicLoop_) {
     std::lock_guard<std::mutex> lock(mutex_);
     return voices_[kMusicChannel].chunk != nullptr;
   }
@@ -334,7 +347,7 @@ bool SdlMixerAudioDevice::IsOutputPaused() const {
 
 bool SdlMixerAudioDevice::IsOutputOpen() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return phase_ == Phase::Open;
+  return phase_ == Phase::Open || phase_ == Phase::Closing || phase_ == Phase::Opening;
 }
 
 int SdlMixerAudioDevice::Reopens() const {
@@ -343,7 +356,7 @@ int SdlMixerAudioDevice::Reopens() const {
 }
 
 double SdlMixerAudioDevice::MusicPositionSeconds() const {
-  if (!open_ || !music_ || musicClipBytes_ == 0 || frequency_ <= 0) return 0.0;
+  if (IsSilent() || !music_ || musicClipBytes_ == 0 || frequency_ <= 0) return 0.0;
   const int frameBytes = channels_ * static_cast<int>(sizeof(std::int16_t));
   if (frameBytes <= 0) return 0.0;
   std::uint64_t bytes = musicBytes_.load(std::memory_order_relaxed);

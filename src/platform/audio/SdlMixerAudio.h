@@ -13,16 +13,16 @@
 // Silence costs nothing: once a buffer ends with nothing audible the output pauses, and after
 // `closeAfterSeconds` of silence a keeper thread closes it (SDL's audio thread, which still
 // wakes once a period while paused, then ends; closing waits for it, up to a few periods, so
-// it is not done on the caller's thread). The next sound opens the output again, in the same
-// format as the first open, on the caller's thread (well under a millisecond with the dummy
-// and ALSA drivers), and plays from its start; voices, paused music and its position are
-// kept across a close. A sound that comes while a close is under way waits for it to end.
-// Without threads (the browser build) the output only pauses.
+// it is not done on the caller's thread). The next sound has the keeper open the output again,
+// in the same format as the first open, and plays from its start; the call that plays it
+// returns at once (a sound that comes while a close is under way plays once the close has
+// ended and the output is open again). Voices, paused music and its position are kept across
+// a close. Without threads (the browser build) the output only pauses.
 //
 // When no device can be opened (no sound card, SDL_AUDIODRIVER naming a missing driver,
-// another instance already open), at the start or at a later reopen, one information line
-// says the game runs silently; the device then plays nothing but still tracks the music
-// voice's state.
+// another instance already open), one information line says the game runs silently; the
+// device then plays nothing but still tracks the music voice's state. A reopen that fails
+// does the same, the line being written on the device's next call from the main thread.
 // Construct and destroy freely, one instance open at a time. Main thread only.
 #pragma once
 
@@ -32,6 +32,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -51,7 +52,7 @@ class SdlMixerAudioDevice final : public AudioDevice, private AudioClipCacheOwne
   SdlMixerAudioDevice(const SdlMixerAudioDevice&) = delete;
   SdlMixerAudioDevice& operator=(const SdlMixerAudioDevice&) = delete;
 
-  bool IsSilent() const override { return !open_; }
+  bool IsSilent() const override { return !open_ || lost_.load(std::memory_order_acquire); }
   void PlayOneShot(const AudioClip& clip, float volume) override;
   void PlayMusic(const AudioClip& clip, bool loop) override;
   void PauseMusic() override;
@@ -65,7 +66,7 @@ class SdlMixerAudioDevice final : public AudioDevice, private AudioClipCacheOwne
   double MusicPositionSeconds() const;
   // Nothing comes out: the output is paused or closed. For diagnostics and tests.
   bool IsOutputPaused() const;
-  // The SDL output is open (SDL's audio thread runs, paused or not).
+  // SDL's output exists (its audio thread runs, paused or not), or is being opened or closed.
   bool IsOutputOpen() const;
   // Times the output was opened again after a close.
   int Reopens() const;
@@ -89,8 +90,8 @@ class SdlMixerAudioDevice final : public AudioDevice, private AudioClipCacheOwne
     std::uint64_t started = 0;     // start order, for cutting the oldest effect
   };
   // The SDL output's life. Open: SDL's device exists (paused or running); Closing: the
-  // keeper is closing it; Opening: the main thread is opening it again; Closed: it went
-  // after a silence; Failed: the reopen failed (the device is silent from then on).
+  // keeper is closing it; Closed: it went after a silence; Opening: the keeper is opening it
+  // again; Failed: there is none (the first open or a reopen failed).
   enum class Phase { Open, Closing, Closed, Opening, Failed };
   using Clock = std::chrono::steady_clock;
 
@@ -98,12 +99,15 @@ class SdlMixerAudioDevice final : public AudioDevice, private AudioClipCacheOwne
   Chunk* ChunkFor(const AudioClip& clip);
   static void Mix(void* self, std::uint8_t* stream, int len);
   bool AudibleLocked() const;
-  // Makes the output run after a voice became audible: resumes it, or opens it again (waiting
-  // for a close under way). Main thread, without mutex_.
+  // Makes the output run after a voice became audible: resumes it, or has the keeper open it
+  // again. Main thread, without mutex_.
   void StartOutput();
+  // Whether sound comes out; says once that the game runs silently when a reopen failed.
+  bool Live();
   // SDL_OpenAudioDevice with the callback on this device; 0 when it fails.
   std::uint32_t OpenOutput(int frequency, int channels, bool allowChanges, int* gotFrequency, int* gotChannels);
-  // The keeper thread: closes the output after a stretch of silence.
+  // The keeper thread: closes the output after a stretch of silence, opens it again when a
+  // sound comes.
   void Keep();
 
   bool subsystem_ = false;  // SDL's audio subsystem is initialised by this device
@@ -131,6 +135,8 @@ class SdlMixerAudioDevice final : public AudioDevice, private AudioClipCacheOwne
   bool outputPaused_ = true;
   Clock::time_point silentSince_{};
   int reopens_ = 0;
+  std::string lostWhy_;  // why a reopen failed, until the main thread says it
+  std::atomic<bool> lost_{false};  // a reopen failed
   bool stop_ = false;
   std::thread keeper_;
 };

@@ -363,9 +363,7 @@ TEST(SdlMixerAudioDevice, ClosesAfterSilenceAndPlaysTheNextSoundWhole) {
     EXPECT_TRUE(WaitFor([] { return SdlAudioThreads() == 0; }, 5.0)) << "SDL's audio thread ends";
     EXPECT_TRUE(d.IsOutputPaused());
     d.PlayOneShot(fx, 0.5f);
-    EXPECT_TRUE(d.IsOutputOpen()) << "the sound opens it at once";
-    EXPECT_FALSE(d.IsOutputPaused());
-    EXPECT_EQ(d.Reopens(), 1);
+    ASSERT_TRUE(WaitFor([&] { return d.Reopens() == 1; }, 5.0)) << "the sound opens it again";
     ASSERT_TRUE(WaitFor([&] { return !d.IsOutputOpen(); }, 5.0)) << "and it closes again after the sound";
     EXPECT_FALSE(d.IsSilent());
   }
@@ -386,9 +384,9 @@ TEST(SdlMixerAudioDevice, MusicPausedAcrossACloseResumesWhereItWas) {
     EXPECT_FALSE(d.IsMusicPlaying());
     pausedAt = static_cast<std::size_t>(std::lround(d.MusicPositionSeconds() * 44100));
     d.ResumeMusic();
-    EXPECT_TRUE(d.IsOutputOpen());
     EXPECT_TRUE(d.IsMusicPlaying());
     ASSERT_TRUE(WaitFor([&] { return d.MusicPositionSeconds() * 44100 > static_cast<double>(pausedAt) + 200; }, 5.0));
+    EXPECT_EQ(d.Reopens(), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     d.StopMusic();
   }
@@ -451,8 +449,9 @@ TEST(SdlMixerAudioDevice, NoOutputRunsSilentlyAndSaysSoOnce) {
         ASSERT_TRUE(WaitFor([&] { return !d.IsOutputOpen(); }, 5.0));
         EXPECT_TRUE(log.lines.empty());
       }
-      for (int i = 0; i < 5; ++i) d.PlayOneShot(fx, 1.0f);
-      EXPECT_TRUE(d.IsSilent());
+      d.PlayOneShot(fx, 1.0f);
+      ASSERT_TRUE(WaitFor([&] { return d.IsSilent(); }, 5.0));
+      for (int i = 0; i < 4; ++i) d.PlayOneShot(fx, 1.0f);
       EXPECT_FALSE(d.IsOutputOpen());
       EXPECT_EQ(d.CachedChunkCount(), later ? 1u : 0u);
       // The music voice's state is still kept.
