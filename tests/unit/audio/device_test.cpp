@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/services/StandaloneServices.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
@@ -113,7 +115,8 @@ class DiskOutput {
     return out;
   }
 
-  const std::string file = ::testing::TempDir() + "device_output.raw";
+  // One file per process: CTest runs these tests side by side.
+  const std::string file = ::testing::TempDir() + "device_output_" + std::to_string(::getpid()) + ".raw";
 
  private:
   DriverScope driver_;
