@@ -373,6 +373,26 @@ TEST(SdlMixerAudioDevice, ClosesAfterSilenceAndPlaysTheNextSoundWhole) {
   ExpectHalfVolumeEffect(disk.Sound(), fx);
 }
 
+// A sound asked for at any moment around a close (before it, while SDL's thread is being
+// ended, after it) is mixed: the close on the dummy driver takes some 60 ms, and the sounds
+// come at delays spread over 0-90 ms after the output fell silent.
+TEST(SdlMixerAudioDevice, ASoundAtAnyMomentOfACloseIsMixed) {
+  DriverScope driver("dummy");
+  const AudioClip song = Tone("song", 0.5f);
+  SdlMixerAudioDevice d(0.0);  // closes as soon as it is silent
+  ASSERT_FALSE(d.IsSilent());
+  for (int delayMs = 0; delayMs <= 90; delayMs += 6) {
+    SCOPED_TRACE(delayMs);
+    d.PlayMusic(song, true);
+    ASSERT_TRUE(WaitFor([&] { return d.MusicPositionSeconds() > 0; }, 5.0));
+    d.StopMusic();
+    ASSERT_TRUE(WaitFor([&] { return d.IsOutputPaused(); }, 5.0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+  }
+  EXPECT_GT(d.Reopens(), 0);
+  EXPECT_FALSE(d.IsSilent());
+}
+
 // Music paused while the output closes continues from the sample it paused on.
 TEST(SdlMixerAudioDevice, MusicPausedAcrossACloseResumesWhereItWas) {
   DiskOutput disk;
