@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <initializer_list>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -49,6 +50,22 @@ Voice NoiseBand(float start, Envelope env, float gain, std::uint32_t seed, float
   return v;
 }
 
+// Noise from the generator `seed` through a steeper (two-pole) low-pass whose cutoff sweeps
+// from `lowpassHz` to `lowpassEndHz` over the voice (0: it holds), above a high-pass at
+// `highpassHz` (0: none): air that brightens, a rumble that darkens.
+Voice NoiseSweep(Envelope env, float gain, std::uint32_t seed, float lowpassHz, float lowpassEndHz, float highpassHz) {
+  Voice v = NoiseBand(0, env, gain, seed, lowpassHz, highpassHz);
+  v.lowpassEndHz = lowpassEndHz;
+  v.lowpassStages = 2;
+  return v;
+}
+
+// `v` through a one-pole low-pass at `hz`.
+Voice Lowpass(Voice v, float hz) {
+  v.lowpassHz = hz;
+  return v;
+}
+
 // A struck metal bar (glockenspiel, celesta): the fundamental and two softer overtones that
 // die sooner, which is what makes it read as "struck" rather than "beeped".
 template <typename Into>
@@ -87,48 +104,45 @@ AudioClip Finish(MixBuffer& b, const char* name, float fadeSeconds) {
   return b.ToClip(name);
 }
 
+// An effect `seconds` long made of `voices` alone, added in order, faded over its last
+// `fadeSeconds`.
+AudioClip FromVoices(const char* name, float seconds, float fadeSeconds, std::initializer_list<Voice> voices) {
+  MixBuffer b(seconds);
+  for (const Voice& v : voices) b.AddVoice(v);
+  return Finish(b, name, fadeSeconds);
+}
+
 // ---- effects ---------------------------------------------------------------------------------
 
 // A soft tick: a short falling sine blip with a breath of filtered noise on its front edge.
 AudioClip MakeClick() {
-  MixBuffer b(0.09f);
-  Voice body = Glide(Tone(Wave::Sine, 0, 1320.0f, Envelope::Pluck(0.0008f, 0.011f), 1.0f), 900.0f, 0.02f);
-  b.AddVoice(body);
-  b.AddVoice(Tone(Wave::Sine, 0, 2640.0f, Envelope::Pluck(0.0005f, 0.004f), 0.18f));
-  Voice air = NoiseBand(0, Envelope::Pluck(0.0005f, 0.003f), 0.35f, 11, 4500.0f, 900.0f);
-  b.AddVoice(air);
-  return Finish(b, "click", 0.02f);
+  return FromVoices("click", 0.09f, 0.02f, {
+      Glide(Tone(Wave::Sine, 0, 1320.0f, Envelope::Pluck(0.0008f, 0.011f), 1.0f), 900.0f, 0.02f),  // body
+      Tone(Wave::Sine, 0, 2640.0f, Envelope::Pluck(0.0005f, 0.004f), 0.18f),
+      NoiseBand(0, Envelope::Pluck(0.0005f, 0.003f), 0.35f, 11, 4500.0f, 900.0f),  // air
+  });
 }
 
 // Picking a shape up: a light rising "bloop" (pitch lifts as the shape does) over a soft puff.
 AudioClip MakeBlockSelect() {
-  MixBuffer b(0.2f);
-  Voice pop = Glide(Tone(Wave::Sine, 0, 392.0f, Envelope::Pluck(0.003f, 0.032f), 1.0f), 784.0f, 0.06f);
-  b.AddVoice(pop);
-  Voice shine = Glide(Tone(Wave::Triangle, 0.004f, 784.0f, Envelope::Pluck(0.003f, 0.022f), 0.22f), 1568.0f, 0.06f);
-  shine.lowpassHz = 3000.0f;
-  b.AddVoice(shine);
-  Voice puff = NoiseBand(0, Envelope::Pluck(0.002f, 0.012f), 0.18f, 23, 1800.0f, 300.0f);
-  b.AddVoice(puff);
-  return Finish(b, "blockSelect", 0.04f);
+  return FromVoices("blockSelect", 0.2f, 0.04f, {
+      Glide(Tone(Wave::Sine, 0, 392.0f, Envelope::Pluck(0.003f, 0.032f), 1.0f), 784.0f, 0.06f),  // pop
+      Lowpass(Glide(Tone(Wave::Triangle, 0.004f, 784.0f, Envelope::Pluck(0.003f, 0.022f), 0.22f), 1568.0f, 0.06f),
+              3000.0f),  // shine
+      NoiseBand(0, Envelope::Pluck(0.002f, 0.012f), 0.18f, 23, 1800.0f, 300.0f),  // puff
+  });
 }
 
 // Setting a shape down: a soft wooden "clack" — a short low thump, three inharmonic body
 // modes that ring for a few tens of milliseconds, and a band-limited contact transient.
 AudioClip MakeBlockPlace() {
-  MixBuffer b(0.26f);
-  Voice thump = Glide(Tone(Wave::Sine, 0, 190.0f, Envelope::Pluck(0.001f, 0.035f), 0.75f), 120.0f, 0.05f);
-  b.AddVoice(thump);
-  b.AddVoice(Tone(Wave::Sine, 0, 640.0f, Envelope::Pluck(0.0008f, 0.028f), 0.50f, -0.05f));
-  b.AddVoice(Tone(Wave::Sine, 0, 1415.0f, Envelope::Pluck(0.0006f, 0.016f), 0.28f, 0.05f));
-  b.AddVoice(Tone(Wave::Sine, 0, 2480.0f, Envelope::Pluck(0.0005f, 0.009f), 0.14f));
-  Voice contact = Tone(Wave::Noise, 0, 0, Envelope::Pluck(0.0004f, 0.005f), 0.55f);
-  contact.seed = 37;
-  contact.lowpassHz = 3800.0f;
-  contact.lowpassStages = 2;
-  contact.highpassHz = 500.0f;
-  b.AddVoice(contact);
-  return Finish(b, "blockPlace", 0.05f);
+  return FromVoices("blockPlace", 0.26f, 0.05f, {
+      Glide(Tone(Wave::Sine, 0, 190.0f, Envelope::Pluck(0.001f, 0.035f), 0.75f), 120.0f, 0.05f),  // thump
+      Tone(Wave::Sine, 0, 640.0f, Envelope::Pluck(0.0008f, 0.028f), 0.50f, -0.05f),
+      Tone(Wave::Sine, 0, 1415.0f, Envelope::Pluck(0.0006f, 0.016f), 0.28f, 0.05f),
+      Tone(Wave::Sine, 0, 2480.0f, Envelope::Pluck(0.0005f, 0.009f), 0.14f),
+      NoiseSweep(Envelope::Pluck(0.0004f, 0.005f), 0.55f, 37, 3800.0f, 0, 500.0f),  // contact
+  });
 }
 
 // Line clears: a rising C major arpeggio of bells. Each step up adds notes, a lower octave,
@@ -168,15 +182,8 @@ AudioClip MakeLineClear(int lines) {
     }
   }
   if (lines >= 4) {
-    Voice air = Tone(Wave::Noise, 0, 0, Envelope::Adsr(0.35f, 0.2f, 0.6f, 0.6f, 0.45f), 0.12f);
-    air.seed = 41;
-    air.lowpassHz = 700.0f;
-    air.lowpassEndHz = 9000.0f;
-    air.lowpassStages = 2;
-    air.highpassHz = 300.0f;
-    b.AddVoice(air);
-    Voice bass = Tone(Wave::Sine, top, MidiToHz(48), Envelope::Pluck(0.01f, 0.3f), 0.3f);
-    b.AddVoice(bass);
+    b.AddVoice(NoiseSweep(Envelope::Adsr(0.35f, 0.2f, 0.6f, 0.6f, 0.45f), 0.12f, 41, 700.0f, 9000.0f, 300.0f));  // air
+    b.AddVoice(Tone(Wave::Sine, top, MidiToHz(48), Envelope::Pluck(0.01f, 0.3f), 0.3f));  // bass
   }
   static constexpr std::array<const char*, 4> kNames = {"lineClear1", "lineClear2", "lineClear3", "lineClear4"};
   return Finish(b, kNames[i], 0.3f);
@@ -270,13 +277,7 @@ AudioClip MakeBoardClear() {
   Bell(b, top, 96, 0.5f, 0, 0.6f);
   Bell(b, top, 84, 0.35f, 0, 0.6f);
   Mallet(b, top, 60, 0.4f, 0, 0.5f);
-  Voice air = Tone(Wave::Noise, 0, 0, Envelope::Adsr(0.3f, 0.2f, 0.5f, 0.6f, 0.4f), 0.12f);
-  air.seed = 229;
-  air.lowpassHz = 900.0f;
-  air.lowpassEndHz = 10000.0f;
-  air.lowpassStages = 2;
-  air.highpassHz = 400.0f;
-  b.AddVoice(air);
+  b.AddVoice(NoiseSweep(Envelope::Adsr(0.3f, 0.2f, 0.5f, 0.6f, 0.4f), 0.12f, 229, 900.0f, 10000.0f, 400.0f));  // air
   NoiseSource rng(227);
   for (int s = 0; s < 10; ++s) Sparkle(b, rng, top + 0.04f * static_cast<float>(s), 0.14f);
   return Finish(b, "boardClear", 0.4f);
@@ -284,12 +285,11 @@ AudioClip MakeBoardClear() {
 
 // A clock's tick for the last seconds and for a bomb about to go off: a dry wooden knock.
 AudioClip MakeTick() {
-  MixBuffer b(0.12f);
-  b.AddVoice(Tone(Wave::Sine, 0, 1760.0f, Envelope::Pluck(0.0005f, 0.012f), 0.8f));
-  b.AddVoice(Tone(Wave::Sine, 0, 2830.0f, Envelope::Pluck(0.0005f, 0.006f), 0.3f));
-  Voice knock = NoiseBand(0, Envelope::Pluck(0.0004f, 0.004f), 0.5f, 233, 6000.0f, 1500.0f);
-  b.AddVoice(knock);
-  return Finish(b, "tick", 0.03f);
+  return FromVoices("tick", 0.12f, 0.03f, {
+      Tone(Wave::Sine, 0, 1760.0f, Envelope::Pluck(0.0005f, 0.012f), 0.8f),
+      Tone(Wave::Sine, 0, 2830.0f, Envelope::Pluck(0.0005f, 0.006f), 0.3f),
+      NoiseBand(0, Envelope::Pluck(0.0004f, 0.004f), 0.5f, 233, 6000.0f, 1500.0f),  // knock
+  });
 }
 
 // The countdown ran out: two low mallet hits and a held, darkened chord that sinks a step.
@@ -314,18 +314,11 @@ AudioClip MakeTimeUp() {
 // A bomb going off: a falling low boom under a burst of filtered noise that darkens as it
 // dies away.
 AudioClip MakeBombBlast() {
-  MixBuffer b(1.1f);
-  Voice boom = Glide(Tone(Wave::Sine, 0, 140.0f, Envelope::Pluck(0.002f, 0.22f), 0.9f), 38.0f, 0.5f);
-  b.AddVoice(boom);
-  Voice crack = NoiseBand(0, Envelope::Pluck(0.001f, 0.03f), 0.55f, 239, 7000.0f, 800.0f);
-  b.AddVoice(crack);
-  Voice rumble = Tone(Wave::Noise, 0, 0, Envelope::Pluck(0.004f, 0.25f), 0.6f);
-  rumble.seed = 241;
-  rumble.lowpassHz = 2400.0f;
-  rumble.lowpassEndHz = 300.0f;
-  rumble.lowpassStages = 2;
-  b.AddVoice(rumble);
-  return Finish(b, "bombBlast", 0.3f);
+  return FromVoices("bombBlast", 1.1f, 0.3f, {
+      Glide(Tone(Wave::Sine, 0, 140.0f, Envelope::Pluck(0.002f, 0.22f), 0.9f), 38.0f, 0.5f),  // boom
+      NoiseBand(0, Envelope::Pluck(0.001f, 0.03f), 0.55f, 239, 7000.0f, 800.0f),              // crack
+      NoiseSweep(Envelope::Pluck(0.004f, 0.25f), 0.6f, 241, 2400.0f, 300.0f, 0),              // rumble
+  });
 }
 
 // Under a word of praise: a bright two-note "ding-ding" (G6 then C7) on bells.

@@ -1,13 +1,15 @@
 // Audio devices and the audio source component: the recording device that tests and the
 // automation protocol read, the source's ownership of the music voice, and the SDL mixer
-// device on the dummy driver (plays, pauses and resumes from the same point) and on a driver
-// that does not exist (silent, one log line).
+// device on SDL's dummy and disk drivers (plays, pauses and resumes from the same point,
+// closes its output after silence and opens it again for the next sound) and without an
+// output (silent, one log line).
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <algorithm>
 #include <functional>
@@ -15,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/services/StandaloneServices.h"
 #include "platform/Log.h"
@@ -84,6 +88,68 @@ bool WaitFor(const std::function<bool()>& done, double seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
+}
+
+// SDL's disk driver writes every buffer the device sends to a file, starting the file again
+// at each open; a buffer takes 1 ms, so a test need not wait in real time.
+class DiskOutput {
+ public:
+  DiskOutput() : driver_("disk") {
+    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    ::setenv("SDL_DISKAUDIODELAY", "1", 1);
+  }
+  ~DiskOutput() {
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    ::unsetenv("SDL_DISKAUDIODELAY");
+    std::remove(file.c_str());
+  }
+  // What the last open wrote, from its first sound on (the output runs silence before it),
+  // whole frames.
+  std::vector<std::int16_t> Sound() const {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::int16_t> out;
+    std::int16_t s = 0;
+    while (in.read(reinterpret_cast<char*>(&s), sizeof s)) out.push_back(s);
+    auto first = std::find_if(out.begin(), out.end(), [](std::int16_t v) { return v != 0; });
+    out.erase(out.begin(), first - (first - out.begin()) % 2);
+    return out;
+  }
+
+  // One file per process: CTest runs these tests side by side.
+  const std::string file = ::testing::TempDir() + "device_output_" + std::to_string(::getpid()) + ".raw";
+
+ private:
+  DriverScope driver_;
+};
+
+// A stereo ramp: frame i holds 10 (i + 1) and its negative, none of them zero.
+AudioClip Ramp(int frames) {
+  AudioClip ramp;
+  ramp.name = "ramp";
+  for (int i = 0; i < frames; ++i)
+    ramp.samples.insert(ramp.samples.end(), {static_cast<std::int16_t>(10 * (i + 1)), static_cast<std::int16_t>(-10 * (i + 1))});
+  return ramp;
+}
+
+// `fx` at half volume, whole, at the start of `out`.
+void ExpectHalfVolumeEffect(const std::vector<std::int16_t>& out, const AudioClip& fx) {
+  std::size_t lead = 0;  // the tone starts on a zero sample
+  while (fx.samples[lead] == 0) ++lead;
+  ASSERT_GE(out.size(), fx.samples.size() - lead);
+  for (std::size_t i = lead; i < fx.samples.size(); ++i)
+    ASSERT_EQ(out[i - lead], fx.samples[i] * 64 / 128) << "sample " << i;
+}
+
+// SDL's audio threads alive in this process.
+int SdlAudioThreads() {
+  int n = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    n += name.rfind("SDLAudio", 0) == 0 ? 1 : 0;
+  }
+  return n;
 }
 
 }  // namespace
@@ -229,14 +295,14 @@ TEST(SdlMixerAudioDevice, OutputIsPausedWhileNothingPlays) {
   d.PlayMusic(song, true);
   EXPECT_FALSE(d.IsOutputPaused());
   d.PauseMusic();
-  EXPECT_TRUE(d.IsOutputPaused()) << "paused music is silence";
+  ASSERT_TRUE(WaitFor([&] { return d.IsOutputPaused(); }, 5.0)) << "paused music is silence";
   d.PlayOneShot(fx, 1.0f);  // an effect over paused music
   EXPECT_FALSE(d.IsOutputPaused());
   ASSERT_TRUE(WaitFor([&] { return d.IsOutputPaused(); }, 5.0)) << "the music is still paused";
   d.ResumeMusic();
   EXPECT_FALSE(d.IsOutputPaused());
   d.StopMusic();
-  EXPECT_TRUE(d.IsOutputPaused());
+  ASSERT_TRUE(WaitFor([&] { return d.IsOutputPaused(); }, 5.0));
 
   // Music that ends on its own (not looped) pauses the output too, and so does a clip that
   // goes away while it plays.
@@ -248,49 +314,27 @@ TEST(SdlMixerAudioDevice, OutputIsPausedWhileNothingPlays) {
     d.PlayOneShot(brief, 1.0f);
     EXPECT_FALSE(d.IsOutputPaused());
   }
-  EXPECT_TRUE(d.IsOutputPaused());
+  EXPECT_TRUE(WaitFor([&] { return d.IsOutputPaused(); }, 5.0));
+  EXPECT_TRUE(d.IsOutputOpen()) << "a silence shorter than the close delay keeps the output open";
 }
 
-// What the device sends to the output, through SDL's disk driver (which writes every buffer
-// to a file): an effect scaled by its volume, and a looped music clip repeated sample for
-// sample across buffer boundaries (its length is no multiple of the buffer's).
+// What the device sends to the output: an effect scaled by its volume, and a looped music
+// clip repeated sample for sample across buffer boundaries (its length is no multiple of the
+// buffer's).
 TEST(SdlMixerAudioDevice, OutputIsTheVoicesScaledAndLoopedExactly) {
-  DriverScope driver("disk");
-  const std::string file = ::testing::TempDir() + "device_output.raw";
-  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-  ::setenv("SDL_DISKAUDIODELAY", "1", 1);  // ms a buffer: the test need not wait in real time
-  AudioClip ramp;  // 1000 stereo frames, none of them zero
-  ramp.name = "ramp";
-  for (int i = 0; i < 1000; ++i) ramp.samples.insert(ramp.samples.end(), {static_cast<std::int16_t>(10 * (i + 1)),
-                                                                       static_cast<std::int16_t>(-10 * (i + 1))});
+  DiskOutput disk;
+  const AudioClip ramp = Ramp(1000);
   const AudioClip fx = Tone("fx", 0.05f);
-  auto output = [&](const std::function<void(SdlMixerAudioDevice&)>& play) {
-    {
-      SdlMixerAudioDevice d;
-      EXPECT_FALSE(d.IsSilent());
-      play(d);
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::int16_t> out;
-    std::int16_t s = 0;
-    while (in.read(reinterpret_cast<char*>(&s), sizeof s)) out.push_back(s);
-    // From the first sound on (the output runs silence before it).
-    auto first = std::find_if(out.begin(), out.end(), [](std::int16_t v) { return v != 0; });
-    out.erase(out.begin(), first - (first - out.begin()) % 2);
-    return out;
-  };
-
-  const auto effect = output([&](SdlMixerAudioDevice& d) {
+  {
+    SdlMixerAudioDevice d;
+    ASSERT_FALSE(d.IsSilent());
     d.PlayOneShot(fx, 0.5f);
     EXPECT_TRUE(WaitFor([&] { return d.IsOutputPaused(); }, 5.0));
-  });
-  ASSERT_GE(effect.size(), fx.samples.size());
-  std::size_t lead = 0;  // the tone starts on a zero sample
-  while (fx.samples[lead] == 0) ++lead;
-  for (std::size_t i = lead; i < fx.samples.size(); ++i)
-    ASSERT_EQ(effect[i - lead], fx.samples[i] * 64 / 128) << "sample " << i;
+  }
+  ExpectHalfVolumeEffect(disk.Sound(), fx);
 
-  const auto music = output([&](SdlMixerAudioDevice& d) {
+  {
+    SdlMixerAudioDevice d;
     d.PlayMusic(ramp, true);
     // At least six loops mixed: the position went back at least six times.
     double last = 0;
@@ -302,13 +346,77 @@ TEST(SdlMixerAudioDevice, OutputIsTheVoicesScaledAndLoopedExactly) {
       return wraps >= 6;
     }, 10.0));
     d.StopMusic();
-  });
+  }
+  const auto music = disk.Sound();
   ASSERT_GE(music.size(), 5 * ramp.samples.size()) << "several loops were mixed";
   for (std::size_t i = 0; i < 5 * ramp.samples.size(); ++i)
     ASSERT_EQ(music[i], ramp.samples[i % ramp.samples.size()]) << "sample " << i;
-  ::unsetenv("SDL_DISKAUDIOFILE");
-  ::unsetenv("SDL_DISKAUDIODELAY");
-  std::remove(file.c_str());
+}
+
+// After a stretch of silence the output closes and SDL's audio thread ends; the next sound
+// opens it again and arrives whole, from its first sample.
+TEST(SdlMixerAudioDevice, ClosesAfterSilenceAndPlaysTheNextSoundWhole) {
+  DiskOutput disk;
+  const AudioClip fx = Tone("fx", 0.05f);
+  {
+    SdlMixerAudioDevice d(0.1);
+    ASSERT_FALSE(d.IsSilent());
+    EXPECT_TRUE(WaitFor([] { return SdlAudioThreads() == 1; }, 5.0));  // it names itself once running
+    ASSERT_TRUE(WaitFor([&] { return !d.IsOutputOpen(); }, 5.0)) << "nothing played since the open";
+    EXPECT_TRUE(WaitFor([] { return SdlAudioThreads() == 0; }, 5.0)) << "SDL's audio thread ends";
+    EXPECT_TRUE(d.IsOutputPaused());
+    d.PlayOneShot(fx, 0.5f);
+    ASSERT_TRUE(WaitFor([&] { return d.Reopens() == 1; }, 5.0)) << "the sound opens it again";
+    ASSERT_TRUE(WaitFor([&] { return !d.IsOutputOpen(); }, 5.0)) << "and it closes again after the sound";
+    EXPECT_FALSE(d.IsSilent());
+  }
+  ExpectHalfVolumeEffect(disk.Sound(), fx);
+}
+
+// A sound asked for at any moment around a close (before it, while SDL's thread is being
+// ended, after it) is mixed: the close on the dummy driver takes some 60 ms, and the sounds
+// come at delays spread over 0-90 ms after the output fell silent.
+TEST(SdlMixerAudioDevice, ASoundAtAnyMomentOfACloseIsMixed) {
+  DriverScope driver("dummy");
+  const AudioClip song = Tone("song", 0.5f);
+  SdlMixerAudioDevice d(0.0);  // closes as soon as it is silent
+  ASSERT_FALSE(d.IsSilent());
+  for (int delayMs = 0; delayMs <= 90; delayMs += 6) {
+    SCOPED_TRACE(delayMs);
+    d.PlayMusic(song, true);
+    ASSERT_TRUE(WaitFor([&] { return d.MusicPositionSeconds() > 0; }, 5.0));
+    d.StopMusic();
+    ASSERT_TRUE(WaitFor([&] { return d.IsOutputPaused(); }, 5.0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+  }
+  EXPECT_GT(d.Reopens(), 0);
+  EXPECT_FALSE(d.IsSilent());
+}
+
+// Music paused while the output closes continues from the sample it paused on.
+TEST(SdlMixerAudioDevice, MusicPausedAcrossACloseResumesWhereItWas) {
+  DiskOutput disk;
+  const AudioClip ramp = Ramp(1000);
+  std::size_t pausedAt = 0;  // frame of the loop
+  {
+    SdlMixerAudioDevice d(0.1);
+    d.PlayMusic(ramp, true);
+    ASSERT_TRUE(WaitFor([&] { return d.MusicPositionSeconds() > 0; }, 5.0));
+    d.PauseMusic();
+    ASSERT_TRUE(WaitFor([&] { return !d.IsOutputOpen(); }, 5.0));
+    EXPECT_FALSE(d.IsMusicPlaying());
+    pausedAt = static_cast<std::size_t>(std::lround(d.MusicPositionSeconds() * 44100));
+    d.ResumeMusic();
+    EXPECT_TRUE(d.IsMusicPlaying());
+    ASSERT_TRUE(WaitFor([&] { return d.MusicPositionSeconds() * 44100 > static_cast<double>(pausedAt) + 200; }, 5.0));
+    EXPECT_EQ(d.Reopens(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    d.StopMusic();
+  }
+  const auto out = disk.Sound();
+  ASSERT_GE(out.size(), 4000u);
+  for (std::size_t i = 0; i < 2000; ++i)
+    ASSERT_EQ(out[2 * i], ramp.samples[2 * ((pausedAt + i) % 1000)]) << "frame " << i << " after resuming at " << pausedAt;
 }
 
 TEST(SdlMixerAudioDevice, ChunksAreFreedWhicheverGoesFirst) {
@@ -341,27 +449,47 @@ TEST(SdlMixerAudioDevice, ChunksAreFreedWhicheverGoesFirst) {
   EXPECT_EQ(lasting.backend.Owner(), nullptr);
 }
 
-TEST(SdlMixerAudioDevice, MissingDriverRunsSilentlyAndSaysSoOnce) {
-  DriverScope driver("nonexistent-driver");
-  LogCapture log;
+// No output at the start (a driver that does not exist) or at a later reopen (the disk
+// driver's file cannot be made): the device plays nothing, keeps the music voice's state and
+// says so in one line.
+TEST(SdlMixerAudioDevice, NoOutputRunsSilentlyAndSaysSoOnce) {
   const AudioClip fx = Tone("fx", 0.05f), song = Tone("song", 0.5f);
-  {
-    SdlMixerAudioDevice d;
-    EXPECT_TRUE(d.IsSilent());
-    for (int i = 0; i < 5; ++i) d.PlayOneShot(fx, 1.0f);
-    EXPECT_EQ(d.CachedChunkCount(), 0u);
-    // The music voice's state is still kept.
-    d.PlayMusic(song, true);
-    EXPECT_TRUE(d.IsMusicPlaying());
-    d.PauseMusic();
-    EXPECT_FALSE(d.IsMusicPlaying());
-    d.ResumeMusic();
-    EXPECT_TRUE(d.IsMusicPlaying());
-    EXPECT_EQ(d.MusicPositionSeconds(), 0.0);
+  for (const bool later : {false, true}) {
+    SCOPED_TRACE(later ? "a reopen fails" : "the first open fails");
+    std::optional<DriverScope> missing;
+    std::optional<DiskOutput> disk;
+    if (later) {
+      disk.emplace();
+    } else {
+      missing.emplace("nonexistent-driver");
+    }
+    LogCapture log;
+    {
+      SdlMixerAudioDevice d(0.05);
+      if (later) {
+        ASSERT_FALSE(d.IsSilent());
+        ::setenv("SDL_DISKAUDIOFILE", "/nonexistent-folder/output.raw", 1);
+        ASSERT_TRUE(WaitFor([&] { return !d.IsOutputOpen(); }, 5.0));
+        EXPECT_TRUE(log.lines.empty());
+      }
+      d.PlayOneShot(fx, 1.0f);
+      ASSERT_TRUE(WaitFor([&] { return d.IsSilent(); }, 5.0));
+      for (int i = 0; i < 4; ++i) d.PlayOneShot(fx, 1.0f);
+      EXPECT_FALSE(d.IsOutputOpen());
+      EXPECT_EQ(d.CachedChunkCount(), later ? 1u : 0u);
+      // The music voice's state is still kept.
+      d.PlayMusic(song, true);
+      EXPECT_TRUE(d.IsMusicPlaying());
+      d.PauseMusic();
+      EXPECT_FALSE(d.IsMusicPlaying());
+      d.ResumeMusic();
+      EXPECT_TRUE(d.IsMusicPlaying());
+      EXPECT_EQ(d.MusicPositionSeconds(), 0.0);
+    }
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].first, LogLevel::Info);
+    EXPECT_NE(log.lines[0].second.find("runs silently"), std::string::npos) << log.lines[0].second;
   }
-  ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_EQ(log.lines[0].first, LogLevel::Info);
-  EXPECT_NE(log.lines[0].second.find("runs silently"), std::string::npos) << log.lines[0].second;
 }
 
 TEST(SdlMixerAudioDevice, OnlyOneOpensAtATime) {
