@@ -29,6 +29,9 @@ the end, since figures on a shared machine move with it:
 --baseline runs a second build's game in the same alternation (each figure of both builds
 from the same minutes of the machine), for side-by-side comparisons of a change.
 
+Every timed start follows an untimed run of the bare floor, so that no program is measured
+right after a heavier one (which made a start faster here by some 15-25 %).
+
 A game that does not quit within 10 s of SIGTERM is killed, the figures are still printed,
 the fault is reported on the last line and the exit status is 1.
 """
@@ -46,10 +49,18 @@ import time
 
 QUIT_BOUND_S = 10
 faults = []
+# Run, untimed, before every timed start (set in main: the bare floor in the window). A start
+# measured right after a heavy process (a game's start and exit) ran some 15-25 % faster on
+# the development machine than one measured after a light one (the floor), whatever the
+# program; with every timed start following the same light run, the order of the
+# alternation no longer favours whichever program comes after a game.
+primer = None
 
 
 def run_once(cmd, env):
     """Seconds from starting `cmd` to its first present, and its peak resident set in MiB."""
+    if primer:
+        subprocess.run(primer[0], env=primer[1], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     env = dict(env, BLOCKPUZZLE_DEBUG="1")
     err = tempfile.TemporaryFile()
     start = time.monotonic_ns()
@@ -163,6 +174,8 @@ def main():
               "offscreen driver, not X", flush=True)
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     offscreen = dict(env, SDL_VIDEODRIVER="offscreen")
+    global primer
+    primer = ([floor], env)
     folders = []
     try:
         data = {}
