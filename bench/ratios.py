@@ -49,10 +49,10 @@ import time
 
 QUIT_BOUND_S = 10
 faults = []
-# Run, untimed, before every timed start (set in main: the bare floor in the window). A start
-# measured right after a heavy process (a game's start and exit) ran some 15-25 % faster on
-# the development machine than one measured after a light one (the floor), whatever the
-# program; with every timed start following the same light run, the order of the
+# Run, untimed, before every timed start (set in main: the bare floor in the window). Under
+# Xvfb a window's start measured right after a game's window run was some 15-25 % faster than
+# one measured after the floor's, whatever the program (the offscreen driver's starts showed
+# no such difference); with every timed start following the same light run, the order of the
 # alternation no longer favours whichever program comes after a game.
 primer = None
 
