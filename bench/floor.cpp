@@ -4,19 +4,34 @@
 // and quits. The game's start-up is compared with this one, run alternately (bench/ratios.py):
 // both write the moment of their first present to standard error.
 // With SDL_VIDEODRIVER=offscreen it is the floor of the headless start.
+//
+// --texture also draws one small blended texture over the clear: the least a program that
+// shows any picture does. A software OpenGL (Mesa's llvmpipe, as under Xvfb) compiles its
+// shaders on the first textured draw and keeps the compiler's code and state in the process,
+// which a bare clear never starts; this variant shows that share apart from the game's own.
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 int main(int argc, char** argv) {
   int w = 540, h = 960;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--size") == 0 && std::sscanf(argv[i + 1], "%dx%d", &w, &h) != 2) {
-      std::fprintf(stderr, "floor: bad --size %s\n", argv[i + 1]);
+  bool texture = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--texture") == 0) {
+      texture = true;
+    } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2) {
+        std::fprintf(stderr, "floor: bad --size %s\n", argv[i]);
+        return 2;
+      }
+    } else {
+      std::fprintf(stderr, "floor: unknown argument %s (--size WxH, --texture)\n", argv[i]);
       return 2;
     }
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "floor: %s\n", SDL_GetError());
     return 1;
@@ -38,6 +53,20 @@ int main(int argc, char** argv) {
   }
   SDL_SetRenderDrawColor(r, 20, 24, 40, 255);
   SDL_RenderClear(r);
+  if (texture) {
+    // As the game draws its sprites: ARGB, blended, linear filtering, scaled.
+    constexpr int kSide = 64;
+    std::vector<Uint32> pixels(kSide * kSide, 0xC0FF8040u);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
+    if (!t || SDL_UpdateTexture(t, nullptr, pixels.data(), kSide * 4) != 0) {
+      std::fprintf(stderr, "floor: %s\n", SDL_GetError());
+      return 1;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    const SDL_Rect d{w / 4, h / 4, w / 2, w / 2};
+    SDL_RenderCopy(r, t, nullptr, &d);
+  }
   SDL_RenderPresent(r);
   // When the frame was shown, on the monotonic clock (bench/ratios.py compares it with the
   // moment it started the process), in the game's debug-log form.

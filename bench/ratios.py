@@ -16,6 +16,10 @@ the end, since figures on a shared machine move with it:
                    video driver
   peak memory      the largest resident set (ru_maxrss) of the window runs, in English and in
                    Japanese (`--lang ja`), and the differences from the floor's
+  floor --texture  the floor drawing one texture as well, in the same alternation: what any
+                   program that shows a picture pays on this display (under Xvfb, Mesa's
+                   llvmpipe compiling its first shaders), and the game's start and memory
+                   against it; the budgets stay against the bare floor
   idle menu        CPU share of one core (the on-CPU time of all of the game's threads) and
                    frames presented while the main menu sits idle in the window for --idle
                    seconds, after 5 s for start-up, with sound and music switched off (nothing
@@ -24,6 +28,9 @@ the end, since figures on a shared machine move with it:
 
 --baseline runs a second build's game in the same alternation (each figure of both builds
 from the same minutes of the machine), for side-by-side comparisons of a change.
+
+Every timed start follows an untimed run of the bare floor, so that no program is measured
+right after a heavier one (which made a start faster here by some 15-25 %).
 
 A game that does not quit within 10 s of SIGTERM is killed, the figures are still printed,
 the fault is reported on the last line and the exit status is 1.
@@ -42,10 +49,18 @@ import time
 
 QUIT_BOUND_S = 10
 faults = []
+# Run, untimed, before every timed start (set in main: the bare floor in the window). Under
+# Xvfb a window's start measured right after a game's window run was some 15-25 % faster than
+# one measured after the floor's, whatever the program (the offscreen driver's starts showed
+# no such difference); with every timed start following the same light run, the order of the
+# alternation no longer favours whichever program comes after a game.
+primer = None
 
 
 def run_once(cmd, env):
     """Seconds from starting `cmd` to its first present, and its peak resident set in MiB."""
+    if primer:
+        subprocess.run(primer[0], env=primer[1], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     env = dict(env, BLOCKPUZZLE_DEBUG="1")
     err = tempfile.TemporaryFile()
     start = time.monotonic_ns()
@@ -159,6 +174,8 @@ def main():
               "offscreen driver, not X", flush=True)
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     offscreen = dict(env, SDL_VIDEODRIVER="offscreen")
+    global primer
+    primer = ([floor], env)
     folders = []
     try:
         data = {}
@@ -171,9 +188,11 @@ def main():
             run_once([game, "--frames", "1", "--data-dir", data[name]], env)
             run_once([game, "--frames", "1", "--lang", "ja", "--data-dir", data[name]], env)
         run_once([floor], env)
+        run_once([floor, "--texture"], env)
         keys = ("win", "head", "mem", "memja")
         g = {name: {k: [] for k in keys} for name in games}
         win_f, mem_f, head_f = [], [], []
+        win_t, mem_t = [], []
         for _ in range(a.runs):
             for name, game in games.items():
                 t, m = run_once([game, "--frames", "1", "--data-dir", data[name]], env)
@@ -182,6 +201,9 @@ def main():
             t, m = run_once([floor], env)
             win_f.append(t)
             mem_f.append(m)
+            t, m = run_once([floor, "--texture"], env)
+            win_t.append(t)
+            mem_t.append(m)
             for name, game in games.items():
                 g[name]["memja"].append(run_once([game, "--frames", "1", "--lang", "ja", "--data-dir", data[name]], env)[1])
                 g[name]["head"].append(run_once([game, "--headless", "--frames", "1", "--data-dir", data[name]], env)[0])
@@ -189,6 +211,8 @@ def main():
         med = statistics.median
         print(f"floor:          window start {fig(win_f, 1000, ' ms')}, headless start {fig(head_f, 1000, ' ms')}, "
               f"peak memory {fig(mem_f, 1, ' MiB', 1)}")
+        print(f"floor --texture: window start {fig(win_t, 1000, ' ms')}, ratio {med(win_t) / med(win_f):.2f}, "
+              f"peak memory {fig(mem_t, 1, ' MiB', 1)}, floor + {med(mem_t) - med(mem_f):.1f} MiB")
         for name in games:
             r = g[name]
             print(f"{name}:")
@@ -198,6 +222,8 @@ def main():
                   f"[{min(r['head']) / med(head_f):.2f}-{max(r['head']) / med(head_f):.2f}]")
             print(f"  peak memory:    English {fig(r['mem'], 1, ' MiB', 1)}, floor + {med(r['mem']) - med(mem_f):.1f} MiB; "
                   f"Japanese {fig(r['memja'], 1, ' MiB', 1)}, floor + {med(r['memja']) - med(mem_f):.1f} MiB")
+            print(f"  against floor --texture: window start ratio {med(r['win']) / med(win_t):.2f}, "
+                  f"peak memory + {med(r['mem']) - med(mem_t):.1f} MiB (Japanese + {med(r['memja']) - med(mem_t):.1f} MiB)")
         print(f"load after the start runs: {load()}", flush=True)
         for name, game in games.items():
             quiet = quiet_data_folder(game, env)

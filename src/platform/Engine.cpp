@@ -72,12 +72,17 @@ void WakeOnQuitSignals() {
   }
 }
 #endif
-}  // namespace
 
-void Engine::InstallQuitSignalHandlers() {
+// The watcher of the handler's pipe, started once the display is up (by then the process has
+// threads of its own anyway): until a process starts its first thread, the C library skips the
+// locks of stdio and malloc, and opening the window (the X input method reads the compose
+// table a character at a time) is markedly faster so. A signal before it starts is not lost:
+// its byte waits in the pipe.
+void StartQuitSignalWatcher() {
 #ifndef __EMSCRIPTEN__
-  if (quitPipe[0] < 0 && pipe2(quitPipe, O_CLOEXEC) == 0) {
-    fcntl(quitPipe[1], F_SETFL, fcntl(quitPipe[1], F_GETFL) | O_NONBLOCK);  // the handler never waits
+  static std::once_flag started;
+  if (quitPipe[0] < 0) return;
+  std::call_once(started, [] {
     // The watcher starts with the quit signals blocked (a new thread inherits the mask).
     sigset_t quits, before;
     sigemptyset(&quits);
@@ -86,7 +91,15 @@ void Engine::InstallQuitSignalHandlers() {
     pthread_sigmask(SIG_BLOCK, &quits, &before);
     std::thread(WakeOnQuitSignals).detach();
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  }
+  });
+#endif
+}
+}  // namespace
+
+void Engine::InstallQuitSignalHandlers() {
+#ifndef __EMSCRIPTEN__
+  if (quitPipe[0] < 0 && pipe2(quitPipe, O_CLOEXEC) == 0)
+    fcntl(quitPipe[1], F_SETFL, fcntl(quitPipe[1], F_GETFL) | O_NONBLOCK);  // the handler never waits
 #endif
   struct sigaction sa {};
   sa.sa_handler = OnQuitSignal;
@@ -186,6 +199,7 @@ bool Engine::Init() {
     std::lock_guard<std::mutex> lock(wakeMutex);
     wakeTarget = backend_.get();
   }
+  StartQuitSignalWatcher();
   if (!audio_) audio_ = MakeAudioDevice(config_.recordDevices);
   LogStage("audio device", Lap(lap));
   if (config_.recordDevices) {

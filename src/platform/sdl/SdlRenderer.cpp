@@ -63,8 +63,21 @@ bool IsOpaque(SDL_Surface* s) {
   if (!s->format->Amask) return true;
   if (SDL_LockSurface(s) != 0) return false;
   bool opaque = true;
+  const Uint32 amask = s->format->Amask;
+  const int bpp = s->format->BytesPerPixel;
   for (int y = 0; y < s->h && opaque; ++y) {
     const Uint8* row = static_cast<const Uint8*>(s->pixels) + static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
+    if (bpp == 4) {
+      // A row at a time, without a branch per pixel: a start checks megabytes of sprites so.
+      Uint32 all = ~Uint32{0};
+      for (int x = 0; x < s->w; ++x) {
+        Uint32 px = 0;
+        std::memcpy(&px, row + static_cast<size_t>(x) * 4, 4);
+        all &= px;
+      }
+      opaque = (all & amask) == amask;
+      continue;
+    }
     for (int x = 0; x < s->w; ++x) {
       Uint32 px = 0;
       std::memcpy(&px, row + static_cast<size_t>(x) * s->format->BytesPerPixel, std::min<size_t>(4, s->format->BytesPerPixel));

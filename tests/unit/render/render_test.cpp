@@ -390,6 +390,27 @@ TEST_F(RendererTest, SortKeysOrderCanvasesAndClipsNestAsIntersections) {
   EXPECT_EQ(At(f, 275, 75), kGreen);   // inside the inner clip only
 }
 
+// A sprite over the whole frame lets the renderer skip what lies under it only when every
+// pixel of the sprite is opaque: a glow (transparent corners) shows the red under it, the
+// opaque background hides it.
+TEST_F(RendererTest, ASpriteOverTheWholeFrameHidesWhatLiesUnderItOnlyWhereItIsOpaque) {
+  const Sprite glow = sprites->Load("ui/glow"), bg = sprites->Load("bg/game");
+  ASSERT_TRUE(glow && bg);
+  const Vec2 whole[4] = {{0, 0}, {0, 300}, {400, 300}, {400, 0}};
+  for (const Sprite& over : {glow, bg}) {
+    DrawList list;
+    list.background = Color::Black();
+    AddBox(list, {0, 0, 400, 300}, {1, 0, 0, 1}, 0);
+    list.AddQuad(1, over, 400, whole, {0, 0, 1, 1}, Color::White());
+    renderer->Submit(list);
+    Frame f;
+    ASSERT_TRUE(f.Read(*renderer));
+    const std::array<int, 3> corner = At(f, 2, 2);
+    if (over == glow) EXPECT_EQ(corner, kRed);
+    else EXPECT_LT(corner[0], 128) << "the background is drawn over the red";
+  }
+}
+
 TEST_F(RendererTest, RenderTexturesKeepTheirOrientationAndCanBeReused) {
   const int rt = renderer->CreateRenderTexture(100, 80);
   ASSERT_GE(rt, 0);
