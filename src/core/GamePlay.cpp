@@ -35,7 +35,7 @@ constexpr float kOfferScale = 0.6f;
 
 void GamePlay::Start() {
   GameBoardGenerator* gen = PlayFieldPart<GameBoardGenerator>(*this);
-  if (gen) gen->GenerateBoard(blockGrid, this);
+  if (gen) gen->GenerateBoard(blockGrid, this, board_, this);
   const size_t cells = blockGrid.size();
   highlightingBlocks.clear();
   highlightingBlocks.reserve(cells);
@@ -52,6 +52,16 @@ void GamePlay::Start() {
   if (!isHelpOnScreen)
     if (IRatePrompt* rate = Port<IRatePrompt>()) rate->ShowRateScreen();
   if (IAttempts* attempts = Port<IAttempts>()) attempts->AddAttempt();
+}
+
+void GamePlay::RestoreCounters(int moves, int rescues, int freeRescues, int remainingTime) {
+  MoveCount = moves;
+  TotalRescueDone = rescues;
+  TotalFreeRescueDone = freeRescues;
+  if (CurrentMode() == GameMode::TIMED && timeSlider) timeSlider->SetTime(remainingTime);
+  // A game saved between the drop that brought a bomb to zero and its ending resumes that
+  // ending (the alert, then the rescue offer).
+  if (CurrentMode() == GameMode::BLAST && AnyBombAtZero()) OnBombReachedZero();
 }
 
 void GamePlay::OnEnable() { SetSpritesToAllBlocks(); }
@@ -211,19 +221,6 @@ int GamePlay::TotalColumns() const {
   return 0;
 }
 
-const Board& GamePlay::BoardNow() const {
-  int rows = TotalRows(), cols = TotalColumns();
-  // Cells not made yet (before the start step) or not matching the size: an empty board, as
-  // CellAt finds no cell then.
-  if (rows * cols != static_cast<int>(blockGrid.size())) rows = cols = 0;
-  if (board_.Rows() != rows || board_.Columns() != cols) board_.Reset(rows, cols);
-  for (int i = 0; i < board_.Size(); ++i) {
-    const Block* b = blockGrid[static_cast<size_t>(i)];
-    board_[i] = {.filled = b->isFilled, .open = b->isAvailable, .blockId = b->blockID, .bomb = b->isBomb, .counter = b->bombCounter};
-  }
-  return board_;
-}
-
 std::span<const rules::Offset> GamePlay::OffsetsOf(const ShapeInfo& s) const {
   BlockOffsets(s, offsets_);
   return offsets_;
@@ -341,7 +338,7 @@ bool GamePlay::CanPlaceShape(Block* anchor) {
   hittingBlock = anchor;
   ShapeInfo* s = currentShape.Get();
   if (!s || s->ShapeBlocks.empty()) return false;
-  if (!rules::LandingCells(BoardNow(), OffsetsOf(*s), R, C, rules::Closed::Block, lineCells_)) {
+  if (!rules::LandingCells(*board_, OffsetsOf(*s), R, C, rules::Closed::Block, lineCells_)) {
     highlightingBlocks.clear();
     return false;
   }
@@ -357,7 +354,7 @@ void GamePlay::HighLightPossibleBreaks() {
   // draws them highlighted).
   lineCells_.clear();
   for (Block* b : highlightingBlocks) lineCells_.push_back(b->rowID * cols + b->columnID);
-  rules::CompletedLines(BoardNow(), lineCells_, lineCells_, rowsScratch_, columnsScratch_);
+  rules::CompletedLines(*board_, lineCells_, lineCells_, rowsScratch_, columnsScratch_);
   for (int r : rowsScratch_)
     for (int c = 0; c < cols; ++c) AddUnique(CellAt(r, c));
   for (int c : columnsScratch_)
@@ -428,8 +425,12 @@ void GamePlay::OnPointerUp(platform::PointerEventData& e) {
 
 void GamePlay::PlaceHeldShape() {
   ShapeInfo* s = currentShape.Get();
-  GameStateSaver* saver = PlayFieldPart<GameStateSaver>(*this);
-  if (saver) saver->SaveDrop(s, highlightingBlocks);
+  // The drop's cells go to its move; the preview set is free for the next shape.
+  std::unique_ptr<Move> move = NextMove();
+  Move::Result& r = move->Edit();
+  const int cols = TotalColumns();
+  for (Block* b : highlightingBlocks) r.dropCells.push_back(b->rowID * cols + b->columnID);
+  if (GameStateSaver* saver = PlayFieldPart<GameStateSaver>(*this)) saver->SaveDrop(*board_, s->ShapeID, r.dropCells);
   countFilledShapes = save::SaturatingAdd(countFilledShapes, 1);
   if (countFilledShapes == 9) {
     // The countdown waits while the hints help is read; closing the help lets it run again.
@@ -440,15 +441,10 @@ void GamePlay::PlaceHeldShape() {
     countFilledShapes = save::SaturatingAdd(countFilledShapes, 1);
   }
   save::Write(*GetScene().GetServices().prefs, save::keys::CountFilledShapes, countFilledShapes);
+  // The drop on the board, then its cells show the shape's picture.
+  rules::Place(*board_, r.dropCells, s->ShapeID);
   SetImageToPlacingBlocks();
-  // The drop's cells go to its move; the preview set is free for the next shape.
-  std::unique_ptr<Move> move = NextMove();
-  Move::Result& r = move->Edit();
-  const int cols = TotalColumns();
-  for (Block* b : highlightingBlocks) {
-    b->isHighlighted = false;
-    r.dropCells.push_back(b->rowID * cols + b->columnID);
-  }
+  for (Block* b : highlightingBlocks) b->isHighlighted = false;
   highlightingBlocks.clear();
   hittingBlock = nullptr;
   GetScene().Destroy(s->gameObject());
@@ -456,7 +452,7 @@ void GamePlay::PlaceHeldShape() {
   MoveCount = save::SaturatingAdd(MoveCount, 1);
   OnShapePlaced.Raise();
   // The completed lines, rows then columns, in the order the drop's cells reach them.
-  const Board& board = BoardNow();
+  const Board& board = *board_;
   rules::CompletedLines(board, r.dropCells, {}, dropRows_, dropColumns_);
   for (int row : dropRows_) rules::RowCells(board, row, move->AddLine(r.rows).cells);
   for (int column : dropColumns_) rules::ColumnCells(board, column, move->AddLine(r.columns).cells);
@@ -467,14 +463,14 @@ void GamePlay::PlaceHeldShape() {
 
 GamePlay::Line GamePlay::GetEntireRow(int rowID) const {
   Line line;
-  if (!rules::RowFull(BoardNow(), rowID)) return line;
+  if (!rules::RowFull(*board_, rowID)) return line;
   for (int c = 0; c < TotalColumns(); ++c) line.push_back(CellAt(rowID, c));
   return line;
 }
 
 GamePlay::Line GamePlay::GetEntireColumn(int columnID) const {
   Line line;
-  if (!rules::ColumnFull(BoardNow(), columnID)) return line;
+  if (!rules::ColumnFull(*board_, columnID)) return line;
   for (int r = 0; r < TotalRows(); ++r) line.push_back(CellAt(r, columnID));
   return line;
 }
@@ -516,13 +512,15 @@ void GamePlay::Launch(std::unique_ptr<Move> move, bool isDrop) {
   for (const std::vector<Move::Line>* set : {&r.rows, &r.columns})
     for (const Move::Line& l : *set)
       for (int i : l.cells)
-        if (Block* b = blockGrid[static_cast<size_t>(i)]; std::find(cleared_.begin(), cleared_.end(), b) == cleared_.end())
-          cleared_.push_back(b);
+        if (std::find(cleared_.begin(), cleared_.end(), i) == cleared_.end()) cleared_.push_back(i);
   if (!cleared_.empty()) {
     GameStateSaver* saver = gameObject()->GetComponent<GameStateSaver>();
-    if (saver) saver->SaveClearedBlocks(cleared_);
+    if (saver) saver->SaveCleared(*board_, cleared_);
   }
-  for (Block* b : cleared_) b->ClearState();
+  // The lines empty on the board now; the cells keep their pictures until the move shows
+  // the clear.
+  rules::Clear(*board_, cleared_);
+  for (int i : cleared_) blockGrid[static_cast<size_t>(i)]->originalSprite = nullptr;
   if (ScoreManager* score = PlayFieldPart<ScoreManager>(*this)) {
     r.scoreBefore = score->Score;
     if (isDrop) r.points = rules::MovePoints(static_cast<int>(r.dropCells.size()), L);
@@ -530,15 +528,13 @@ void GamePlay::Launch(std::unique_ptr<Move> move, bool isDrop) {
   }
   // (The tutorial's lessons empty their one line every time: no moment there.)
   if (L > 0 && isDrop && CurrentMode() != GameMode::TUTORIAL)
-    r.boardEmptied = !rules::AnyFilled(BoardNow());
+    r.boardEmptied = !rules::AnyFilled(*board_);
   if (CurrentMode() == GameMode::TIMED && timeSlider && L > 0) timeSlider->AddSeconds(5 * L);
   if (isDrop && CurrentMode() == GameMode::BLAST) {
     r.countsDown = true;
-    // The counters change in the cells' state now; their labels follow when the move shows
-    // its countdown.
-    BoardNow();
-    r.bombAtZero = rules::CountDown(board_, &r.bombs);
-    for (int i : r.bombs) blockGrid[static_cast<size_t>(i)]->bombCounter = board_[i].counter;
+    // The counters change on the board now; their labels follow when the move shows its
+    // countdown.
+    r.bombAtZero = rules::CountDown(*board_, &r.bombs);
     if (BombDueAt(MoveCount)) {
       r.newBomb = ChooseBombCell();
       if (r.newBomb >= 0) blockGrid[static_cast<size_t>(r.newBomb)]->MakeBomb(rules::kNewBombCounter);
@@ -550,13 +546,13 @@ void GamePlay::Launch(std::unique_ptr<Move> move, bool isDrop) {
 }
 
 bool GamePlay::CanExistingBlocksPlaced(const std::vector<ShapeInfo*>& shapes) {
-  return ShowWhichShapesFit(BoardNow(), shapes, offsets_);
+  return ShowWhichShapesFit(*board_, shapes, offsets_);
 }
 
 bool GamePlay::CheckShapeCanPlace(Block* placingBlock, ShapeInfo* shape) {
   if (!shape || shape->ShapeBlocks.empty()) return true;
   const bool fits =
-      rules::FitsAt(BoardNow(), OffsetsOf(*shape), placingBlock->rowID, placingBlock->columnID, rules::Closed::Ignore);
+      rules::FitsAt(*board_, OffsetsOf(*shape), placingBlock->rowID, placingBlock->columnID, rules::Closed::Ignore);
   if (fits) shape->SetActiveColor();
   else shape->SetInactiveColor();
   return fits;
@@ -603,7 +599,7 @@ void GamePlay::ExecuteRescue() {
   IPlayFieldOverlay* overlay = Port<IPlayFieldOverlay>();
   const GameOverReason reason = overlay ? overlay->CurrentGameOverReason() : GameOverReason::OUT_OF_MOVES;
   if (reason == GameOverReason::OUT_OF_MOVES) {
-    const rules::RescueBand band = rules::RescueBandOf(BoardNow());
+    const rules::RescueBand band = rules::RescueBandOf(*board_);
     std::vector<Line> columns, rows;
     for (int c = band.firstColumn; c < band.firstColumn + rules::RescueBand::kWidth; ++c)
       columns.push_back(GetEntireColumnForRescue(c));
@@ -611,10 +607,9 @@ void GamePlay::ExecuteRescue() {
     BeginMove({}, std::move(rows), std::move(columns), false);
   }
   if (CurrentMode() == GameMode::BLAST && reason == GameOverReason::BOMB_COUNTER_ZERO) {
-    BoardNow();
-    rules::PushBackBombs(board_);  // at least 4 left: never an ending
-    for (size_t i = 0; i < blockGrid.size(); ++i)
-      if (Block* b = blockGrid[i]; b->isBomb) b->SetCounter(board_[static_cast<int>(i)].counter);
+    rules::PushBackBombs(*board_);  // at least 4 left: never an ending
+    for (Block* b : blockGrid)
+      if (b->isBomb) b->SetCounter(b->bombCounter);
   }
   if (CurrentMode() == GameMode::TIMED && timeSlider) {
     if (reason == GameOverReason::TIME_OVER) timeSlider->AddSeconds(30);
@@ -630,14 +625,14 @@ void GamePlay::ExecuteRescue() {
 
 GamePlay::Line GamePlay::GetEntireRowForRescue(int rowID) const {
   Line line;
-  rules::RowCells(BoardNow(), rowID, lineCells_);
+  rules::RowCells(*board_, rowID, lineCells_);
   for (int i : lineCells_) line.push_back(blockGrid[static_cast<size_t>(i)]);
   return line;
 }
 
 GamePlay::Line GamePlay::GetEntireColumnForRescue(int columnID) const {
   Line line;
-  rules::ColumnCells(BoardNow(), columnID, lineCells_);
+  rules::ColumnCells(*board_, columnID, lineCells_);
   for (int i : lineCells_) line.push_back(blockGrid[static_cast<size_t>(i)]);
   return line;
 }
@@ -687,29 +682,28 @@ void GamePlay::OnGameOver() {
 // ==== BLAST bombs ===========================================================================
 
 void GamePlay::UpdateBlockCount() {
-  BoardNow();
-  const bool zero = rules::CountDown(board_);
-  for (size_t i = 0; i < blockGrid.size(); ++i)
-    if (Block* b = blockGrid[i]; b->isBomb) b->ShowCounter(board_[static_cast<int>(i)].counter);
+  const bool zero = rules::CountDown(*board_);
+  for (Block* b : blockGrid)
+    if (b->isBomb) b->ShowCounter(b->bombCounter);
   if (BombDueAt(MoveCount)) PlaceAtRandomPlace();
   SaveAfterMove();
   if (zero) OnBombReachedZero();
 }
 
-bool GamePlay::AnyBombAtZero() const { return rules::AnyBombAtZero(BoardNow()); }
+bool GamePlay::AnyBombAtZero() const { return rules::AnyBombAtZero(*board_); }
 
 int GamePlay::ChooseBombCell() {
-  return rules::ChooseBombCell(BoardNow(), [this](int n) { return Rng().Range(n); });
+  return rules::ChooseBombCell(*board_, [this](int n) { return Rng().Range(n); });
 }
 
 void GamePlay::PlaceAtRandomPlace() {
   if (int i = ChooseBombCell(); i >= 0) blockGrid[static_cast<size_t>(i)]->ConvertToBomb(rules::kNewBombCounter);
 }
 
-bool GamePlay::CheckRowForBombPlace(int rowIndex) const { return rules::RowTakesBomb(BoardNow(), rowIndex); }
+bool GamePlay::CheckRowForBombPlace(int rowIndex) const { return rules::RowTakesBomb(*board_, rowIndex); }
 
 void GamePlay::PlaceBombAtRow(int rowIndex) {
-  const int i = rules::ChooseEmptyCellInRow(BoardNow(), rowIndex, [this](int n) { return Rng().Range(n); });
+  const int i = rules::ChooseEmptyCellInRow(*board_, rowIndex, [this](int n) { return Rng().Range(n); });
   if (i >= 0) blockGrid[static_cast<size_t>(i)]->ConvertToBomb(rules::kNewBombCounter);
 }
 

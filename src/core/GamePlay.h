@@ -3,8 +3,12 @@
 // and rescues, and the bombs of BLAST mode. Pointer events of every offered shape reach it
 // because the shape containers lie inside its object.
 //
-// Invariants: `blockGrid` is row-major (row r, column c at r * TotalColumns + c) and its cells
-// live exactly as long as the play field. `highlightingBlocks` is the preview of the shape in
+// The play field owns the game's Board (core/Board.h): the one record of every cell's state.
+// A move is applied to it at the drop by the rules (core/Rules.h); the cells (Block) view its
+// state and show it.
+//
+// Invariants: `blockGrid` is row-major (row r, column c at r * TotalColumns + c), cell i shows
+// board cell i, and the cells live exactly as long as the play field. `highlightingBlocks` is the preview of the shape in
 // hand only: a drop hands its cells to its move and empties it, so a new drag while the move
 // is still shown builds a preview of its own and cannot disturb the drop.
 //
@@ -30,6 +34,7 @@
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
 #include "core/Board.h"
+#include "core/GameBoardGenerator.h"
 #include "core/Move.h"
 #include "core/Rules.h"
 #include "core/Timer.h"
@@ -65,7 +70,8 @@ class GamePlay : public platform::Singleton<GamePlay>,
                  public ISavedGameSource,
                  public ICellLooks,
                  public ICountdownHost,
-                 public IFitCheckHost {
+                 public IFitCheckHost,
+                 public ISessionCounters {
  public:
   using Line = std::vector<Block*>;
 
@@ -153,9 +159,9 @@ class GamePlay : public platform::Singleton<GamePlay>,
   int TotalRows() const;
   int TotalColumns() const;
   Block* CellAt(int row, int column) const;
-  // The board as a value (core/Rules.h works on it), brought in step with the cells at every
-  // call; the reference stays valid as long as the play field.
-  const Board& BoardNow() const override;
+  // The board (core/Rules.h works on it), the one the cells show; the reference stays valid
+  // as long as the play field.
+  const Board& BoardNow() const override { return *board_; }
   // The shape's blocks relative to its first block, in a buffer kept for its capacity (valid
   // until the next call).
   std::span<const rules::Offset> OffsetsOf(const ShapeInfo& shape) const;
@@ -225,10 +231,19 @@ class GamePlay : public platform::Singleton<GamePlay>,
   void StartTutorial();
   void TutorNextStep();
   void ChangeTutorText();
+  // The lessons' board: lesson `lesson` (1: the column, 2: the row) opens one line (a column
+  // when `column`, else a row) and closes every other cell, all of them empty but the line's
+  // first, which holds the one-block template; CloseLessonCells closes every cell (lesson 0).
+  void OpenLessonLine(int lesson, bool column, int index);
+  void CloseLessonCells();
 
   // Writes the running game (while saving is enabled): at a drop, a refill, a rescue or a
   // hint. The state is always settled (a move's result is in it from the drop on).
   void SaveAfterMove();
+
+  // A saved game's counters, taken when the board is generated; a bomb at zero resumes its
+  // ending.
+  void RestoreCounters(int moves, int rescues, int freeRescues, int remainingTime) override;
 
  private:
   void SlideHome(platform::GameObject* shape);
@@ -264,8 +279,10 @@ class GamePlay : public platform::Singleton<GamePlay>,
   std::vector<std::unique_ptr<Move>> spareMoves_;
   std::vector<int> dropRows_, dropColumns_;
   mutable std::vector<int> lineCells_;
-  std::vector<Block*> cleared_;
-  mutable Board board_;
+  std::vector<int> cleared_;
+  // Shared with the cells that show it, so a cell that outlives the controller (the
+  // tutorial's hand-over removes it first) never reads a freed board.
+  std::shared_ptr<Board> board_ = std::make_shared<Board>();
   mutable std::vector<rules::Offset> offsets_;
   mutable platform::Ref<GameBoardGenerator> generator_;
   // The hit area of each cell of blockGrid, as weak handles. An entry that is gone, being

@@ -9,24 +9,11 @@
 
 namespace game {
 
-const std::vector<int>& GameStateSaver::IndicesOf(const GamePlay& gp, const std::vector<Block*>& blocks) {
-  const int cols = gp.TotalColumns();
-  cells_.clear();
-  for (const Block* b : blocks) cells_.push_back(b->rowID * cols + b->columnID);
-  return cells_;
+void GameStateSaver::SaveDrop(const Board& board, int shapeId, std::span<const int> dropCells) {
+  rules::RecordDrop(board, dropCells, shapeId, step_);
 }
 
-void GameStateSaver::SaveDrop(const ShapeInfo* shape, const std::vector<Block*>& dropCells) {
-  GamePlay* gp = PlayFieldPart<GamePlay>(*this);
-  if (!gp) return;
-  rules::RecordDrop(gp->BoardNow(), IndicesOf(*gp, dropCells), shape ? shape->ShapeID : -1, step_);
-}
-
-void GameStateSaver::SaveClearedBlocks(const std::vector<Block*>& blocks) {
-  GamePlay* gp = PlayFieldPart<GamePlay>(*this);
-  if (!gp) return;
-  rules::RecordCleared(gp->BoardNow(), IndicesOf(*gp, blocks), step_);
-}
+void GameStateSaver::SaveCleared(const Board& board, std::span<const int> cells) { rules::RecordCleared(board, cells, step_); }
 
 void GameStateSaver::UndoState() {
   GamePlay* gp = PlayFieldPart<GamePlay>(*this);
