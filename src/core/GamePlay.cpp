@@ -453,9 +453,7 @@ void GamePlay::PlaceHeldShape() {
   OnShapePlaced.Raise();
   // The completed lines, rows then columns, in the order the drop's cells reach them.
   const Board& board = *board_;
-  rules::CompletedLines(board, r.dropCells, {}, dropRows_, dropColumns_);
-  for (int row : dropRows_) rules::RowCells(board, row, move->AddLine(r.rows).cells);
-  for (int column : dropColumns_) rules::ColumnCells(board, column, move->AddLine(r.columns).cells);
+  rules::CompletedLines(board, r.dropCells, {}, r.rows, r.columns);
   Launch(std::move(move), true);
 }
 
@@ -489,17 +487,21 @@ void GamePlay::Recycle(std::unique_ptr<Move> m) {
 }
 
 void GamePlay::BeginMove(std::vector<int> dropCells, std::vector<Line> rows, std::vector<Line> columns, bool isDrop) {
+  dropRows_.clear();
+  dropColumns_.clear();
+  for (const Line& l : rows)
+    if (!l.empty()) dropRows_.push_back(l.front()->rowID);
+  for (const Line& l : columns)
+    if (!l.empty()) dropColumns_.push_back(l.front()->columnID);
+  BeginMove(dropCells, dropRows_, dropColumns_, isDrop);
+}
+
+void GamePlay::BeginMove(std::span<const int> dropCells, std::span<const int> rows, std::span<const int> columns,
+                         bool isDrop) {
   std::unique_ptr<Move> move = NextMove();
   Move::Result& r = move->Edit();
-  const int cols = TotalColumns();
-  auto indices = [&](const std::vector<Line>& lines, std::vector<Move::Line>& out) {
-    for (const Line& l : lines) {
-      std::vector<int>& cells = move->AddLine(out).cells;
-      for (Block* b : l) cells.push_back(b->rowID * cols + b->columnID);
-    }
-  };
-  indices(rows, r.rows);
-  indices(columns, r.columns);
+  r.rows.assign(rows.begin(), rows.end());
+  r.columns.assign(columns.begin(), columns.end());
   r.dropCells.assign(dropCells.begin(), dropCells.end());
   Launch(std::move(move), isDrop);
 }
@@ -508,11 +510,7 @@ void GamePlay::Launch(std::unique_ptr<Move> move, bool isDrop) {
   Move::Result& r = move->Edit();
   const int L = static_cast<int>(r.rows.size() + r.columns.size());
   // Every cleared cell once (a row and a column cross), recorded for undo before it empties.
-  cleared_.clear();
-  for (const std::vector<Move::Line>* set : {&r.rows, &r.columns})
-    for (const Move::Line& l : *set)
-      for (int i : l.cells)
-        if (std::find(cleared_.begin(), cleared_.end(), i) == cleared_.end()) cleared_.push_back(i);
+  rules::ClearedCells(*board_, r.rows, r.columns, cleared_);
   if (!cleared_.empty()) {
     GameStateSaver* saver = gameObject()->GetComponent<GameStateSaver>();
     if (saver) saver->SaveCleared(*board_, cleared_);
@@ -600,11 +598,12 @@ void GamePlay::ExecuteRescue() {
   const GameOverReason reason = overlay ? overlay->CurrentGameOverReason() : GameOverReason::OUT_OF_MOVES;
   if (reason == GameOverReason::OUT_OF_MOVES) {
     const rules::RescueBand band = rules::RescueBandOf(*board_);
-    std::vector<Line> columns, rows;
-    for (int c = band.firstColumn; c < band.firstColumn + rules::RescueBand::kWidth; ++c)
-      columns.push_back(GetEntireColumnForRescue(c));
-    for (int r = band.firstRow; r < band.firstRow + rules::RescueBand::kWidth; ++r) rows.push_back(GetEntireRowForRescue(r));
-    BeginMove({}, std::move(rows), std::move(columns), false);
+    int rows[rules::RescueBand::kWidth], columns[rules::RescueBand::kWidth];
+    for (int k = 0; k < rules::RescueBand::kWidth; ++k) {
+      rows[k] = band.firstRow + k;
+      columns[k] = band.firstColumn + k;
+    }
+    BeginMove({}, rows, columns, false);
   }
   if (CurrentMode() == GameMode::BLAST && reason == GameOverReason::BOMB_COUNTER_ZERO) {
     rules::PushBackBombs(*board_);  // at least 4 left: never an ending

@@ -185,6 +185,9 @@ class GamePlay : public platform::Singleton<GamePlay>,
   // Starts a move that clears these lines (a drop's completed lines, or a rescue's band):
   // its result is settled now and shown on the move's timeline.
   void BeginMove(std::vector<int> dropCells, std::vector<Line> rows, std::vector<Line> columns, bool isDrop);
+  // The same with the lines as row and column numbers (an empty Line above names no line and
+  // is left out).
+  void BeginMove(std::span<const int> dropCells, std::span<const int> rows, std::span<const int> columns, bool isDrop);
   bool CanExistingBlocksPlaced(const std::vector<ShapeInfo*>& shapes);
   bool CheckShapeCanPlace(Block* placingBlock, ShapeInfo* placingBlockShape);
   // A move is still being shown (the fit test waits for its refill and its clears).
