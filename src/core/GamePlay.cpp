@@ -1,3 +1,23 @@
+// The play-field controller (GamePlay.h): the front end of the board it owns.
+//
+// Index (each a "// ==== name ====" banner below):
+//   start and re-skin            the start step: the board generated with a saved game and
+//                                its counters, the first help, the tutorial
+//   the move in progress         the moves' timeline, interruptions, a shape sent home, in
+//                                play or covered, the steps a move calls back
+//   the board and its cells      re-skin of the cells, the board's size, a shape's offsets,
+//                                the cell at a position
+//   drag, preview and placement  taking a shape, the cell under it, the preview and the lines
+//                                it would complete, the drop placed on the board
+//   board status, clearing and the fit test
+//                                full lines, starting a move and settling its result on the
+//                                board, the fit check, saving after a move
+//   endings and rescue           the verdicts, the rescue's band and pushed-back bombs, the
+//                                game over
+//   BLAST bombs                  the countdown outside a move, placing a bomb
+//   helpers                      random numbers, vibration, sounds
+// The help and the tutorial's steps and lesson board are in GamePlayTutorial.cpp, the saved
+// game's snapshot in GamePlaySnapshot.cpp.
 #include "core/GamePlay.h"
 
 #include <algorithm>
@@ -191,6 +211,8 @@ void GamePlay::OnLinesBreak(bool withEffects) {
 }
 
 void GamePlay::OnBombReachedZero() { bombEndingDue_ = true; }
+
+// ==== the board and its cells ===============================================================
 
 void GamePlay::SetSpritesToAllBlocks() {
   BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this);
