@@ -55,6 +55,7 @@ constexpr float kOfferScale = 0.6f;
 
 void GamePlay::Start() {
   GameBoardGenerator* gen = PlayFieldPart<GameBoardGenerator>(*this);
+  if (GameStateSaver* saver = PlayFieldPart<GameStateSaver>(*this)) saver->SetBoard(board_);
   if (gen) gen->GenerateBoard(blockGrid, this, board_, this);
   const size_t cells = blockGrid.size();
   highlightingBlocks.clear();

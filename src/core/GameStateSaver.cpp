@@ -17,10 +17,10 @@ void GameStateSaver::SaveCleared(const Board& board, std::span<const int> cells)
 
 void GameStateSaver::UndoState() {
   GamePlay* gp = PlayFieldPart<GamePlay>(*this);
-  if (!gp || !rules::StartUndo(step_)) return;
-  board_ = gp->BoardNow();
+  if (!gp || !board_ || !rules::StartUndo(step_)) return;
   auto cell = [gp](int i) { return gp->blockGrid[static_cast<size_t>(i)]; };
-  rules::RestoreCleared(board_, step_, [&](int i, int blockId) {
+  // The board changes first; each cell then shows what it holds now.
+  rules::RestoreCleared(*board_, step_, [&](int i, int blockId) {
     Block* b = cell(i);
     b->ConvertToFilledBlock(blockId);
     // The resting picture follows what the cell now shows; a cell that stays empty keeps
@@ -29,7 +29,7 @@ void GameStateSaver::UndoState() {
   });
   if (step_.shapeId >= 0)
     if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this)) spawner->RespawnShape(step_.shapeId);
-  rules::EmptyPlaced(board_, step_, [&](int i) { cell(i)->ClearBlock(); });
+  rules::EmptyPlaced(*board_, step_, [&](int i) { cell(i)->ClearBlock(); });
 }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 // play field's cells.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -22,11 +23,14 @@ class GameStateSaver : public platform::Singleton<GameStateSaver> {
   void SaveDrop(const Board& board, int shapeId, std::span<const int> dropCells);
   // Cells about to clear, on `board` as it is before they clear.
   void SaveCleared(const Board& board, std::span<const int> cells);
+  // Restores the last step on the board and shows it on the play field's cells.
   void UndoState();
+  // The board the restore works on: the play field's own, given when it generates it.
+  void SetBoard(std::shared_ptr<Board> board) { board_ = std::move(board); }
 
  private:
   rules::UndoStep step_;
-  Board board_;  // the restore works on a copy of the board, kept for its capacity
+  std::shared_ptr<Board> board_;
 };
 
 }  // namespace game
