@@ -93,7 +93,6 @@ class Block : public platform::Component {
 
   // The cell's state becomes cell `index` of `board` (the board's state holds from then on).
   void AttachTo(std::shared_ptr<Board> board, int index) { slot_.Attach(std::move(board), index); }
-  const BoardCell& State() const { return slot_.State(); }
 
   // Preview picture at alpha 0.5; nothing else changes.
   void SetHighlightImage(platform::Sprite sprite);

@@ -39,6 +39,7 @@ void GamePlay::CheckForHelp() {
   InGameHelp* help = gameObject()->GetComponent<InGameHelp>();
   if (!help) help = gameObject()->AddComponent<InGameHelp>();
   help->StartHelp();
+  isHelpOnScreen = true;
 }
 
 void GamePlay::ShowBasicHelp() {
@@ -46,7 +47,7 @@ void GamePlay::ShowBasicHelp() {
   InGameHelp* help = gameObject()->GetComponent<InGameHelp>();
   if (!help) help = gameObject()->AddComponent<InGameHelp>();
   if (help->helpObject) return;  // the hand is already on screen
-  help->ShowBasicHelp();
+  if (help->ShowBasicHelp()) isHelpOnScreen = true;
 }
 
 void GamePlay::OnHelpPopupClosed() {
@@ -57,7 +58,7 @@ void GamePlay::OnHelpPopupClosed() {
 
 void GamePlay::StopHelp() {
   if (InGameHelp* help = gameObject()->GetComponent<InGameHelp>()) help->StopHelp();
-  else isHelpOnScreen = false;
+  isHelpOnScreen = false;
 }
 
 // ==== tutorial ==============================================================================
