@@ -2,9 +2,10 @@
 // state (filled by a placed block or a bomb, open to a drop, block id and, in BLAST mode, its
 // bomb counter). The state itself is the play field's Board: the view's fields read and write
 // the board's cell, so the board is the one record of the game and the cells only show it.
-// A cell on no board (before the play field attaches it) keeps a state of its own. The cell's image is always tinted white; only
-// its alpha varies: 0 empty, 0.5 previewed, 1 filled or bomb. Every field change happens in
-// the call itself; only the clearing picture animates over the next 0.35 s.
+// A cell on no board (before the play field attaches it) keeps a state of its own. The
+// cell's image is always tinted white; only its alpha varies: 0 empty, 0.5 previewed, 1
+// filled or bomb. Every field change happens in the call itself; only the clearing picture
+// animates over the next 0.35 s.
 //
 // A move settles the cell's state at the drop and shows it later (see Move): ClearState and
 // MakeBomb change the state only, ShowClearing and ShowState bring the picture to it.

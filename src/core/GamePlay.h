@@ -8,9 +8,10 @@
 // state and show it.
 //
 // Invariants: `blockGrid` is row-major (row r, column c at r * TotalColumns + c), cell i shows
-// board cell i, and the cells live exactly as long as the play field. `highlightingBlocks` is the preview of the shape in
-// hand only: a drop hands its cells to its move and empties it, so a new drag while the move
-// is still shown builds a preview of its own and cannot disturb the drop.
+// board cell i, and the cells live exactly as long as the play field. `highlightingBlocks` is
+// the preview of the shape in hand only: a drop hands its cells to its move and empties it,
+// so a new drag while the move is still shown builds a preview of its own and cannot disturb
+// the drop.
 //
 // The move in progress (see Move). A drop settles its result at once (lines emptied, points
 // counted, countdown seconds added, bombs counted down and placed, undo recorded) and the game
