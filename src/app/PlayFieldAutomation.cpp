@@ -55,7 +55,7 @@ json PlayFieldState() {
     for (int c = 0; c < cols; ++c) {
       game::Block* b = gp->CellAt(r, c);
       row.push_back(b ? b->blockID : -1);
-      if (b && b->isBomb) bombs.push_back({{"row", r}, {"column", c}, {"counter", b->bombCounter}});
+      if (b && b->isBomb) bombs.push_back({{"row", r}, {"column", c}, {"counter", static_cast<int>(b->bombCounter)}});
       if (b && !b->isAvailable) closed.push_back({r, c});
     }
     cells.push_back(std::move(row));

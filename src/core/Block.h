@@ -1,12 +1,19 @@
-// One board cell: its position, whether it is filled (by a placed block or a bomb), its
-// picture and, in BLAST mode, its bomb counter. The cell's image is always tinted white; only
-// its alpha varies: 0 empty, 0.5 previewed, 1 filled or bomb. Every field change happens in
-// the call itself; only the clearing picture animates over the next 0.35 s.
+// One board cell as the play field shows it: its position, its picture and a view of its
+// state (filled by a placed block or a bomb, open to a drop, block id and, in BLAST mode, its
+// bomb counter). The state itself is the play field's Board: the view's fields read and write
+// the board's cell, so the board is the one record of the game and the cells only show it.
+// A cell on no board (before the play field attaches it) keeps a state of its own. The
+// cell's image is always tinted white; only its alpha varies: 0 empty, 0.5 previewed, 1
+// filled or bomb. Every field change happens in the call itself; only the clearing picture
+// animates over the next 0.35 s.
 //
 // A move settles the cell's state at the drop and shows it later (see Move): ClearState and
 // MakeBomb change the state only, ShowClearing and ShowState bring the picture to it.
 #pragma once
 
+#include <memory>
+
+#include "core/Board.h"
 #include "platform/Component.h"
 #include "platform/render/Sprite.h"
 
@@ -29,24 +36,64 @@ class ICellLooks {
   ~ICellLooks() = default;
 };
 
+// Where a cell's state lives: a cell of a board (shared with the play field that owns it, so
+// a cell that outlives its play field still reads a live board), or the cell's own.
+class CellSlot {
+ public:
+  BoardCell& State() { return board_ ? (*board_)[index_] : own_; }
+  const BoardCell& State() const { return board_ ? (*board_)[index_] : own_; }
+  void Attach(std::shared_ptr<Board> board, int index) {
+    board_ = std::move(board);
+    index_ = index;
+  }
+
+ private:
+  std::shared_ptr<Board> board_;
+  int index_ = 0;
+  BoardCell own_;
+};
+
+// One field of the cell's state, read and written where the state lives. It converts to its
+// value and takes a value like the plain field it stands for; it is never copied.
+template <class T, T BoardCell::*Member>
+class CellField {
+ public:
+  explicit CellField(CellSlot& slot) : slot_(slot) {}
+  CellField(const CellField&) = delete;
+  CellField& operator=(const CellField& other) { return *this = static_cast<T>(other); }
+  operator T() const { return slot_.State().*Member; }
+  CellField& operator=(T value) {
+    slot_.State().*Member = value;
+    return *this;
+  }
+
+ private:
+  CellSlot& slot_;
+};
+
 class Block : public platform::Component {
+  CellSlot slot_;  // before the fields that view it
+
  public:
   static constexpr int kClearParticles = 5;  // particles per cleared cell
   int rowID = 0;
   int columnID = 0;
-  bool isFilled = false;
+  CellField<bool, &BoardCell::filled> isFilled{slot_};
   bool isHighlighted = false;
-  bool isAvailable = true;
+  CellField<bool, &BoardCell::open> isAvailable{slot_};
   platform::Image* blockImage = nullptr;  // first child of the cell; lives with it
-  int blockID = -1;
-  int bombCounter = 0;
+  CellField<int, &BoardCell::blockId> blockID{slot_};
+  CellField<int, &BoardCell::counter> bombCounter{slot_};
   platform::Text* txtCounter = nullptr;  // first child of the image; BLAST mode only
-  bool isBomb = false;
+  CellField<bool, &BoardCell::bomb> isBomb{slot_};
   platform::Sprite originalSprite = nullptr;
   // Optional light over the picture (the cell's "Glow" child, with its rim as first child).
   platform::Image* glowImage = nullptr;
   // Given by the board's generator; the play field that holds it outlives its cells.
   const ICellLooks* looks = nullptr;
+
+  // The cell's state becomes cell `index` of `board` (the board's state holds from then on).
+  void AttachTo(std::shared_ptr<Board> board, int index) { slot_.Attach(std::move(board), index); }
 
   // Preview picture at alpha 0.5; nothing else changes.
   void SetHighlightImage(platform::Sprite sprite);

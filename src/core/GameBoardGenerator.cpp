@@ -8,11 +8,10 @@
 #include "core/Extentions.h"
 #include "core/PlayFieldParts.h"
 #include "save/GameMode.h"
-#include "core/GamePlay.h"
+#include "core/Board.h"
 #include "core/Ports.h"
 #include "core/ScoreManager.h"
 #include "core/ShapeBlockList.h"
-#include "core/Timer.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/ui/Graphic.h"
@@ -43,13 +42,15 @@ void GameBoardGenerator::Start() {
   previousSessionData = progress ? progress->GetPreviousSessionData() : nullptr;
 }
 
-void GameBoardGenerator::GenerateBoard(std::vector<Block*>& cells, const ICellLooks* looks) {
+void GameBoardGenerator::GenerateBoard(std::vector<Block*>& cells, const ICellLooks* looks,
+                                       const std::shared_ptr<Board>& board, ISessionCounters* counters) {
   if (previousSessionData && !previousSessionData->blockGridInfo.empty()) {
     TotalRows = static_cast<int>(previousSessionData->blockGridInfo.size());
     TotalColumns = static_cast<int>(CountFields(previousSessionData->blockGridInfo.front()));
   }
   if (BoardContent)
     if (auto* grid = BoardContent->GetComponent<platform::GridLayoutGroup>()) grid->columnCount = TotalColumns;
+  if (board) board->Reset(TotalRows, TotalColumns);
   cells.reserve(cells.size() + static_cast<size_t>(TotalRows * TotalColumns));
   for (int r = 0; r < TotalRows; ++r) {
     for (int c = 0; c < TotalColumns; ++c) {
@@ -62,10 +63,11 @@ void GameBoardGenerator::GenerateBoard(std::vector<Block*>& cells, const ICellLo
       b->rowID = r;
       b->columnID = c;
       b->looks = looks;
+      if (board) b->AttachTo(board, board->Index(r, c));
       cells.push_back(b);
     }
   }
-  SetupPreviousSessionBoard(cells);
+  SetupPreviousSessionBoard(cells, counters);
 }
 
 platform::GameObject* GameBoardGenerator::GenerateNewBlock(int rowIndex, int columnIndex) {
@@ -83,14 +85,13 @@ platform::GameObject* GameBoardGenerator::GenerateNewBlock(int rowIndex, int col
   return cell;
 }
 
-void GameBoardGenerator::SetupPreviousSessionBoard(const std::vector<Block*>& cells) {
+void GameBoardGenerator::SetupPreviousSessionBoard(const std::vector<Block*>& cells, ISessionCounters* counters) {
   GameProgressManager* progress = PlayFieldPart<GameProgressManager>(*this);
   if (!previousSessionData) {
     if (progress) progress->ClearProgress();
     return;
   }
   const PreviousSessionData& d = *previousSessionData;
-  GamePlay* gp = PlayFieldPart<GamePlay>(*this);
   BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this);
   ShapeBlockList* list = spawner ? spawner->ActiveShapeBlockModule.get() : nullptr;
 
@@ -141,15 +142,7 @@ void GameBoardGenerator::SetupPreviousSessionBoard(const std::vector<Block*>& ce
   }
 
   if (ScoreManager* score = PlayFieldPart<ScoreManager>(*this)) score->AddScore(d.score, false);
-  if (gp) {
-    gp->MoveCount = d.movesCount;
-    gp->TotalRescueDone = d.totalRescueDone;
-    gp->TotalFreeRescueDone = d.totalFreeRescueDone;
-    if (CurrentMode() == GameMode::TIMED && gp->timeSlider) gp->timeSlider->SetTime(d.remainingTime);
-    // A game saved between the drop that brought a bomb to zero and its ending resumes that
-    // ending (the alert, then the rescue offer).
-    if (CurrentMode() == GameMode::BLAST && gp->AnyBombAtZero()) gp->OnBombReachedZero();
-  }
+  if (counters) counters->RestoreCounters(d.movesCount, d.totalRescueDone, d.totalFreeRescueDone, d.remainingTime);
   // The document stays stored until a newer state replaces it or the game ends, so a kill
   // before the next move loses nothing; only the restore-in-progress mark goes.
   if (progress) progress->RestoreFinished();

@@ -1,7 +1,7 @@
-// Builds the board: TotalRows x TotalColumns cells as children of BoardContent (whose grid
-// layout places them in child order), appended row by row to the list it is given (the play
-// field's cells), then applies
-// a saved game to it. Its start step reads the saved game before the play-field controller's
+// Builds the board: sizes the play field's Board to TotalRows x TotalColumns, makes one cell
+// per board cell as a child of BoardContent (whose grid layout places them in child order),
+// each showing its board cell, appended row by row to the list it is given (the play field's
+// cells), then applies a saved game to the board and hands its counters to the play field. Its start step reads the saved game before the play-field controller's
 // start step generates the board (StartOrder), or the saved game would be lost.
 #pragma once
 
@@ -14,8 +14,19 @@
 namespace game {
 
 class Block;
+class Board;
 class ICellLooks;
 struct PreviousSessionData;
+
+// What a saved game restores beside the board: the play field takes its counters (moves,
+// rescues, the countdown's time) and resumes what they call for.
+class ISessionCounters {
+ public:
+  virtual void RestoreCounters(int moves, int rescues, int freeRescues, int remainingTime) = 0;
+
+ protected:
+  ~ISessionCounters() = default;
+};
 
 class GameBoardGenerator : public platform::Singleton<GameBoardGenerator> {
  public:
@@ -30,12 +41,15 @@ class GameBoardGenerator : public platform::Singleton<GameBoardGenerator> {
   int StartOrder() const override { return -10; }
   void Start() override;
 
-  // Appends the new cells, row by row, to `cells`.
-  void GenerateBoard(std::vector<Block*>& cells, const ICellLooks* looks);
+  // Sizes `board` (every cell empty), appends the new cells, row by row, to `cells`, each
+  // showing its cell of `board`, and applies the saved game (see SetupPreviousSessionBoard).
+  void GenerateBoard(std::vector<Block*>& cells, const ICellLooks* looks, const std::shared_ptr<Board>& board,
+                     ISessionCounters* counters);
   platform::GameObject* GenerateNewBlock(int rowIndex, int columnIndex);
-  // Applies previousSessionData to the board's `cells` (and score, counters, time), then
-  // deletes the stored document. Runs after every generation, with or without a saved game.
-  void SetupPreviousSessionBoard(const std::vector<Block*>& cells);
+  // Applies previousSessionData to the board's `cells` (and the score), gives its counters to
+  // `counters`, then clears the restore-in-progress mark. Runs after every generation, with
+  // or without a saved game (without one, the stored document is deleted).
+  void SetupPreviousSessionBoard(const std::vector<Block*>& cells, ISessionCounters* counters);
 };
 
 }  // namespace game

@@ -1,3 +1,23 @@
+// The play-field controller (GamePlay.h): the front end of the board it owns.
+//
+// Index (each a "// ==== name ====" banner below):
+//   start and re-skin            the start step: the board generated with a saved game and
+//                                its counters, the first help, the tutorial
+//   the move in progress         the moves' timeline, interruptions, a shape sent home, in
+//                                play or covered, the steps a move calls back
+//   the board and its cells      re-skin of the cells, the board's size, a shape's offsets,
+//                                the cell at a position
+//   drag, preview and placement  taking a shape, the cell under it, the preview and the lines
+//                                it would complete, the drop placed on the board
+//   board status, clearing and the fit test
+//                                full lines, starting a move and settling its result on the
+//                                board, the fit check, saving after a move
+//   endings and rescue           the verdicts, the rescue's band and pushed-back bombs, the
+//                                game over
+//   BLAST bombs                  the countdown outside a move, placing a bomb
+//   helpers                      random numbers, vibration, sounds
+// The help and the tutorial's steps and lesson board are in GamePlayTutorial.cpp, the saved
+// game's snapshot in GamePlaySnapshot.cpp.
 #include "core/GamePlay.h"
 
 #include <algorithm>
@@ -35,7 +55,8 @@ constexpr float kOfferScale = 0.6f;
 
 void GamePlay::Start() {
   GameBoardGenerator* gen = PlayFieldPart<GameBoardGenerator>(*this);
-  if (gen) gen->GenerateBoard(blockGrid, this);
+  if (GameStateSaver* saver = PlayFieldPart<GameStateSaver>(*this)) saver->SetBoard(board_);
+  if (gen) gen->GenerateBoard(blockGrid, this, board_, this);
   const size_t cells = blockGrid.size();
   highlightingBlocks.clear();
   highlightingBlocks.reserve(cells);
@@ -52,6 +73,16 @@ void GamePlay::Start() {
   if (!isHelpOnScreen)
     if (IRatePrompt* rate = Port<IRatePrompt>()) rate->ShowRateScreen();
   if (IAttempts* attempts = Port<IAttempts>()) attempts->AddAttempt();
+}
+
+void GamePlay::RestoreCounters(int moves, int rescues, int freeRescues, int remainingTime) {
+  MoveCount = moves;
+  TotalRescueDone = rescues;
+  TotalFreeRescueDone = freeRescues;
+  if (CurrentMode() == GameMode::TIMED && timeSlider) timeSlider->SetTime(remainingTime);
+  // A game saved between the drop that brought a bomb to zero and its ending resumes that
+  // ending (the alert, then the rescue offer).
+  if (CurrentMode() == GameMode::BLAST && AnyBombAtZero()) OnBombReachedZero();
 }
 
 void GamePlay::OnEnable() { SetSpritesToAllBlocks(); }
@@ -182,6 +213,8 @@ void GamePlay::OnLinesBreak(bool withEffects) {
 
 void GamePlay::OnBombReachedZero() { bombEndingDue_ = true; }
 
+// ==== the board and its cells ===============================================================
+
 void GamePlay::SetSpritesToAllBlocks() {
   BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this);
   if (!spawner || !spawner->ActiveShapeBlockModule) return;
@@ -209,19 +242,6 @@ int GamePlay::TotalRows() const {
 int GamePlay::TotalColumns() const {
   if (auto* g = Generator()) return g->TotalColumns;
   return 0;
-}
-
-const Board& GamePlay::BoardNow() const {
-  int rows = TotalRows(), cols = TotalColumns();
-  // Cells not made yet (before the start step) or not matching the size: an empty board, as
-  // CellAt finds no cell then.
-  if (rows * cols != static_cast<int>(blockGrid.size())) rows = cols = 0;
-  if (board_.Rows() != rows || board_.Columns() != cols) board_.Reset(rows, cols);
-  for (int i = 0; i < board_.Size(); ++i) {
-    const Block* b = blockGrid[static_cast<size_t>(i)];
-    board_[i] = {.filled = b->isFilled, .open = b->isAvailable, .blockId = b->blockID, .bomb = b->isBomb, .counter = b->bombCounter};
-  }
-  return board_;
 }
 
 std::span<const rules::Offset> GamePlay::OffsetsOf(const ShapeInfo& s) const {
@@ -341,7 +361,7 @@ bool GamePlay::CanPlaceShape(Block* anchor) {
   hittingBlock = anchor;
   ShapeInfo* s = currentShape.Get();
   if (!s || s->ShapeBlocks.empty()) return false;
-  if (!rules::LandingCells(BoardNow(), OffsetsOf(*s), R, C, rules::Closed::Block, lineCells_)) {
+  if (!rules::LandingCells(*board_, OffsetsOf(*s), R, C, rules::Closed::Block, lineCells_)) {
     highlightingBlocks.clear();
     return false;
   }
@@ -357,7 +377,7 @@ void GamePlay::HighLightPossibleBreaks() {
   // draws them highlighted).
   lineCells_.clear();
   for (Block* b : highlightingBlocks) lineCells_.push_back(b->rowID * cols + b->columnID);
-  rules::CompletedLines(BoardNow(), lineCells_, lineCells_, rowsScratch_, columnsScratch_);
+  rules::CompletedLines(*board_, lineCells_, lineCells_, rowsScratch_, columnsScratch_);
   for (int r : rowsScratch_)
     for (int c = 0; c < cols; ++c) AddUnique(CellAt(r, c));
   for (int c : columnsScratch_)
@@ -428,8 +448,12 @@ void GamePlay::OnPointerUp(platform::PointerEventData& e) {
 
 void GamePlay::PlaceHeldShape() {
   ShapeInfo* s = currentShape.Get();
-  GameStateSaver* saver = PlayFieldPart<GameStateSaver>(*this);
-  if (saver) saver->SaveDrop(s, highlightingBlocks);
+  // The drop's cells go to its move; the preview set is free for the next shape.
+  std::unique_ptr<Move> move = NextMove();
+  Move::Result& r = move->Edit();
+  const int cols = TotalColumns();
+  for (Block* b : highlightingBlocks) r.dropCells.push_back(b->rowID * cols + b->columnID);
+  if (GameStateSaver* saver = PlayFieldPart<GameStateSaver>(*this)) saver->SaveDrop(*board_, s->ShapeID, r.dropCells);
   countFilledShapes = save::SaturatingAdd(countFilledShapes, 1);
   if (countFilledShapes == 9) {
     // The countdown waits while the hints help is read; closing the help lets it run again.
@@ -440,15 +464,10 @@ void GamePlay::PlaceHeldShape() {
     countFilledShapes = save::SaturatingAdd(countFilledShapes, 1);
   }
   save::Write(*GetScene().GetServices().prefs, save::keys::CountFilledShapes, countFilledShapes);
+  // The drop on the board, then its cells show the shape's picture.
+  rules::Place(*board_, r.dropCells, s->ShapeID);
   SetImageToPlacingBlocks();
-  // The drop's cells go to its move; the preview set is free for the next shape.
-  std::unique_ptr<Move> move = NextMove();
-  Move::Result& r = move->Edit();
-  const int cols = TotalColumns();
-  for (Block* b : highlightingBlocks) {
-    b->isHighlighted = false;
-    r.dropCells.push_back(b->rowID * cols + b->columnID);
-  }
+  for (Block* b : highlightingBlocks) b->isHighlighted = false;
   highlightingBlocks.clear();
   hittingBlock = nullptr;
   GetScene().Destroy(s->gameObject());
@@ -456,10 +475,8 @@ void GamePlay::PlaceHeldShape() {
   MoveCount = save::SaturatingAdd(MoveCount, 1);
   OnShapePlaced.Raise();
   // The completed lines, rows then columns, in the order the drop's cells reach them.
-  const Board& board = BoardNow();
-  rules::CompletedLines(board, r.dropCells, {}, dropRows_, dropColumns_);
-  for (int row : dropRows_) rules::RowCells(board, row, move->AddLine(r.rows).cells);
-  for (int column : dropColumns_) rules::ColumnCells(board, column, move->AddLine(r.columns).cells);
+  const Board& board = *board_;
+  rules::CompletedLines(board, r.dropCells, {}, r.rows, r.columns);
   Launch(std::move(move), true);
 }
 
@@ -467,14 +484,14 @@ void GamePlay::PlaceHeldShape() {
 
 GamePlay::Line GamePlay::GetEntireRow(int rowID) const {
   Line line;
-  if (!rules::RowFull(BoardNow(), rowID)) return line;
+  if (!rules::RowFull(*board_, rowID)) return line;
   for (int c = 0; c < TotalColumns(); ++c) line.push_back(CellAt(rowID, c));
   return line;
 }
 
 GamePlay::Line GamePlay::GetEntireColumn(int columnID) const {
   Line line;
-  if (!rules::ColumnFull(BoardNow(), columnID)) return line;
+  if (!rules::ColumnFull(*board_, columnID)) return line;
   for (int r = 0; r < TotalRows(); ++r) line.push_back(CellAt(r, columnID));
   return line;
 }
@@ -493,17 +510,21 @@ void GamePlay::Recycle(std::unique_ptr<Move> m) {
 }
 
 void GamePlay::BeginMove(std::vector<int> dropCells, std::vector<Line> rows, std::vector<Line> columns, bool isDrop) {
+  dropRows_.clear();
+  dropColumns_.clear();
+  for (const Line& l : rows)
+    if (!l.empty()) dropRows_.push_back(l.front()->rowID);
+  for (const Line& l : columns)
+    if (!l.empty()) dropColumns_.push_back(l.front()->columnID);
+  BeginMove(dropCells, dropRows_, dropColumns_, isDrop);
+}
+
+void GamePlay::BeginMove(std::span<const int> dropCells, std::span<const int> rows, std::span<const int> columns,
+                         bool isDrop) {
   std::unique_ptr<Move> move = NextMove();
   Move::Result& r = move->Edit();
-  const int cols = TotalColumns();
-  auto indices = [&](const std::vector<Line>& lines, std::vector<Move::Line>& out) {
-    for (const Line& l : lines) {
-      std::vector<int>& cells = move->AddLine(out).cells;
-      for (Block* b : l) cells.push_back(b->rowID * cols + b->columnID);
-    }
-  };
-  indices(rows, r.rows);
-  indices(columns, r.columns);
+  r.rows.assign(rows.begin(), rows.end());
+  r.columns.assign(columns.begin(), columns.end());
   r.dropCells.assign(dropCells.begin(), dropCells.end());
   Launch(std::move(move), isDrop);
 }
@@ -512,17 +533,15 @@ void GamePlay::Launch(std::unique_ptr<Move> move, bool isDrop) {
   Move::Result& r = move->Edit();
   const int L = static_cast<int>(r.rows.size() + r.columns.size());
   // Every cleared cell once (a row and a column cross), recorded for undo before it empties.
-  cleared_.clear();
-  for (const std::vector<Move::Line>* set : {&r.rows, &r.columns})
-    for (const Move::Line& l : *set)
-      for (int i : l.cells)
-        if (Block* b = blockGrid[static_cast<size_t>(i)]; std::find(cleared_.begin(), cleared_.end(), b) == cleared_.end())
-          cleared_.push_back(b);
+  rules::ClearedCells(*board_, r.rows, r.columns, cleared_);
   if (!cleared_.empty()) {
     GameStateSaver* saver = gameObject()->GetComponent<GameStateSaver>();
-    if (saver) saver->SaveClearedBlocks(cleared_);
+    if (saver) saver->SaveCleared(*board_, cleared_);
   }
-  for (Block* b : cleared_) b->ClearState();
+  // The lines empty on the board now; the cells keep their pictures until the move shows
+  // the clear.
+  rules::Clear(*board_, cleared_);
+  for (int i : cleared_) blockGrid[static_cast<size_t>(i)]->originalSprite = nullptr;
   if (ScoreManager* score = PlayFieldPart<ScoreManager>(*this)) {
     r.scoreBefore = score->Score;
     if (isDrop) r.points = rules::MovePoints(static_cast<int>(r.dropCells.size()), L);
@@ -530,15 +549,13 @@ void GamePlay::Launch(std::unique_ptr<Move> move, bool isDrop) {
   }
   // (The tutorial's lessons empty their one line every time: no moment there.)
   if (L > 0 && isDrop && CurrentMode() != GameMode::TUTORIAL)
-    r.boardEmptied = !rules::AnyFilled(BoardNow());
+    r.boardEmptied = !rules::AnyFilled(*board_);
   if (CurrentMode() == GameMode::TIMED && timeSlider && L > 0) timeSlider->AddSeconds(5 * L);
   if (isDrop && CurrentMode() == GameMode::BLAST) {
     r.countsDown = true;
-    // The counters change in the cells' state now; their labels follow when the move shows
-    // its countdown.
-    BoardNow();
-    r.bombAtZero = rules::CountDown(board_, &r.bombs);
-    for (int i : r.bombs) blockGrid[static_cast<size_t>(i)]->bombCounter = board_[i].counter;
+    // The counters change on the board now; their labels follow when the move shows its
+    // countdown.
+    r.bombAtZero = rules::CountDown(*board_, &r.bombs);
     if (BombDueAt(MoveCount)) {
       r.newBomb = ChooseBombCell();
       if (r.newBomb >= 0) blockGrid[static_cast<size_t>(r.newBomb)]->MakeBomb(rules::kNewBombCounter);
@@ -550,13 +567,13 @@ void GamePlay::Launch(std::unique_ptr<Move> move, bool isDrop) {
 }
 
 bool GamePlay::CanExistingBlocksPlaced(const std::vector<ShapeInfo*>& shapes) {
-  return ShowWhichShapesFit(BoardNow(), shapes, offsets_);
+  return ShowWhichShapesFit(*board_, shapes, offsets_);
 }
 
 bool GamePlay::CheckShapeCanPlace(Block* placingBlock, ShapeInfo* shape) {
   if (!shape || shape->ShapeBlocks.empty()) return true;
   const bool fits =
-      rules::FitsAt(BoardNow(), OffsetsOf(*shape), placingBlock->rowID, placingBlock->columnID, rules::Closed::Ignore);
+      rules::FitsAt(*board_, OffsetsOf(*shape), placingBlock->rowID, placingBlock->columnID, rules::Closed::Ignore);
   if (fits) shape->SetActiveColor();
   else shape->SetInactiveColor();
   return fits;
@@ -603,18 +620,18 @@ void GamePlay::ExecuteRescue() {
   IPlayFieldOverlay* overlay = Port<IPlayFieldOverlay>();
   const GameOverReason reason = overlay ? overlay->CurrentGameOverReason() : GameOverReason::OUT_OF_MOVES;
   if (reason == GameOverReason::OUT_OF_MOVES) {
-    const rules::RescueBand band = rules::RescueBandOf(BoardNow());
-    std::vector<Line> columns, rows;
-    for (int c = band.firstColumn; c < band.firstColumn + rules::RescueBand::kWidth; ++c)
-      columns.push_back(GetEntireColumnForRescue(c));
-    for (int r = band.firstRow; r < band.firstRow + rules::RescueBand::kWidth; ++r) rows.push_back(GetEntireRowForRescue(r));
-    BeginMove({}, std::move(rows), std::move(columns), false);
+    const rules::RescueBand band = rules::RescueBandOf(*board_);
+    int rows[rules::RescueBand::kWidth], columns[rules::RescueBand::kWidth];
+    for (int k = 0; k < rules::RescueBand::kWidth; ++k) {
+      rows[k] = band.firstRow + k;
+      columns[k] = band.firstColumn + k;
+    }
+    BeginMove({}, rows, columns, false);
   }
   if (CurrentMode() == GameMode::BLAST && reason == GameOverReason::BOMB_COUNTER_ZERO) {
-    BoardNow();
-    rules::PushBackBombs(board_);  // at least 4 left: never an ending
-    for (size_t i = 0; i < blockGrid.size(); ++i)
-      if (Block* b = blockGrid[i]; b->isBomb) b->SetCounter(board_[static_cast<int>(i)].counter);
+    rules::PushBackBombs(*board_);  // at least 4 left: never an ending
+    for (Block* b : blockGrid)
+      if (b->isBomb) b->SetCounter(b->bombCounter);
   }
   if (CurrentMode() == GameMode::TIMED && timeSlider) {
     if (reason == GameOverReason::TIME_OVER) timeSlider->AddSeconds(30);
@@ -630,14 +647,14 @@ void GamePlay::ExecuteRescue() {
 
 GamePlay::Line GamePlay::GetEntireRowForRescue(int rowID) const {
   Line line;
-  rules::RowCells(BoardNow(), rowID, lineCells_);
+  rules::RowCells(*board_, rowID, lineCells_);
   for (int i : lineCells_) line.push_back(blockGrid[static_cast<size_t>(i)]);
   return line;
 }
 
 GamePlay::Line GamePlay::GetEntireColumnForRescue(int columnID) const {
   Line line;
-  rules::ColumnCells(BoardNow(), columnID, lineCells_);
+  rules::ColumnCells(*board_, columnID, lineCells_);
   for (int i : lineCells_) line.push_back(blockGrid[static_cast<size_t>(i)]);
   return line;
 }
@@ -687,29 +704,28 @@ void GamePlay::OnGameOver() {
 // ==== BLAST bombs ===========================================================================
 
 void GamePlay::UpdateBlockCount() {
-  BoardNow();
-  const bool zero = rules::CountDown(board_);
-  for (size_t i = 0; i < blockGrid.size(); ++i)
-    if (Block* b = blockGrid[i]; b->isBomb) b->ShowCounter(board_[static_cast<int>(i)].counter);
+  const bool zero = rules::CountDown(*board_);
+  for (Block* b : blockGrid)
+    if (b->isBomb) b->ShowCounter(b->bombCounter);
   if (BombDueAt(MoveCount)) PlaceAtRandomPlace();
   SaveAfterMove();
   if (zero) OnBombReachedZero();
 }
 
-bool GamePlay::AnyBombAtZero() const { return rules::AnyBombAtZero(BoardNow()); }
+bool GamePlay::AnyBombAtZero() const { return rules::AnyBombAtZero(*board_); }
 
 int GamePlay::ChooseBombCell() {
-  return rules::ChooseBombCell(BoardNow(), [this](int n) { return Rng().Range(n); });
+  return rules::ChooseBombCell(*board_, [this](int n) { return Rng().Range(n); });
 }
 
 void GamePlay::PlaceAtRandomPlace() {
   if (int i = ChooseBombCell(); i >= 0) blockGrid[static_cast<size_t>(i)]->ConvertToBomb(rules::kNewBombCounter);
 }
 
-bool GamePlay::CheckRowForBombPlace(int rowIndex) const { return rules::RowTakesBomb(BoardNow(), rowIndex); }
+bool GamePlay::CheckRowForBombPlace(int rowIndex) const { return rules::RowTakesBomb(*board_, rowIndex); }
 
 void GamePlay::PlaceBombAtRow(int rowIndex) {
-  const int i = rules::ChooseEmptyCellInRow(BoardNow(), rowIndex, [this](int n) { return Rng().Range(n); });
+  const int i = rules::ChooseEmptyCellInRow(*board_, rowIndex, [this](int n) { return Rng().Range(n); });
   if (i >= 0) blockGrid[static_cast<size_t>(i)]->ConvertToBomb(rules::kNewBombCounter);
 }
 

@@ -3,10 +3,15 @@
 // and rescues, and the bombs of BLAST mode. Pointer events of every offered shape reach it
 // because the shape containers lie inside its object.
 //
-// Invariants: `blockGrid` is row-major (row r, column c at r * TotalColumns + c) and its cells
-// live exactly as long as the play field. `highlightingBlocks` is the preview of the shape in
-// hand only: a drop hands its cells to its move and empties it, so a new drag while the move
-// is still shown builds a preview of its own and cannot disturb the drop.
+// The play field owns the game's Board (core/Board.h): the one record of every cell's state.
+// A move is applied to it at the drop by the rules (core/Rules.h); the cells (Block) view its
+// state and show it.
+//
+// Invariants: `blockGrid` is row-major (row r, column c at r * TotalColumns + c), cell i shows
+// board cell i, and the cells live exactly as long as the play field. `highlightingBlocks` is
+// the preview of the shape in hand only: a drop hands its cells to its move and empties it,
+// so a new drag while the move is still shown builds a preview of its own and cannot disturb
+// the drop.
 //
 // The move in progress (see Move). A drop settles its result at once (lines emptied, points
 // counted, countdown seconds added, bombs counted down and placed, undo recorded) and the game
@@ -30,6 +35,7 @@
 #include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
 #include "core/Board.h"
+#include "core/GameBoardGenerator.h"
 #include "core/Move.h"
 #include "core/Rules.h"
 #include "core/Timer.h"
@@ -65,7 +71,8 @@ class GamePlay : public platform::Singleton<GamePlay>,
                  public ISavedGameSource,
                  public ICellLooks,
                  public ICountdownHost,
-                 public IFitCheckHost {
+                 public IFitCheckHost,
+                 public ISessionCounters {
  public:
   using Line = std::vector<Block*>;
 
@@ -153,9 +160,9 @@ class GamePlay : public platform::Singleton<GamePlay>,
   int TotalRows() const;
   int TotalColumns() const;
   Block* CellAt(int row, int column) const;
-  // The board as a value (core/Rules.h works on it), brought in step with the cells at every
-  // call; the reference stays valid as long as the play field.
-  const Board& BoardNow() const override;
+  // The board (core/Rules.h works on it), the one the cells show; the reference stays valid
+  // as long as the play field.
+  const Board& BoardNow() const override { return *board_; }
   // The shape's blocks relative to its first block, in a buffer kept for its capacity (valid
   // until the next call).
   std::span<const rules::Offset> OffsetsOf(const ShapeInfo& shape) const;
@@ -179,6 +186,9 @@ class GamePlay : public platform::Singleton<GamePlay>,
   // Starts a move that clears these lines (a drop's completed lines, or a rescue's band):
   // its result is settled now and shown on the move's timeline.
   void BeginMove(std::vector<int> dropCells, std::vector<Line> rows, std::vector<Line> columns, bool isDrop);
+  // The same with the lines as row and column numbers (an empty Line above names no line and
+  // is left out).
+  void BeginMove(std::span<const int> dropCells, std::span<const int> rows, std::span<const int> columns, bool isDrop);
   bool CanExistingBlocksPlaced(const std::vector<ShapeInfo*>& shapes);
   bool CheckShapeCanPlace(Block* placingBlock, ShapeInfo* placingBlockShape);
   // A move is still being shown (the fit test waits for its refill and its clears).
@@ -225,10 +235,19 @@ class GamePlay : public platform::Singleton<GamePlay>,
   void StartTutorial();
   void TutorNextStep();
   void ChangeTutorText();
+  // The lessons' board: lesson `lesson` (1: the column, 2: the row) opens one line (a column
+  // when `column`, else a row) and closes every other cell, all of them empty but the line's
+  // first, which holds the one-block template; CloseLessonCells closes every cell (lesson 0).
+  void OpenLessonLine(int lesson, bool column, int index);
+  void CloseLessonCells();
 
   // Writes the running game (while saving is enabled): at a drop, a refill, a rescue or a
   // hint. The state is always settled (a move's result is in it from the drop on).
   void SaveAfterMove();
+
+  // A saved game's counters, taken when the board is generated; a bomb at zero resumes its
+  // ending.
+  void RestoreCounters(int moves, int rescues, int freeRescues, int remainingTime) override;
 
  private:
   void SlideHome(platform::GameObject* shape);
@@ -264,8 +283,10 @@ class GamePlay : public platform::Singleton<GamePlay>,
   std::vector<std::unique_ptr<Move>> spareMoves_;
   std::vector<int> dropRows_, dropColumns_;
   mutable std::vector<int> lineCells_;
-  std::vector<Block*> cleared_;
-  mutable Board board_;
+  std::vector<int> cleared_;
+  // Shared with the cells that show it, so a cell that outlives the controller (the
+  // tutorial's hand-over removes it first) never reads a freed board.
+  std::shared_ptr<Board> board_ = std::make_shared<Board>();
   mutable std::vector<rules::Offset> offsets_;
   mutable platform::Ref<GameBoardGenerator> generator_;
   // The hit area of each cell of blockGrid, as weak handles. An entry that is gone, being

@@ -1,6 +1,5 @@
 // The play field's side of saving: what the saved-game document holds, read off the board,
 // the spawner, the score and the countdown.
-#include "core/Block.h"
 #include "core/BlockShapeSpawner.h"
 #include "core/GameBoardGenerator.h"
 #include "core/GamePlay.h"
@@ -18,9 +17,11 @@ void GamePlay::FillSnapshot(SavedGameSnapshot& out) {
   out.columns = gen ? gen->TotalColumns : 0;
   out.blockIds.clear();
   out.placedBombs.clear();
-  for (Block* b : blockGrid) {
-    out.blockIds.push_back(b->blockID);
-    if (b->isBomb) out.placedBombs.emplace_back(b->rowID, b->columnID, b->bombCounter);
+  const Board& board = *board_;
+  for (int i = 0; i < board.Size(); ++i) {
+    const BoardCell& cell = board[i];
+    out.blockIds.push_back(cell.blockId);
+    if (cell.bomb) out.placedBombs.emplace_back(board.RowOf(i), board.ColumnOf(i), cell.counter);
   }
   BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this);
   out.shapeInfo = spawner ? spawner->GetAllOnBoardShapeNames() : std::string();

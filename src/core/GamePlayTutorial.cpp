@@ -39,6 +39,7 @@ void GamePlay::CheckForHelp() {
   InGameHelp* help = gameObject()->GetComponent<InGameHelp>();
   if (!help) help = gameObject()->AddComponent<InGameHelp>();
   help->StartHelp();
+  isHelpOnScreen = true;
 }
 
 void GamePlay::ShowBasicHelp() {
@@ -46,7 +47,7 @@ void GamePlay::ShowBasicHelp() {
   InGameHelp* help = gameObject()->GetComponent<InGameHelp>();
   if (!help) help = gameObject()->AddComponent<InGameHelp>();
   if (help->helpObject) return;  // the hand is already on screen
-  help->ShowBasicHelp();
+  if (help->ShowBasicHelp()) isHelpOnScreen = true;
 }
 
 void GamePlay::OnHelpPopupClosed() {
@@ -57,7 +58,7 @@ void GamePlay::OnHelpPopupClosed() {
 
 void GamePlay::StopHelp() {
   if (InGameHelp* help = gameObject()->GetComponent<InGameHelp>()) help->StopHelp();
-  else isHelpOnScreen = false;
+  isHelpOnScreen = false;
 }
 
 // ==== tutorial ==============================================================================
@@ -93,6 +94,30 @@ void GamePlay::TutorNextStep() {
 void GamePlay::ChangeTutorText() {
   OnShapePlaced.RemoveOwner(&kTutorTextOwner);
   tutorial::RoutineHost(*this)->StartRoutine(tutorial::ChangeTutorTextRoutine(platform::Ref<GamePlay>(this)));
+}
+
+// ==== the lessons' board =====================================================================
+
+void GamePlay::OpenLessonLine(int lesson, bool column, int index) {
+  tutorLessonOpen = lesson;
+  Board& board = *board_;
+  for (int i = 0; i < board.Size(); ++i) {
+    BoardCell& cell = board[i];
+    cell.open = (column ? board.ColumnOf(i) : board.RowOf(i)) == index;
+    // Empty: a block dropped in the moment between the lessons would otherwise stay on the
+    // board, invisible.
+    cell.filled = false;
+    cell.blockId = -1;
+  }
+  if (BoardCell* start = column ? board.At(0, index) : board.At(index, 0)) {
+    start->filled = true;
+    start->blockId = 0;  // the one-block template
+  }
+}
+
+void GamePlay::CloseLessonCells() {
+  tutorLessonOpen = 0;
+  for (int i = 0; i < board_->Size(); ++i) (*board_)[i].open = false;
 }
 
 }  // namespace game

@@ -9,31 +9,18 @@
 
 namespace game {
 
-const std::vector<int>& GameStateSaver::IndicesOf(const GamePlay& gp, const std::vector<Block*>& blocks) {
-  const int cols = gp.TotalColumns();
-  cells_.clear();
-  for (const Block* b : blocks) cells_.push_back(b->rowID * cols + b->columnID);
-  return cells_;
+void GameStateSaver::SaveDrop(const Board& board, int shapeId, std::span<const int> dropCells) {
+  rules::RecordDrop(board, dropCells, shapeId, step_);
 }
 
-void GameStateSaver::SaveDrop(const ShapeInfo* shape, const std::vector<Block*>& dropCells) {
-  GamePlay* gp = PlayFieldPart<GamePlay>(*this);
-  if (!gp) return;
-  rules::RecordDrop(gp->BoardNow(), IndicesOf(*gp, dropCells), shape ? shape->ShapeID : -1, step_);
-}
-
-void GameStateSaver::SaveClearedBlocks(const std::vector<Block*>& blocks) {
-  GamePlay* gp = PlayFieldPart<GamePlay>(*this);
-  if (!gp) return;
-  rules::RecordCleared(gp->BoardNow(), IndicesOf(*gp, blocks), step_);
-}
+void GameStateSaver::SaveCleared(const Board& board, std::span<const int> cells) { rules::RecordCleared(board, cells, step_); }
 
 void GameStateSaver::UndoState() {
   GamePlay* gp = PlayFieldPart<GamePlay>(*this);
-  if (!gp || !rules::StartUndo(step_)) return;
-  board_ = gp->BoardNow();
+  if (!gp || !board_ || !rules::StartUndo(step_)) return;
   auto cell = [gp](int i) { return gp->blockGrid[static_cast<size_t>(i)]; };
-  rules::RestoreCleared(board_, step_, [&](int i, int blockId) {
+  // The board changes first; each cell then shows what it holds now.
+  rules::RestoreCleared(*board_, step_, [&](int i, int blockId) {
     Block* b = cell(i);
     b->ConvertToFilledBlock(blockId);
     // The resting picture follows what the cell now shows; a cell that stays empty keeps
@@ -42,7 +29,7 @@ void GameStateSaver::UndoState() {
   });
   if (step_.shapeId >= 0)
     if (BlockShapeSpawner* spawner = PlayFieldPart<BlockShapeSpawner>(*this)) spawner->RespawnShape(step_.shapeId);
-  rules::EmptyPlaced(board_, step_, [&](int i) { cell(i)->ClearBlock(); });
+  rules::EmptyPlaced(*board_, step_, [&](int i) { cell(i)->ClearBlock(); });
 }
 
 }  // namespace game

@@ -6,6 +6,8 @@
 // play field's cells.
 #pragma once
 
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "core/Board.h"
@@ -14,25 +16,21 @@
 
 namespace game {
 
-class Block;
-class GamePlay;
-class ShapeInfo;
-
 class GameStateSaver : public platform::Singleton<GameStateSaver> {
  public:
-  // A drop of `shape` on these cells (its landing cells and the other cells of the lines it
-  // completes), on the board as it is before the drop.
-  void SaveDrop(const ShapeInfo* shape, const std::vector<Block*>& dropCells);
-  // Cells about to clear, as they are before they clear.
-  void SaveClearedBlocks(const std::vector<Block*>& blocks);
+  // A drop of shape `shapeId` on these cells (grid indices: its landing cells and the other
+  // cells of the lines it completes), on `board` as it is before the drop.
+  void SaveDrop(const Board& board, int shapeId, std::span<const int> dropCells);
+  // Cells about to clear, on `board` as it is before they clear.
+  void SaveCleared(const Board& board, std::span<const int> cells);
+  // Restores the last step on the board and shows it on the play field's cells.
   void UndoState();
+  // The board the restore works on: the play field's own, given when it generates it.
+  void SetBoard(std::shared_ptr<Board> board) { board_ = std::move(board); }
 
  private:
-  // The cells' grid indices on the play field, in `cells_`.
-  const std::vector<int>& IndicesOf(const GamePlay& gp, const std::vector<Block*>& blocks);
   rules::UndoStep step_;
-  std::vector<int> cells_;
-  Board board_;  // the restore works on a copy of the board, kept for its capacity
+  std::shared_ptr<Board> board_;
 };
 
 }  // namespace game

@@ -41,7 +41,6 @@ void InGameHelp::StartHelp() {
     else if (wasRunning) timer->ResumeTimer();
   }
   GetScene().GetServices().prefs->SetInt(save::keys::IsHelpShown.With(ModeName(mode)), 1);
-  if (gp) gp->isHelpOnScreen = true;
 }
 
 void InGameHelp::HoldCountdown() {
@@ -50,18 +49,18 @@ void InGameHelp::HoldCountdown() {
   if (GamePlay* gp = gameObject()->GetComponent<GamePlay>(); gp && gp->timeSlider) gp->timeSlider->PauseTimer();
 }
 
-void InGameHelp::ShowBasicHelp() {
+bool InGameHelp::ShowBasicHelp() {
   IScreens* screens = Port<IScreens>();
   platform::GameObject* help = screens ? screens->SpawnUIScreen("Help-Classic") : nullptr;
   helpObject = platform::Ref<platform::GameObject>(help);
-  if (!help) return;
+  if (!help) return false;
   help->SetParent(gameObject(), false);  // last child of the play field: drawn on top
   help->localScale = {1, 1};
   help->anchoredPosition = {0, 0};
   help->depth = 0;
-  if (GamePlay* gp = gameObject()->GetComponent<GamePlay>()) gp->isHelpOnScreen = true;
   help->SetActive(true);
   GetScene().MarkDirty();
+  return true;
 }
 
 void InGameHelp::StopHelp() {
@@ -71,7 +70,6 @@ void InGameHelp::StopHelp() {
     helpObject.Reset();
     save::Write(*GetScene().GetServices().prefs, save::keys::IsBasicHelpShown, 1);
   }
-  if (GamePlay* gp = gameObject()->GetComponent<GamePlay>()) gp->isHelpOnScreen = false;
   GetScene().Destroy(this);
 }
 

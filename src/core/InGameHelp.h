@@ -15,10 +15,11 @@ class InGameHelp : public platform::Component {
   platform::Ref<platform::GameObject> helpObject;
 
   // The first game of TIMED, BLAST, ADVANCE or ROTATE: opens that mode's pop-up and marks it
-  // shown; in TIMED the countdown waits while it is on screen.
+  // shown; in TIMED the countdown waits while it is on screen. (The play field counts its
+  // help as on screen from then on.)
   void StartHelp();
-  // Opens the hand demonstration over the play field.
-  void ShowBasicHelp();
+  // Opens the hand demonstration over the play field; false when it could not be shown.
+  bool ShowBasicHelp();
   // The player pressed a shape: the hand goes (marked dismissed for good) and so does this
   // component.
   void StopHelp();

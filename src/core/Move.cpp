@@ -31,13 +31,8 @@ Block* CellOf(GamePlay& field, int index) {
 Move::Move(Result result, double startTime, bool isDrop) : result_(std::move(result)), start_(startTime), isDrop_(isDrop) {}
 
 void Move::Clear() {
-  for (std::vector<Line>* set : {&result_.rows, &result_.columns}) {
-    for (Line& line : *set) {
-      line.cells.clear();
-      spareLines_.push_back(std::move(line));
-    }
-    set->clear();
-  }
+  result_.rows.clear();
+  result_.columns.clear();
   result_.dropCells.clear();
   result_.bombs.clear();
   result_.points = 0;
@@ -46,13 +41,6 @@ void Move::Clear() {
   result_.newBomb = -1;
   result_.bombAtZero = false;
   result_.boardEmptied = false;
-}
-
-Move::Line& Move::AddLine(std::vector<Line>& set) {
-  if (spareLines_.empty()) return set.emplace_back();
-  set.push_back(std::move(spareLines_.back()));
-  spareLines_.pop_back();
-  return set.back();
 }
 
 void Move::Restart(double startTime, bool isDrop) {
@@ -79,8 +67,9 @@ bool Move::Advance(GamePlay& field, double now) {
     columnsAt_ = now;
   }
   if (stage_ == Stage::Cascade || stage_ == Stage::Columns) {
-    bool rowsDone = Cascade(field, result_.rows, rowsAt_, now, true, rowsShown_);
-    bool columnsDone = stage_ == Stage::Cascade && Cascade(field, result_.columns, columnsAt_, now, true, columnsShown_);
+    bool rowsDone = Cascade(field, result_.rows, true, rowsAt_, now, true, rowsShown_);
+    bool columnsDone =
+        stage_ == Stage::Cascade && Cascade(field, result_.columns, false, columnsAt_, now, true, columnsShown_);
     if (rowsDone && columnsDone) stage_ = Stage::Countdown;
   }
   if (result_.countsDown && !countdownShown_ && Due(now, start_ + kCheckDelay + kCountdownDelay)) Countdown(field);
@@ -93,8 +82,8 @@ void Move::Finish(GamePlay& field) {
   if (stage_ == Stage::Check) Check(field, false);
   if (stage_ == Stage::Rows) StartRows(field, false);
   if (stage_ == Stage::Columns) StartColumns(field, false);
-  Cascade(field, result_.rows, 0, 0, false, rowsShown_);
-  Cascade(field, result_.columns, 0, 0, false, columnsShown_);
+  Cascade(field, result_.rows, true, 0, 0, false, rowsShown_);
+  Cascade(field, result_.columns, false, 0, 0, false, columnsShown_);
   if (result_.countsDown && !countdownShown_) Countdown(field);
   stage_ = Stage::Done;
 }
@@ -137,22 +126,25 @@ void Move::StartColumns(GamePlay& field, bool effects) {
   }
 }
 
-bool Move::Cascade(GamePlay& field, std::vector<Line>& lines, double linesStart, double now, bool animate,
-                   size_t& next) {
+bool Move::Cascade(GamePlay& field, const std::vector<int>& lines, bool rows, double linesStart, double now,
+                   bool animate, size_t& next) {
   // All lines of one set start together; the k-th cell of each is due k intervals later.
-  size_t longest = 0;
-  for (const Line& line : lines) longest = std::max(longest, line.cells.size());
-  while (next < longest && (!animate || Due(now, linesStart + kCellInterval * static_cast<double>(next)))) {
-    for (const Line& line : lines) {
-      if (next >= line.cells.size()) continue;
-      Block* b = CellOf(field, line.cells[next]);
+  const Board& board = field.BoardNow();
+  const int count = rows ? board.Rows() : board.Columns();
+  const bool any = std::any_of(lines.begin(), lines.end(), [count](int line) { return line >= 0 && line < count; });
+  const size_t length = any ? static_cast<size_t>(rows ? board.Columns() : board.Rows()) : 0;
+  while (next < length && (!animate || Due(now, linesStart + kCellInterval * static_cast<double>(next)))) {
+    const int k = static_cast<int>(next);
+    for (int line : lines) {
+      if (line < 0 || line >= count) continue;  // no cells on this board
+      Block* b = CellOf(field, rows ? board.Index(line, k) : board.Index(k, line));
       if (!b) continue;
       if (animate) b->ShowClearing();
       else if (!b->isFilled) b->ShowState();
     }
     ++next;
   }
-  return next >= longest;
+  return next >= length;
 }
 
 void Move::Countdown(GamePlay& field) {

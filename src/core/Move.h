@@ -16,11 +16,14 @@
 // A rescue's band starts at its first step (no 0.1 s wait) and counts no points or bombs.
 // Finish() shows everything that is left at once (no animation); the results are the same.
 // The move never holds a pointer that can dangle: cells are grid indices of the play field
-// that owns it, and the play field is passed to every step.
+// that owns it, lines are row and column numbers of its board (whose size gives their cells),
+// and the play field is passed to every step.
 #pragma once
 
 #include <cstddef>
 #include <vector>
+
+#include "core/Board.h"
 
 namespace game {
 
@@ -33,14 +36,12 @@ class Move {
   static constexpr float kCellInterval = 0.02f;   // between two cells of one line
   static constexpr float kCountdownDelay = 0.5f;  // board check to the bomb countdown
 
-  struct Line {
-    std::vector<int> cells;  // grid indices in clearing order
-  };
-
   // What a move does to the board, worked out by the play field at its start.
   struct Result {
     std::vector<int> dropCells;  // the cells the shape filled (empty for a rescue band)
-    std::vector<Line> rows, columns;
+    // The lines it clears, in clearing order: row numbers, column numbers. A row clears
+    // column by column, a column row by row.
+    std::vector<int> rows, columns;
     int points = 0;            // added to the score
     int scoreBefore = 0;       // the score shown before the move
     bool countsDown = false;   // BLAST: the bombs' counters change with this move
@@ -57,10 +58,12 @@ class Move {
   // A finished move is kept by the play field and filled again for a later one: its result's
   // buffers keep their capacity, so starting a move allocates nothing once a few have run.
   Result& Edit() { return result_; }
-  // Empties the result (lines go to a spare list with their cells' capacity).
+  // Empties the result (its buffers keep their capacity).
   void Clear();
-  // A line appended to result rows or columns, taken from the spare ones when there are any.
-  Line& AddLine(std::vector<Line>& set);
+  // Calls `cell(i)` for every cell of the result's lines on `board`, rows first, each line in
+  // clearing order (a crossing cell comes once per line; a line off the board has no cells).
+  template <class Cell>
+  static void ForEachLineCell(const Result& r, const Board& board, Cell&& cell);
   // Starts the move, with its result as it stands, at `startTime`.
   void Restart(double startTime, bool isDrop);
 
@@ -82,12 +85,11 @@ class Move {
   void StartColumns(GamePlay& field, bool effects);
   // Clears on screen the cells of `lines` whose time has come (all of them when not
   // animating), from cell index `next` on; true when every cell is shown.
-  bool Cascade(GamePlay& field, std::vector<Line>& lines, double linesStart, double now, bool animate,
+  bool Cascade(GamePlay& field, const std::vector<int>& lines, bool rows, double linesStart, double now, bool animate,
                std::size_t& next);
   void Countdown(GamePlay& field);
 
   Result result_;
-  std::vector<Line> spareLines_;
   double start_ = 0;
   double rowsAt_ = 0, columnsAt_ = 0;
   std::size_t rowsShown_ = 0, columnsShown_ = 0;  // next cell index of the rows (columns) to clear on screen
@@ -96,5 +98,15 @@ class Move {
   bool refilled_ = false;
   Stage stage_ = Stage::Check;
 };
+
+template <class Cell>
+void Move::ForEachLineCell(const Result& r, const Board& board, Cell&& cell) {
+  for (int row : r.rows)
+    if (row >= 0 && row < board.Rows())
+      for (int c = 0; c < board.Columns(); ++c) cell(board.Index(row, c));
+  for (int column : r.columns)
+    if (column >= 0 && column < board.Columns())
+      for (int row = 0; row < board.Rows(); ++row) cell(board.Index(row, column));
+}
 
 }  // namespace game

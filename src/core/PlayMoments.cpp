@@ -100,13 +100,12 @@ platform::Vec2 PlayMoments::CentreOf(const Move::Result& r) const {
   platform::Vec2 sum{0, 0};
   int n = 0;
   if (!gp) return sum;
-  for (const std::vector<Move::Line>* set : {&r.rows, &r.columns})
-    for (const Move::Line& l : *set)
-      for (int i : l.cells)
-        if (i >= 0 && static_cast<size_t>(i) < gp->blockGrid.size()) {
-          sum = sum + gp->blockGrid[static_cast<size_t>(i)]->gameObject()->WorldPosition();
-          ++n;
-        }
+  Move::ForEachLineCell(r, gp->BoardNow(), [&](int i) {
+    if (i >= 0 && static_cast<size_t>(i) < gp->blockGrid.size()) {
+      sum = sum + gp->blockGrid[static_cast<size_t>(i)]->gameObject()->WorldPosition();
+      ++n;
+    }
+  });
   return n > 0 ? platform::Vec2{sum.x / static_cast<float>(n), sum.y / static_cast<float>(n)} : sum;
 }
 

@@ -39,11 +39,8 @@ void SetTutorText(platform::Text* text, std::string_view tag) {
   if (text) text->SetText(LocalizedTextOf(tag));
 }
 
-// The cell shows nothing and holds nothing (a block dropped in the moment between the
-// lessons would otherwise stay on the board, invisible).
+// The cell shows nothing (the board has emptied it).
 void ShowEmpty(Block* b) {
-  b->isFilled = false;
-  b->blockID = -1;
   b->originalSprite = nullptr;
   if (b->blockImage) b->blockImage->SetColor({0, 0, 0, 0});
 }
@@ -107,12 +104,10 @@ platform::Component* RoutineHost(GamePlay& gp) {
 }
 
 void OpenLine(GamePlay& gp, bool column, int index) {
-  gp.tutorLessonOpen = column ? 1 : 2;
+  gp.OpenLessonLine(column ? 1 : 2, column, index);
   for (Block* b : gp.blockGrid) {
-    const bool open = (column ? b->columnID : b->rowID) == index;
-    b->isAvailable = open;
     ShowEmpty(b);
-    ShadeClosed(b, !open);
+    ShadeClosed(b, !b->isAvailable);
   }
   Block* start = column ? gp.CellAt(0, index) : gp.CellAt(index, 0);
   if (!start) return;
@@ -122,9 +117,7 @@ void OpenLine(GamePlay& gp, bool column, int index) {
     start->blockImage->SetSprite(sprite);
     start->blockImage->SetColor({1, 1, 1, 1});
   }
-  start->originalSprite = sprite;
-  start->isFilled = true;
-  start->blockID = 0;  // the one-block template, whose sprite tag is "1"
+  start->originalSprite = sprite;  // the one-block template's, whose sprite tag is "1"
   gp.GetScene().MarkDirty();
 }
 
@@ -219,10 +212,7 @@ platform::Routine EndTutorial(Ref<GamePlay> gp) {
   if (GameObject* t = tutorial.Get()) t->GetScene().Destroy(t);
 }
 
-void CloseAllCells(GamePlay& gp) {
-  gp.tutorLessonOpen = 0;
-  for (Block* b : gp.blockGrid) b->isAvailable = false;
-}
+void CloseAllCells(GamePlay& gp) { gp.CloseLessonCells(); }
 
 void KeepLineCompletable(Ref<GamePlay> gp) {
   GamePlay* g = gp.Get();
@@ -236,9 +226,8 @@ void KeepLineCompletable(Ref<GamePlay> gp) {
     g->Invoke("KeepLineCompletable", 0.2f, [gp] { KeepLineCompletable(gp); });
     return;
   }
-  bool openCellLeft = false;
-  for (const Block* b : g->blockGrid) openCellLeft = openCellLeft || (b->isAvailable && !b->isFilled);
-  if (!openCellLeft) return;
+  const std::vector<BoardCell>& cells = g->BoardNow().Cells();
+  if (std::none_of(cells.begin(), cells.end(), [](const BoardCell& c) { return c.open && !c.filled; })) return;
   std::vector<ShapeInfo*> offered;
   for (size_t i = 0; i < spawner->ShapeContainers.size(); ++i)
     if (ShapeInfo* s = spawner->ShapeInContainer(i)) offered.push_back(s);

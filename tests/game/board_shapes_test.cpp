@@ -215,6 +215,35 @@ TEST(GameDrag, LandingCellsKeepTheirOffsetFromTheFirstBlock) {
   EXPECT_EQ(filled, 3);
 }
 
+TEST(GameBoard, TheCellsShowTheOneBoardThePlayFieldOwns) {
+  Field f;
+  game::GamePlay* gp = f.gp();
+  const game::Board& board = gp->BoardNow();
+  ASSERT_EQ(board.Size(), 100);
+  // A cell's state is its board cell: what either side writes, the other reads.
+  f.cell(6, 6)->isAvailable = false;
+  f.cell(0, 5)->ConvertToBomb(4);
+  EXPECT_FALSE(board.At(6, 6)->open);
+  EXPECT_TRUE(board.At(0, 5)->bomb && board.At(0, 5)->filled);
+  EXPECT_EQ(board.At(0, 5)->counter, 4);
+  // The drop is placed on the board and its completed row emptied there at once; the cells'
+  // pictures follow on the move's timeline.
+  f.FillRow(9, {0, 1, 2});
+  f.SetShapes({8, -1, -1});  // bar of 3
+  ASSERT_TRUE(f.Drag(0, 9, 0, false));
+  for (int c = 0; c < 10; ++c) EXPECT_FALSE(board.At(9, c)->filled) << c;
+  EXPECT_NE(f.cell(9, 5)->blockImage->sprite, nullptr) << "not shown cleared yet";
+  f.Seconds(1.f);
+  EXPECT_EQ(f.cell(9, 5)->blockImage->sprite, nullptr);
+  // A cell that outlives the controller (the tutorial's hand-over removes it first) still
+  // reads a live board.
+  game::Block* kept = f.cell(0, 5);
+  f.scene().Destroy(gp);
+  f.Frames(1);
+  EXPECT_TRUE(kept->isBomb);
+  EXPECT_EQ(kept->bombCounter, 4);
+}
+
 TEST(GameDrag, NoPreviewWhereALandingCellIsFilledUnavailableOrOffTheBoard) {
   Field f;
   f.cell(4, 5)->ConvertToFilledBlock(0);
