@@ -10,6 +10,7 @@
 //   Text quads          a laid-out text's block, shadow and inline sprites
 //   Sprites             SVG rasterisation per size bucket
 //   Scaled copies       pre-scaled copies for the software renderer
+//   Turned copies       rotated and mirrored copies in kept buffers
 //   Eviction            dropping what has not been drawn for a while
 // The text cache, line breaking, shrink-to-fit and rasterisation are in SdlTextLayout.cpp.
 #include "platform/sdl/SdlRenderer.h"
@@ -114,6 +115,9 @@ SdlRenderer::~SdlRenderer() {
   for (auto& r : renderTextures_)
     if (r.tex) SDL_DestroyTexture(r.tex);
   if (frame_) SDL_DestroyTexture(frame_);
+  for (TurnBuffer& b : turnTex_)
+    if (b.tex) SDL_DestroyTexture(b.tex);
+  if (stretch_) SDL_FreeSurface(stretch_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
 }
 
@@ -594,7 +598,8 @@ void SdlRenderer::DrawQuad(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Vert
         const double angle = axisAligned ? 0.0 : std::atan2(ey, ex) * 180.0 / 3.14159265358979;
         if (angle == 0.0 && flip == SDL_FLIP_NONE) CopyTexture(tex, pixels, &src, d);
         // Scaled and turned in a work surface, then blitted: the clip changes no pixel.
-        else SDL_RenderCopyExF(renderer_, tex, &src, &d, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+        else if (!TurnedCopy(tex, pixels, src, d, angle, flip))
+          SDL_RenderCopyExF(renderer_, tex, &src, &d, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
         return;
@@ -904,6 +909,230 @@ void SdlRenderer::DropScaled(SDL_Texture* src) {
     return true;
   });
   scaled_.erase(keep, scaled_.end());
+}
+
+// ---- Turned copies -------------------------------------------------------------------------
+//
+// A rotated or mirrored copy on the software renderer (SDL_RenderCopyExF) is made in three
+// work surfaces per call: the source scaled to the destination size, that turned about its
+// centre into a surface around the result, and the result blitted (blended, tinted) onto the
+// target. TurnedCopy does the same steps with the same arithmetic into buffers kept from call
+// to call, and blits the result from a streaming texture with the same unscaled blit, so the
+// pixels are the same and nothing is allocated once the buffers are large enough.
+
+namespace {
+
+constexpr int kTurnGuardRows = 2;  // rows below the turned picture, as SDL allocates them
+
+// The box around a w x h picture turned by `angle` degrees about `center`, and the turn's
+// cosine and (negated) sine, as the software renderer works them out.
+void TurnedBox(int width, int height, double angle, const SDL_FPoint& center, SDL_Rect& box, double& cosv, double& sinv) {
+  const double rad = angle * (M_PI / 180.0);
+  const double sn = std::sin(rad), cs = std::cos(rad);
+  auto turn = [&](double sx, double sy, double& dx, double& dy) {
+    sx -= center.x;
+    sy -= center.y;
+    dx = cs * sx - sn * sy + center.x;
+    dy = sn * sx + cs * sy + center.y;
+  };
+  double x0, y0, x1, y1, x2, y2, x3, y3;
+  turn(0.5, 0.5, x0, y0);
+  turn(width - 0.5, 0.5, x1, y1);
+  turn(0.5, height - 0.5, x2, y2);
+  turn(width - 0.5, height - 0.5, x3, y3);
+  const int minx = static_cast<int>(std::floor(std::min(std::min(x0, x1), std::min(x2, x3))));
+  const int maxx = static_cast<int>(std::ceil(std::max(std::max(x0, x1), std::max(x2, x3))));
+  const int miny = static_cast<int>(std::floor(std::min(std::min(y0, y1), std::min(y2, y3))));
+  const int maxy = static_cast<int>(std::ceil(std::max(std::max(y0, y1), std::max(y2, y3))));
+  box = {minx, miny, maxx - minx, maxy - miny};
+  sinv = -sn;  // the turn is clockwise on screen
+  cosv = cs;
+  const int quarter = static_cast<int>(angle / 90);
+  if (quarter == angle / 90) {
+    // Whole quarter turns are exact.
+    const int q = ((quarter % 4) + 4) % 4;
+    if (q & 1) {
+      box.w = height;
+      box.h = width;
+      cosv = 0;
+      sinv = q == 1 ? -1 : 1;
+    } else {
+      box.w = width;
+      box.h = height;
+      cosv = q == 0 ? 1 : -1;
+      sinv = 0;
+    }
+  }
+}
+
+// `src` (w x h, `srcPitch` bytes a row) turned into `dst` (box.w x box.h, zeroed, `dstPitch`
+// bytes a row) by a whole number of quarter turns `q`, mirrored as asked.
+void TurnQuarter(const Uint8* src, int w, int h, int srcPitch, Uint8* dst, const SDL_Rect& box, int dstPitch, int q,
+                 bool flipx, bool flipy) {
+  const int bpp = 4;
+  const int pitch = flipy ? -srcPitch : srcPitch;
+  const int step = flipx ? -bpp : bpp;
+  long long incx = 0, incy = 0;
+  int signx = 1, signy = 1;
+  switch (q) {
+    case 0: incx = step; incy = pitch - static_cast<long long>(w) * incx; break;
+    case 1: incx = -pitch; incy = step - incx * h; signy = -1; break;
+    case 2: incx = -step; incy = -static_cast<long long>(w) * incx - pitch; signx = signy = -1; break;
+    default: incx = pitch; incy = -incx * h - step; signx = -1; break;
+  }
+  if (flipx) signx = -signx;
+  if (flipy) signy = -signy;
+  const Uint8* sp = src;
+  if (signx < 0) sp += static_cast<long long>(w - 1) * bpp;
+  if (signy < 0) sp += static_cast<long long>(h - 1) * srcPitch;
+  for (int y = 0; y < box.h; ++y, sp += incy) {
+    Uint8* dp = dst + static_cast<long long>(y) * dstPitch;
+    if (incx == bpp) {
+      std::memcpy(dp, sp, static_cast<size_t>(box.w) * bpp);
+      sp += static_cast<long long>(box.w) * bpp;
+    } else {
+      for (int x = 0; x < box.w; ++x, sp += incx, dp += bpp) std::memcpy(dp, sp, bpp);
+    }
+  }
+}
+
+// `src` turned by any angle with bilinear filtering (16.16 fixed point), as SDL's rotozoomer.
+void TurnSmooth(const Uint8* src, int w, int h, int srcPitch, Uint8* dst, const SDL_Rect& box, int dstPitch, int isin,
+                int icos, bool flipx, bool flipy, const SDL_FPoint& center) {
+  const int sw = w - 1, sh = h - 1;
+  const int cx = static_cast<int>(center.x * 65536.0), cy = static_cast<int>(center.y * 65536.0);
+  constexpr int kHalf = 1 << 15;
+  for (int y = 0; y < box.h; ++y) {
+    Uint8* pc = dst + static_cast<long long>(y) * dstPitch;
+    const double srcX = (box.x + 0 + 0.5 - center.x);
+    const double srcY = (box.y + y + 0.5 - center.y);
+    int sdx = static_cast<int>((icos * srcX - isin * srcY) + cx - kHalf);
+    int sdy = static_cast<int>((isin * srcX + icos * srcY) + cy - kHalf);
+    for (int x = 0; x < box.w; ++x, sdx += icos, sdy += isin, pc += 4) {
+      int dx = sdx >> 16, dy = sdy >> 16;
+      if (flipx) dx = sw - dx;
+      if (flipy) dy = sh - dy;
+      if (!(dx > -1 && dy > -1 && dx < w - 1 && dy < h - 1)) continue;
+      const Uint8* p = src + static_cast<long long>(srcPitch) * dy + static_cast<long long>(dx) * 4;
+      const Uint8 *c00 = p, *c01 = p + 4, *c10 = p + srcPitch, *c11 = p + srcPitch + 4;
+      if (flipx) {
+        std::swap(c00, c01);
+        std::swap(c10, c11);
+      }
+      if (flipy) {
+        std::swap(c00, c10);
+        std::swap(c01, c11);
+      }
+      const int ex = sdx & 0xffff, ey = sdy & 0xffff;
+      for (int ch = 0; ch < 4; ++ch) {
+        const int t1 = ((((c01[ch] - c00[ch]) * ex) >> 16) + c00[ch]) & 0xff;
+        const int t2 = ((((c11[ch] - c10[ch]) * ex) >> 16) + c10[ch]) & 0xff;
+        pc[ch] = static_cast<Uint8>((((t2 - t1) * ey) >> 16) + t1);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool SdlRenderer::TurnedCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect& srcIn, const SDL_FRect& d, double angle,
+                             int flip) {
+  if (!ownTurns_ || !software_ || !pixels || SDL_MUSTLOCK(pixels)) return false;
+  const Uint32 format = pixels->format->format;
+  if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_ABGR8888) return false;
+  // Drawn straight at the target's origin (the viewport's offset is not applied here).
+  if (!retainFrame_ && drawingInto_ < 0 && (viewport_.x != 0 || viewport_.y != 0)) return false;
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_ScaleMode scale = SDL_ScaleModeNearest;
+  if (SDL_GetTextureBlendMode(tex, &mode) != 0 || mode != SDL_BLENDMODE_BLEND) return false;
+  if (SDL_GetTextureScaleMode(tex, &scale) != 0 || scale != SDL_ScaleModeLinear) return false;
+  SDL_Rect src{0, 0, pixels->w, pixels->h};
+  if (!SDL_IntersectRect(&srcIn, &src, &src)) return true;  // as SDL: nothing to draw
+  const SDL_Rect fin{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w), static_cast<int>(d.h)};
+  if (fin.w <= 0 || fin.h <= 0) return true;  // a picture of no pixels turns into none
+  if (fin.w > 0xFFFF || fin.h > 0xFFFF) return false;
+  const SDL_FPoint center{d.w / 2.0f, d.h / 2.0f};
+
+  // 1. The source rectangle at the destination size, in the renderer's usual ARGB order (or
+  // the source itself when it is already that).
+  const Uint8* from = static_cast<const Uint8*>(pixels->pixels);
+  int fromW = pixels->w, fromH = pixels->h, fromPitch = pixels->pitch;
+  Uint32 turnedFormat = format;
+  const bool whole = src.x == 0 && src.y == 0 && src.w == pixels->w && src.h == pixels->h;
+  if (!(whole && src.w == fin.w && src.h == fin.h)) {
+    if (!stretch_ || stretch_->w < fin.w || stretch_->h < fin.h || stretch_->format->format != format) {
+      const bool same = stretch_ && stretch_->format->format == format;
+      const int w = std::max(fin.w, same ? stretch_->w : 0), h = std::max(fin.h, same ? stretch_->h : 0);
+      if (stretch_) SDL_FreeSurface(stretch_);
+      stretch_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+      if (!stretch_) return false;
+    }
+    Uint8* into = static_cast<Uint8*>(stretch_->pixels);
+    const size_t intoPitch = static_cast<size_t>(stretch_->pitch);
+    SDL_Rect area{0, 0, fin.w, fin.h};
+    if (src.w == fin.w && src.h == fin.h) {
+      // Cropped, not scaled: the rows as they are.
+      for (int y = 0; y < fin.h; ++y)
+        std::memcpy(into + static_cast<size_t>(y) * intoPitch,
+                    from + static_cast<size_t>(src.y + y) * static_cast<size_t>(fromPitch) + static_cast<size_t>(src.x) * 4,
+                    static_cast<size_t>(fin.w) * 4);
+    } else if (SDL_SoftStretchLinear(pixels, &src, stretch_, &area) != 0) {
+      return false;
+    }
+    if (format == SDL_PIXELFORMAT_ABGR8888) {
+      // Into ARGB: red and blue change places (each channel is filtered alike).
+      for (int y = 0; y < fin.h; ++y) {
+        Uint8* p = into + static_cast<size_t>(y) * intoPitch;
+        for (int x = 0; x < fin.w; ++x, p += 4) std::swap(p[0], p[2]);
+      }
+    }
+    from = into;
+    fromW = fin.w;
+    fromH = fin.h;
+    fromPitch = stretch_->pitch;
+    turnedFormat = SDL_PIXELFORMAT_ARGB8888;
+  }
+
+  // 2. Turned about the centre into a zeroed buffer around the result.
+  SDL_Rect box;
+  double cosv = 1, sinv = 0;
+  TurnedBox(fin.w, fin.h, angle, center, box, cosv, sinv);
+  if (box.w <= 0 || box.h <= 0) return true;
+  TurnBuffer& buf = turnTex_[turnedFormat == SDL_PIXELFORMAT_ARGB8888 ? 0 : 1];
+  if (!buf.tex || buf.w < box.w || buf.h < box.h + kTurnGuardRows) {
+    const int w = std::max(box.w, buf.w), h = std::max(box.h + kTurnGuardRows, buf.h);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, turnedFormat, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!t) return false;
+    if (buf.tex) SDL_DestroyTexture(buf.tex);
+    buf = {t, w, h};
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  }
+  const SDL_Rect area{0, 0, box.w, box.h};
+  void* out = nullptr;
+  int outPitch = 0;
+  if (SDL_LockTexture(buf.tex, &area, &out, &outPitch) != 0) return false;
+  Uint8* dst = static_cast<Uint8*>(out);
+  for (int y = 0; y < box.h; ++y)
+    std::memset(dst + static_cast<size_t>(y) * static_cast<size_t>(outPitch), 0, static_cast<size_t>(box.w) * 4);
+  const bool fx = (flip & SDL_FLIP_HORIZONTAL) != 0, fy = (flip & SDL_FLIP_VERTICAL) != 0;
+  const int quarter = static_cast<int>(angle / 90);
+  if (quarter == angle / 90)
+    TurnQuarter(from, fromW, fromH, fromPitch, dst, box, outPitch, ((quarter % 4) + 4) % 4, fx, fy);
+  else
+    TurnSmooth(from, fromW, fromH, fromPitch, dst, box, outPitch, static_cast<int>(sinv * 65536.0),
+               static_cast<int>(cosv * 65536.0), fx, fy, center);
+  SDL_UnlockTexture(buf.tex);
+
+  // 3. Blitted unscaled with the texture's tint and alpha.
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_GetTextureColorMod(tex, &r, &g, &b);
+  SDL_GetTextureAlphaMod(tex, &a);
+  SDL_SetTextureColorMod(buf.tex, r, g, b);
+  SDL_SetTextureAlphaMod(buf.tex, a);
+  const SDL_Rect at{fin.x + box.x, fin.y + box.y, box.w, box.h};
+  SDL_RenderCopy(renderer_, buf.tex, &area, &at);
+  ++stats_.turnedCopies;
+  return true;
 }
 
 // ---- Eviction ------------------------------------------------------------------------------

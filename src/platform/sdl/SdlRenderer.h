@@ -79,6 +79,9 @@ class SdlRenderer final : public Renderer {
   void OnTargetsReset();
   // Damage tracking (on by default). Off: every frame is repainted whole.
   void SetDamageTracking(bool on);
+  // Rotated and mirrored copies on the software renderer made in kept buffers (on by
+  // default). Off: SDL makes them in work surfaces of its own (tests compare the two).
+  void SetOwnTurns(bool on) { ownTurns_ = on; }
 
   // ---- fonts -----------------------------------------------------------------------------
   // Fonts tried in order for characters the chosen font lacks (a Japanese font without
@@ -112,6 +115,7 @@ class SdlRenderer final : public Renderer {
     std::uint64_t partialRepaints = 0;       // frames repainted in damage rectangles
     std::uint64_t repaintedPixels = 0;       // area of every repaint, summed
     std::uint64_t scaledCopies = 0;          // pre-scaled copies made (cache misses)
+    std::uint64_t turnedCopies = 0;          // rotated or mirrored copies drawn from kept buffers
     size_t cachedScaledBytes = 0;
     size_t cachedTexts = 0;
     size_t cachedSprites = 0;
@@ -195,6 +199,9 @@ class SdlRenderer final : public Renderer {
   // Draws `src` of `tex` into `dst` as SDL_RenderCopyF does; on the software renderer a
   // scaled copy goes through the kept pre-scaled copies (`pixels`: the texture's pixels).
   void CopyTexture(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect* src, const SDL_FRect& dst);
+  // Draws `src` of `tex` into `dst` turned by `angle` degrees about its centre and mirrored
+  // by `flip`, with the pixels SDL_RenderCopyExF gives; false when it cannot (SDL's then).
+  bool TurnedCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect& src, const SDL_FRect& dst, double angle, int flip);
   SDL_Texture* ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect& src, int w, int h);
   void DropScaled(SDL_Texture* src);
   void TrimScaled(size_t budget);
@@ -275,6 +282,14 @@ class SdlRenderer final : public Renderer {
   static constexpr size_t kMaxScaled = 512;
   std::vector<ScaledTex> scaled_;
   size_t scaledBytes_ = 0;
+  // Turned copies: the scaled source and the turned result (grown, never shrunk).
+  bool ownTurns_ = true;
+  SDL_Surface* stretch_ = nullptr;
+  struct TurnBuffer {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+  };
+  std::array<TurnBuffer, 2> turnTex_{};  // ARGB, ABGR
   std::uint64_t nextVersion_ = 1;
 
   std::vector<std::string> fallbackRegular_, fallbackBold_;
