@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <numeric>
@@ -46,6 +47,22 @@ constexpr std::uint64_t kScaledKeepFrames = 120;
 constexpr size_t kScaledBudget = size_t{48} << 20;
 
 using sdlpx::RoundTo;
+
+// Which of the tint and the fade a blit applies (SDL maps a surface's blits per such class).
+int ModClass(Uint8 r, Uint8 g, Uint8 b, Uint8 a) { return ((r & g & b) != 255 ? 1 : 0) | (a != 255 ? 2 : 0); }
+
+// `from` of `src` stretched (linear filtering) into `into` of `dst` (same format); at the same
+// size, the rows as they are.
+bool Stretch(SDL_Surface* src, SDL_Rect from, SDL_Surface* dst, SDL_Rect into) {
+  if (from.w != into.w || from.h != into.h) return SDL_SoftStretchLinear(src, &from, dst, &into) == 0;
+  for (int y = 0; y < into.h; ++y)
+    std::memcpy(static_cast<Uint8*>(dst->pixels) + static_cast<size_t>(into.y + y) * static_cast<size_t>(dst->pitch) +
+                    static_cast<size_t>(into.x) * 4,
+                static_cast<const Uint8*>(src->pixels) + static_cast<size_t>(from.y + y) * static_cast<size_t>(src->pitch) +
+                    static_cast<size_t>(from.x) * 4,
+                static_cast<size_t>(into.w) * 4);
+  return true;
+}
 
 Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f)); }
 SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
@@ -115,7 +132,7 @@ SdlRenderer::~SdlRenderer() {
   for (auto& r : renderTextures_)
     if (r.tex) SDL_DestroyTexture(r.tex);
   if (frame_) SDL_DestroyTexture(frame_);
-  for (TurnBuffer& b : turnTex_)
+  for (ScratchTex& b : scratchTex_)
     if (b.tex) SDL_DestroyTexture(b.tex);
   if (stretch_) SDL_FreeSurface(stretch_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -753,6 +770,10 @@ SDL_Texture* SdlRenderer::SpriteTexture(Sprite s, float pixels, bool* opaque, SD
 
 // ---- Scaled copies -------------------------------------------------------------------------
 //
+// A surface blitted with a tint or a fade (or without) after one blitted otherwise has its
+// blit mapping rebuilt, and SDL allocates a little for each rebuild: so a scaled or turned copy
+// drawn both ways is kept once per way (ModClass), each always blitted alike.
+//
 // SDL's software renderer draws a scaled copy (SDL_RenderCopyF, linear filtering, blended) by
 // stretching the source rectangle into a work surface the size of the destination and
 // blitting that; which source and destination rectangles it stretches depends on the clip
@@ -793,7 +814,26 @@ void SdlRenderer::CopyTexture(SDL_Texture* tex, SDL_Surface* pixels, const SDL_R
   // The software renderer truncates the destination.
   const SDL_Rect di{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w), static_cast<int>(d.h)};
   if (di.w == s.w && di.h == s.h) {
-    SDL_RenderCopyF(renderer_, tex, &s, &d);  // unscaled: a plain blit
+    // Unscaled: a plain blit, from the texture itself when it is always blitted alike, else
+    // from a copy kept for this way of blitting (see ModClass).
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_GetTextureColorMod(tex, &r, &g, &b);
+    SDL_GetTextureAlphaMod(tex, &a);
+    const int cls = ModClass(r, g, b, a);
+    const auto first = reinterpret_cast<std::intptr_t>(SDL_GetTextureUserData(tex));
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(tex, &mode);
+    if (first == 0) SDL_SetTextureUserData(tex, reinterpret_cast<void*>(static_cast<std::intptr_t>(cls + 1)));
+    SDL_Texture* same = first == 0 || first == cls + 1 ? nullptr : ScaledCopy(tex, pixels, s, s.w, s.h, cls, mode);
+    if (!same) {
+      SDL_RenderCopyF(renderer_, tex, &s, &d);
+      return;
+    }
+    SDL_SetTextureColorMod(same, r, g, b);
+    SDL_SetTextureAlphaMod(same, a);
+    SDL_SetTextureBlendMode(same, mode);
+    const SDL_Rect area{0, 0, s.w, s.h};
+    SDL_RenderCopy(renderer_, same, &area, &di);
     return;
   }
   if (di.w <= 0 || di.h <= 0) return;
@@ -846,25 +886,27 @@ void SdlRenderer::CopyTexture(SDL_Texture* tex, SDL_Surface* pixels, const SDL_R
   }
   // (Across the target's edge SDL stretches the whole rectangle and blits it: fs, fd as they are.)
   if (fs.w > 0xFFFF || fs.h > 0xFFFF || fd.w > 0xFFFF || fd.h > 0xFFFF) return;
-  SDL_Texture* scaled = ScaledCopy(tex, pixels, fs, fd.w, fd.h);
-  if (!scaled) {
-    MarkClipSensitive();
-    SDL_RenderCopyF(renderer_, tex, srcIn, &d);
-    return;
-  }
   Uint8 r = 255, g = 255, b = 255, a = 255;
   SDL_GetTextureColorMod(tex, &r, &g, &b);
   SDL_GetTextureAlphaMod(tex, &a);
   SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
   SDL_GetTextureBlendMode(tex, &mode);
+  SDL_Texture* scaled = ScaledCopy(tex, pixels, fs, fd.w, fd.h, ModClass(r, g, b, a), mode);
+  if (!scaled) {
+    MarkClipSensitive();
+    SDL_RenderCopyF(renderer_, tex, srcIn, &d);
+    return;
+  }
   SDL_SetTextureColorMod(scaled, r, g, b);
   SDL_SetTextureAlphaMod(scaled, a);
   SDL_SetTextureBlendMode(scaled, mode);
-  SDL_RenderCopy(renderer_, scaled, nullptr, &fd);
+  const SDL_Rect area{0, 0, fd.w, fd.h};  // the whole copy, or its part of a scratch buffer
+  SDL_RenderCopy(renderer_, scaled, &area, &fd);
 }
 
-SDL_Texture* SdlRenderer::ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect& src, int w, int h) {
-  const ScaledKey key{tex, src.x, src.y, src.w, src.h, w, h};
+SDL_Texture* SdlRenderer::ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect& src, int w, int h, int mods,
+                                     SDL_BlendMode mode) {
+  const ScaledKey key{tex, src.x, src.y, src.w, src.h, w, h, mods};
   auto less = [](const ScaledTex& e, const ScaledKey& k) { return e.key < k; };
   auto it = std::lower_bound(scaled_.begin(), scaled_.end(), key, less);
   if (it != scaled_.end() && !(key < it->key)) {
@@ -873,13 +915,36 @@ SDL_Texture* SdlRenderer::ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, cons
   }
   const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
   if (bytes > kScaledBudget / 2) return nullptr;
+  // Seen for the first time (a size in the middle of a tween, most likely): stretched into a
+  // scratch buffer and drawn from there; a size drawn again later is kept.
+  const Uint32 format = pixels->format->format;
+  const bool seen = std::find(recentMisses_.begin(), recentMisses_.end(), key) != recentMisses_.end();
+  if (!seen && mode == SDL_BLENDMODE_BLEND && (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888) &&
+      !SDL_MUSTLOCK(pixels) && bytes <= kScratchBytes) {
+    recentMisses_[recentNext_++ % recentMisses_.size()] = key;
+    SDL_Texture* buf = Scratch(format, mods, w, h);
+    SDL_Rect from = src, into{0, 0, w, h};
+    if (buf && StretchBuffer(format, w, h) && Stretch(pixels, from, stretch_, into)) {
+      void* out = nullptr;
+      int outPitch = 0;
+      if (SDL_LockTexture(buf, &into, &out, &outPitch) == 0) {
+        for (int y = 0; y < h; ++y)
+          std::memcpy(static_cast<Uint8*>(out) + static_cast<size_t>(y) * static_cast<size_t>(outPitch),
+                      static_cast<const Uint8*>(stretch_->pixels) + static_cast<size_t>(y) * static_cast<size_t>(stretch_->pitch),
+                      static_cast<size_t>(w) * 4);
+        SDL_UnlockTexture(buf);
+        ++stats_.scratchCopies;
+        return buf;
+      }
+    }
+  }
   const size_t before = scaled_.size();
   TrimScaled(kScaledBudget - bytes);
   SDL_Surface* work = SDL_CreateRGBSurfaceWithFormat(0, w, h, 0, pixels->format->format);
   if (!work) return nullptr;
   SDL_Rect from = src;
   SDL_Texture* out = nullptr;
-  if (SDL_SoftStretchLinear(pixels, &from, work, nullptr) == 0) out = SDL_CreateTextureFromSurface(renderer_, work);
+  if (Stretch(pixels, from, work, SDL_Rect{0, 0, w, h})) out = SDL_CreateTextureFromSurface(renderer_, work);
   SDL_FreeSurface(work);
   if (!out) return nullptr;
   ++stats_.scaledCopies;
@@ -1033,7 +1098,31 @@ void TurnSmooth(const Uint8* src, int w, int h, int srcPitch, Uint8* dst, const 
   }
 }
 
+// Kept buffers grow in steps, so that a tween's slowly growing sizes do not remake them often.
+int ScratchSide(int need, int had) { return need <= had ? had : std::max(need + need / 2, 64); }
+
 }  // namespace
+
+bool SdlRenderer::StretchBuffer(Uint32 format, int w, int h) {
+  if (stretch_ && stretch_->w >= w && stretch_->h >= h && stretch_->format->format == format) return true;
+  const bool same = stretch_ && stretch_->format->format == format;
+  const int nw = ScratchSide(w, same ? stretch_->w : 0), nh = ScratchSide(h, same ? stretch_->h : 0);
+  if (stretch_) SDL_FreeSurface(stretch_);
+  stretch_ = SDL_CreateRGBSurfaceWithFormat(0, nw, nh, 32, format);
+  return stretch_ != nullptr;
+}
+
+SDL_Texture* SdlRenderer::Scratch(Uint32 format, int mods, int w, int h) {
+  ScratchTex& buf = scratchTex_[static_cast<size_t>((format == SDL_PIXELFORMAT_ARGB8888 ? 0 : 4) + mods)];
+  if (buf.tex && buf.w >= w && buf.h >= h) return buf.tex;
+  const int nw = ScratchSide(w, buf.w), nh = ScratchSide(h, buf.h);
+  SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, nw, nh);
+  if (!t) return nullptr;
+  if (buf.tex) SDL_DestroyTexture(buf.tex);
+  buf = {t, nw, nh};
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  return t;
+}
 
 bool SdlRenderer::TurnedCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect& srcIn, const SDL_FRect& d, double angle,
                              int flip) {
@@ -1060,13 +1149,7 @@ bool SdlRenderer::TurnedCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Re
   Uint32 turnedFormat = format;
   const bool whole = src.x == 0 && src.y == 0 && src.w == pixels->w && src.h == pixels->h;
   if (!(whole && src.w == fin.w && src.h == fin.h)) {
-    if (!stretch_ || stretch_->w < fin.w || stretch_->h < fin.h || stretch_->format->format != format) {
-      const bool same = stretch_ && stretch_->format->format == format;
-      const int w = std::max(fin.w, same ? stretch_->w : 0), h = std::max(fin.h, same ? stretch_->h : 0);
-      if (stretch_) SDL_FreeSurface(stretch_);
-      stretch_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
-      if (!stretch_) return false;
-    }
+    if (!StretchBuffer(format, fin.w, fin.h)) return false;
     Uint8* into = static_cast<Uint8*>(stretch_->pixels);
     const size_t intoPitch = static_cast<size_t>(stretch_->pitch);
     SDL_Rect area{0, 0, fin.w, fin.h};
@@ -1098,19 +1181,15 @@ bool SdlRenderer::TurnedCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Re
   double cosv = 1, sinv = 0;
   TurnedBox(fin.w, fin.h, angle, center, box, cosv, sinv);
   if (box.w <= 0 || box.h <= 0) return true;
-  TurnBuffer& buf = turnTex_[turnedFormat == SDL_PIXELFORMAT_ARGB8888 ? 0 : 1];
-  if (!buf.tex || buf.w < box.w || buf.h < box.h + kTurnGuardRows) {
-    const int w = std::max(box.w, buf.w), h = std::max(box.h + kTurnGuardRows, buf.h);
-    SDL_Texture* t = SDL_CreateTexture(renderer_, turnedFormat, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!t) return false;
-    if (buf.tex) SDL_DestroyTexture(buf.tex);
-    buf = {t, w, h};
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  }
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_GetTextureColorMod(tex, &r, &g, &b);
+  SDL_GetTextureAlphaMod(tex, &a);
+  SDL_Texture* buf = Scratch(turnedFormat, ModClass(r, g, b, a), box.w, box.h + kTurnGuardRows);
+  if (!buf) return false;
   const SDL_Rect area{0, 0, box.w, box.h};
   void* out = nullptr;
   int outPitch = 0;
-  if (SDL_LockTexture(buf.tex, &area, &out, &outPitch) != 0) return false;
+  if (SDL_LockTexture(buf, &area, &out, &outPitch) != 0) return false;
   Uint8* dst = static_cast<Uint8*>(out);
   for (int y = 0; y < box.h; ++y)
     std::memset(dst + static_cast<size_t>(y) * static_cast<size_t>(outPitch), 0, static_cast<size_t>(box.w) * 4);
@@ -1121,16 +1200,13 @@ bool SdlRenderer::TurnedCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Re
   else
     TurnSmooth(from, fromW, fromH, fromPitch, dst, box, outPitch, static_cast<int>(sinv * 65536.0),
                static_cast<int>(cosv * 65536.0), fx, fy, center);
-  SDL_UnlockTexture(buf.tex);
+  SDL_UnlockTexture(buf);
 
   // 3. Blitted unscaled with the texture's tint and alpha.
-  Uint8 r = 255, g = 255, b = 255, a = 255;
-  SDL_GetTextureColorMod(tex, &r, &g, &b);
-  SDL_GetTextureAlphaMod(tex, &a);
-  SDL_SetTextureColorMod(buf.tex, r, g, b);
-  SDL_SetTextureAlphaMod(buf.tex, a);
+  SDL_SetTextureColorMod(buf, r, g, b);
+  SDL_SetTextureAlphaMod(buf, a);
   const SDL_Rect at{fin.x + box.x, fin.y + box.y, box.w, box.h};
-  SDL_RenderCopy(renderer_, buf.tex, &area, &at);
+  SDL_RenderCopy(renderer_, buf, &area, &at);
   ++stats_.turnedCopies;
   return true;
 }

@@ -116,6 +116,7 @@ class SdlRenderer final : public Renderer {
     std::uint64_t repaintedPixels = 0;       // area of every repaint, summed
     std::uint64_t scaledCopies = 0;          // pre-scaled copies made (cache misses)
     std::uint64_t turnedCopies = 0;          // rotated or mirrored copies drawn from kept buffers
+    std::uint64_t scratchCopies = 0;         // scaled copies drawn once from a scratch buffer
     size_t cachedScaledBytes = 0;
     size_t cachedTexts = 0;
     size_t cachedSprites = 0;
@@ -174,10 +175,12 @@ class SdlRenderer final : public Renderer {
   struct DamageSource;
   // A scaled copy made at its whole size, keyed by source and rectangles.
   struct ScaledKey {
-    SDL_Texture* src;
-    int sx, sy, sw, sh, dw, dh;
+    SDL_Texture* src = nullptr;
+    int sx = 0, sy = 0, sw = 0, sh = 0, dw = 0, dh = 0;
+    int mods = 0;  // ModClass: the blits it is drawn with
+    bool operator==(const ScaledKey&) const = default;
     bool operator<(const ScaledKey& o) const {
-      const auto t = [](const ScaledKey& k) { return std::tie(k.src, k.sx, k.sy, k.sw, k.sh, k.dw, k.dh); };
+      const auto t = [](const ScaledKey& k) { return std::tie(k.src, k.sx, k.sy, k.sw, k.sh, k.dw, k.dh, k.mods); };
       return t(*this) < t(o);
     }
   };
@@ -202,7 +205,14 @@ class SdlRenderer final : public Renderer {
   // Draws `src` of `tex` into `dst` turned by `angle` degrees about its centre and mirrored
   // by `flip`, with the pixels SDL_RenderCopyExF gives; false when it cannot (SDL's then).
   bool TurnedCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect& src, const SDL_FRect& dst, double angle, int flip);
-  SDL_Texture* ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect& src, int w, int h);
+  // The copy of `src` of `tex` at w x h for blits of ModClass `mods`: a kept one, or one in a
+  // scratch buffer (drawn from its top-left w x h) the first time that size is seen.
+  SDL_Texture* ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect& src, int w, int h, int mods,
+                          SDL_BlendMode mode);
+  // Kept buffers: the stretch surface in `format`, and a streaming texture per format and
+  // ModClass, at least w x h (grown, never shrunk).
+  bool StretchBuffer(Uint32 format, int w, int h);
+  SDL_Texture* Scratch(Uint32 format, int mods, int w, int h);
   void DropScaled(SDL_Texture* src);
   void TrimScaled(size_t budget);
   void MarkClipSensitive();
@@ -282,14 +292,18 @@ class SdlRenderer final : public Renderer {
   static constexpr size_t kMaxScaled = 512;
   std::vector<ScaledTex> scaled_;
   size_t scaledBytes_ = 0;
-  // Turned copies: the scaled source and the turned result (grown, never shrunk).
+  // Turned copies and first-seen scaled copies: the scaled source (grown, never shrunk).
   bool ownTurns_ = true;
   SDL_Surface* stretch_ = nullptr;
-  struct TurnBuffer {
+  struct ScratchTex {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
   };
-  std::array<TurnBuffer, 2> turnTex_{};  // ARGB, ABGR
+  std::array<ScratchTex, 8> scratchTex_{};  // ARGB then ABGR, each by ModClass
+  // Scaled copies missed lately: a second miss keeps the copy.
+  static constexpr size_t kScratchBytes = size_t{4} << 20;
+  std::array<ScaledKey, 64> recentMisses_{};
+  size_t recentNext_ = 0;
   std::uint64_t nextVersion_ = 1;
 
   std::vector<std::string> fallbackRegular_, fallbackBold_;

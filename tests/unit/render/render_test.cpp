@@ -628,6 +628,7 @@ TEST_F(RendererTest, TurnedAndMirroredCopiesMatchTheLibrarysOwn) {
 TEST_F(RendererTest, PreScaledCopiesAreReusedAndDroppedWithTheirSource) {
   const Sprite s = sprites->Load("ui/glow");
   ASSERT_NE(s, nullptr);
+  renderer->SetDamageTracking(false);  // each frame drawn, changed or not
   auto draw = [&](float size) {
     DrawList l;
     const Vec2 q[4] = {{10, 10}, {10, 10 + size}, {10 + size, 10 + size}, {10 + size, 10}};
@@ -635,13 +636,16 @@ TEST_F(RendererTest, PreScaledCopiesAreReusedAndDroppedWithTheirSource) {
     renderer->Submit(l);
   };
   draw(100);
+  EXPECT_EQ(renderer->GetStats().scaledCopies, 0u) << "a size seen once is drawn from a scratch buffer";
+  draw(100);
   const auto made = renderer->GetStats().scaledCopies;
-  ASSERT_GT(made, 0u);
+  ASSERT_GT(made, 0u) << "and kept when drawn again";
   const size_t bytes = renderer->GetStats().cachedScaledBytes;
   EXPECT_GT(bytes, 0u);
   EXPECT_LE(bytes, size_t{100} * 100 * 4) << "one copy, at most the size it is drawn at";
   for (int i = 0; i < 5; ++i) draw(100);
   EXPECT_EQ(renderer->GetStats().scaledCopies, made) << "the same size again: reused";
+  draw(101);
   draw(101);
   EXPECT_EQ(renderer->GetStats().scaledCopies, made + 1);
   // Not drawn for a while: dropped, and so are their scaled copies.
