@@ -11,6 +11,7 @@
 //   Sprites             SVG rasterisation per size bucket
 //   Scaled copies       pre-scaled copies for the software renderer
 //   Turned copies       rotated and mirrored copies in kept buffers
+//   Direct blits        tinted and faded copies blended here on a reachable target
 //   Eviction            dropping what has not been drawn for a while
 // The text cache, line breaking, shrink-to-fit and rasterisation are in SdlTextLayout.cpp.
 #include "platform/sdl/SdlRenderer.h"
@@ -27,6 +28,7 @@
 #include <span>
 
 #include "platform/Log.h"
+#include "platform/render/Blend.h"
 #include "platform/render/FontSet.h"
 #include "platform/sdl/SdlPixels.h"
 
@@ -481,14 +483,17 @@ void SdlRenderer::SetClip(const PixelRect* r) {
     // SDL treats an empty clip rectangle as "no clipping"; clip to a point outside instead.
     SDL_Rect none{-2, -2, 1, 1};
     SDL_RenderSetClipRect(renderer_, &none);
+    clip_ = {0, 0, 0, 0};
     return;
   }
   if (!r) {
     SDL_RenderSetClipRect(renderer_, nullptr);
+    clip_ = {0, 0, surfW_, surfH_};
     return;
   }
   const SDL_Rect clip = SdlRect(*r);
   SDL_RenderSetClipRect(renderer_, &clip);
+  clip_ = clip;
 }
 
 // ---- Meshes and quads ----------------------------------------------------------------------
@@ -826,6 +831,11 @@ void SdlRenderer::CopyTexture(SDL_Texture* tex, SDL_Surface* pixels, const SDL_R
     if (first == 0) SDL_SetTextureUserData(tex, reinterpret_cast<void*>(static_cast<std::intptr_t>(cls + 1)));
     SDL_Texture* same = first == 0 || first == cls + 1 ? nullptr : ScaledCopy(tex, pixels, s, s.w, s.h, cls, mode);
     if (!same) {
+      if (mode == SDL_BLENDMODE_BLEND &&
+          DirectBlit(static_cast<const Uint8*>(pixels->pixels) + static_cast<size_t>(s.y) * static_cast<size_t>(pixels->pitch) +
+                         static_cast<size_t>(s.x) * 4,
+                     pixels->pitch, pixels->format->format, s.w, s.h, di.x, di.y, {r, g, b, a}))
+        return;
       SDL_RenderCopyF(renderer_, tex, &s, &d);
       return;
     }
@@ -833,7 +843,8 @@ void SdlRenderer::CopyTexture(SDL_Texture* tex, SDL_Surface* pixels, const SDL_R
     SDL_SetTextureAlphaMod(same, a);
     SDL_SetTextureBlendMode(same, mode);
     const SDL_Rect area{0, 0, s.w, s.h};
-    SDL_RenderCopy(renderer_, same, &area, &di);
+    if (mode != SDL_BLENDMODE_BLEND || !DirectBlitTexture(same, area, di.x, di.y, {r, g, b, a}))
+      SDL_RenderCopy(renderer_, same, &area, &di);
     return;
   }
   if (di.w <= 0 || di.h <= 0) return;
@@ -901,7 +912,8 @@ void SdlRenderer::CopyTexture(SDL_Texture* tex, SDL_Surface* pixels, const SDL_R
   SDL_SetTextureAlphaMod(scaled, a);
   SDL_SetTextureBlendMode(scaled, mode);
   const SDL_Rect area{0, 0, fd.w, fd.h};  // the whole copy, or its part of a scratch buffer
-  SDL_RenderCopy(renderer_, scaled, &area, &fd);
+  if (mode != SDL_BLENDMODE_BLEND || !DirectBlitTexture(scaled, area, fd.x, fd.y, {r, g, b, a}))
+    SDL_RenderCopy(renderer_, scaled, &area, &fd);
 }
 
 SDL_Texture* SdlRenderer::ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect& src, int w, int h, int mods,
@@ -944,7 +956,14 @@ SDL_Texture* SdlRenderer::ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, cons
   if (!work) return nullptr;
   SDL_Rect from = src;
   SDL_Texture* out = nullptr;
-  if (Stretch(pixels, from, work, SDL_Rect{0, 0, w, h})) out = SDL_CreateTextureFromSurface(renderer_, work);
+  // Streaming, so that its pixels can be read for blending (see DirectBlit).
+  if (Stretch(pixels, from, work, SDL_Rect{0, 0, w, h})) {
+    out = SDL_CreateTexture(renderer_, work->format->format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (out && SDL_UpdateTexture(out, nullptr, work->pixels, work->pitch) != 0) {
+      SDL_DestroyTexture(out);
+      out = nullptr;
+    }
+  }
   SDL_FreeSurface(work);
   if (!out) return nullptr;
   ++stats_.scaledCopies;
@@ -1200,15 +1219,127 @@ bool SdlRenderer::TurnedCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Re
   else
     TurnSmooth(from, fromW, fromH, fromPitch, dst, box, outPitch, static_cast<int>(sinv * 65536.0),
                static_cast<int>(cosv * 65536.0), fx, fy, center);
-  SDL_UnlockTexture(buf);
-
   // 3. Blitted unscaled with the texture's tint and alpha.
-  SDL_SetTextureColorMod(buf, r, g, b);
-  SDL_SetTextureAlphaMod(buf, a);
   const SDL_Rect at{fin.x + box.x, fin.y + box.y, box.w, box.h};
-  SDL_RenderCopy(renderer_, buf, &area, &at);
+  const bool blended = DirectBlit(dst, outPitch, turnedFormat, box.w, box.h, at.x, at.y, {r, g, b, a});
+  SDL_UnlockTexture(buf);
+  if (!blended) {
+    SDL_SetTextureColorMod(buf, r, g, b);
+    SDL_SetTextureAlphaMod(buf, a);
+    SDL_RenderCopy(renderer_, buf, &area, &at);
+  }
   ++stats_.turnedCopies;
   return true;
+}
+
+// ---- Direct blits ---------------------------------------------------------------------------
+//
+// A tinted or faded copy goes through the software renderer's general blit, one pixel at a
+// time with four divisions per channel, and an untinted sprite (its red and blue the other way
+// round from the frame's) through a one-pixel-at-a-time blend too. On a target whose pixels
+// this renderer can reach (the headless surface), such blits are done here instead with the
+// same arithmetic four pixels at a time (platform/render/Blend.h), clipped as SDL clips a
+// blit. Before the first, the two are compared on a pattern of pixels and tints; if they
+// differ in one byte, SDL's are kept.
+
+bool SdlRenderer::DirectBlitsAgree() {
+  if (blitCheck_ != 0) return blitCheck_ > 0;
+  blitCheck_ = -1;
+  constexpr int W = 61, H = 17;  // not a multiple of four wide: the row ends too
+  for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888}) {
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, format);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+    std::vector<Uint8> mine(static_cast<size_t>(W) * H * 4), start(mine.size());
+    bool same = src && dst && src->pitch == W * 4 && dst->pitch == W * 4;
+    Uint32 seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    const blend::Tint tints[] = {{255, 255, 255, 128}, {200, 10, 255, 255}, {3, 250, 77, 200}, {0, 0, 0, 1}, {}};
+    for (const blend::Tint& t : tints) {
+      if (!same) break;
+      for (size_t i = 0; i < mine.size(); i += 4) {
+        const Uint32 v = next();
+        std::memcpy(static_cast<Uint8*>(src->pixels) + i, &v, 4);
+        const Uint32 e = (i / 4) % 7;  // some fully transparent and fully opaque pixels
+        if (e == 0) static_cast<Uint8*>(src->pixels)[i + 3] = 0;
+        if (e == 1) static_cast<Uint8*>(src->pixels)[i + 3] = 255;
+        const Uint32 w = next();
+        std::memcpy(start.data() + i, &w, 4);
+      }
+      std::memcpy(dst->pixels, start.data(), start.size());
+      mine = start;
+      SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+      SDL_SetSurfaceColorMod(src, t.r, t.g, t.b);
+      SDL_SetSurfaceAlphaMod(src, t.a);
+      same = SDL_BlitSurface(src, nullptr, dst, nullptr) == 0;
+      const bool plain = ModClass(t.r, t.g, t.b, t.a) == 0;
+      if (plain && format != SDL_PIXELFORMAT_ABGR8888) continue;
+      if (plain) blend::BlendSwapped(mine.data(), W * 4, static_cast<const Uint8*>(src->pixels), W * 4, W, H);
+      else
+        blend::BlendTinted(mine.data(), W * 4, static_cast<const Uint8*>(src->pixels), W * 4, W, H,
+                           format == SDL_PIXELFORMAT_ABGR8888, t);
+      same = same && std::memcmp(mine.data(), dst->pixels, mine.size()) == 0;
+    }
+    if (src) SDL_FreeSurface(src);
+    if (dst) SDL_FreeSurface(dst);
+    if (!same) {
+      Log::Info("Tinted blits are left to SDL: its arithmetic differs here");
+      return false;
+    }
+  }
+  blitCheck_ = 1;
+  return true;
+}
+
+bool SdlRenderer::DirectBlit(const Uint8* src, int srcPitch, Uint32 format, int w, int h, int x, int y, SDL_Color mods) {
+  if (!ownBlits_ || !target_ || retainFrame_ || drawingInto_ >= 0 || viewport_.x != 0 || viewport_.y != 0 || measuring_)
+    return false;
+  if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_ABGR8888) return false;
+  // Untinted and unfaded: SDL's blit of the other red-blue order is done here; of the same
+  // order it is left to SDL (a blend of its own, already fast).
+  const bool plain = ModClass(mods.r, mods.g, mods.b, mods.a) == 0;
+  if (plain && format != SDL_PIXELFORMAT_ABGR8888) return false;
+  if (target_->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(target_)) return false;
+  if (target_->w != surfW_ || target_->h != surfH_ || !DirectBlitsAgree()) return false;
+  // As SDL_BlitSurface: the destination cut to the clip (itself cut to the target), the source
+  // moved along with it.
+  SDL_Rect clip = clip_;
+  const SDL_Rect all{0, 0, target_->w, target_->h};
+  if (!SDL_IntersectRect(&clip, &all, &clip)) return true;
+  int sx = 0, sy = 0;
+  if (x < clip.x) {
+    sx = clip.x - x;
+    w -= sx;
+    x = clip.x;
+  }
+  if (y < clip.y) {
+    sy = clip.y - y;
+    h -= sy;
+    y = clip.y;
+  }
+  w = std::min(w, clip.x + clip.w - x);
+  h = std::min(h, clip.y + clip.h - y);
+  if (w <= 0 || h <= 0) return true;
+  SDL_RenderFlush(renderer_);  // what SDL has queued lies below
+  Uint8* to = static_cast<Uint8*>(target_->pixels) + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch) +
+              static_cast<size_t>(x) * 4;
+  const Uint8* from = src + static_cast<size_t>(sy) * static_cast<size_t>(srcPitch) + static_cast<size_t>(sx) * 4;
+  if (plain) blend::BlendSwapped(to, target_->pitch, from, srcPitch, w, h);
+  else blend::BlendTinted(to, target_->pitch, from, srcPitch, w, h, format == SDL_PIXELFORMAT_ABGR8888, {mods.r, mods.g, mods.b, mods.a});
+  ++stats_.directBlits;
+  return true;
+}
+
+bool SdlRenderer::DirectBlitTexture(SDL_Texture* tex, const SDL_Rect& area, int x, int y, SDL_Color mods) {
+  if (!ownBlits_ || !target_) return false;
+  int access = 0;
+  Uint32 format = 0;
+  if (SDL_QueryTexture(tex, &format, &access, nullptr, nullptr) != 0 || access != SDL_TEXTUREACCESS_STREAMING) return false;
+  void* p = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(tex, &area, &p, &pitch) != 0) return false;
+  const bool done = DirectBlit(static_cast<const Uint8*>(p), pitch, format, area.w, area.h, x, y, mods);
+  SDL_UnlockTexture(tex);
+  return done;
 }
 
 // ---- Eviction ------------------------------------------------------------------------------

@@ -82,6 +82,11 @@ class SdlRenderer final : public Renderer {
   // Rotated and mirrored copies on the software renderer made in kept buffers (on by
   // default). Off: SDL makes them in work surfaces of its own (tests compare the two).
   void SetOwnTurns(bool on) { ownTurns_ = on; }
+  // The surface the software renderer draws into, when it is one this object may reach (the
+  // headless target): tinted and faded copies are then blended straight into it, with SDL's
+  // arithmetic (see DirectBlit). Off (or null): every blit through SDL (tests compare).
+  void SetTargetSurface(SDL_Surface* target) { target_ = target; }
+  void SetOwnBlits(bool on) { ownBlits_ = on; }
 
   // ---- fonts -----------------------------------------------------------------------------
   // Fonts tried in order for characters the chosen font lacks (a Japanese font without
@@ -117,6 +122,7 @@ class SdlRenderer final : public Renderer {
     std::uint64_t scaledCopies = 0;          // pre-scaled copies made (cache misses)
     std::uint64_t turnedCopies = 0;          // rotated or mirrored copies drawn from kept buffers
     std::uint64_t scratchCopies = 0;         // scaled copies drawn once from a scratch buffer
+    std::uint64_t directBlits = 0;           // tinted or faded blits blended here
     size_t cachedScaledBytes = 0;
     size_t cachedTexts = 0;
     size_t cachedSprites = 0;
@@ -212,6 +218,12 @@ class SdlRenderer final : public Renderer {
   // Kept buffers: the stretch surface in `format`, and a streaming texture per format and
   // ModClass, at least w x h (grown, never shrunk).
   bool StretchBuffer(Uint32 format, int w, int h);
+  // Blends w x h pixels of `src` (in `format`) tinted by `mods` onto the target at x, y, clipped
+  // as SDL clips a blit; false when it cannot (the caller blits through SDL).
+  bool DirectBlit(const Uint8* src, int srcPitch, Uint32 format, int w, int h, int x, int y, SDL_Color mods);
+  // The same from `area` of a streaming texture; false for an untinted, unfaded blit.
+  bool DirectBlitTexture(SDL_Texture* tex, const SDL_Rect& area, int x, int y, SDL_Color mods);
+  bool DirectBlitsAgree();
   SDL_Texture* Scratch(Uint32 format, int mods, int w, int h);
   void DropScaled(SDL_Texture* src);
   void TrimScaled(size_t budget);
@@ -294,6 +306,10 @@ class SdlRenderer final : public Renderer {
   size_t scaledBytes_ = 0;
   // Turned copies and first-seen scaled copies: the scaled source (grown, never shrunk).
   bool ownTurns_ = true;
+  bool ownBlits_ = true;
+  SDL_Surface* target_ = nullptr;  // the software renderer's surface, when reachable
+  int blitCheck_ = 0;              // 1: the blends agree with SDL's, -1: they do not, 0: unknown
+  SDL_Rect clip_{0, 0, 0, 0};      // the clip set on the renderer now (target pixels)
   SDL_Surface* stretch_ = nullptr;
   struct ScratchTex {
     SDL_Texture* tex = nullptr;

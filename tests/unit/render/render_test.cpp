@@ -619,6 +619,8 @@ TEST_F(RendererTest, TurnedAndMirroredCopiesMatchTheLibrarysOwn) {
     }
     EXPECT_GE(renderer->GetStats().turnedCopies, 2 * cases.size() - 2) << "drawn from the kept buffers";
     EXPECT_EQ(theirs.GetStats().turnedCopies, 0u);
+    EXPECT_GT(renderer->GetStats().directBlits, 0u) << "the tinted and faded ones blended by the renderer";
+    EXPECT_EQ(theirs.GetStats().directBlits, 0u);
   }
   SDL_FreeSurface(surface);
 }
