@@ -22,6 +22,12 @@
 //    texture whose pixels are not kept) makes every damage rectangle it touches cover it.
 //    BLOCKPUZZLE_DEBUG_DAMAGE=1 outlines the repainted rectangles (magenta; the whole frame:
 //    orange), for screenshots.
+//  - Software renderer, pixels as SDL's own calls give them: rotated and mirrored copies are
+//    made in kept buffers (TurnedCopy), and on a target surface this object can reach (the
+//    headless one) tinted, faded and untinted-sprite blits are blended here with SDL's
+//    arithmetic (DirectBlit), checked against SDL's blit before first use. A surface is
+//    always blitted one way (tinted or not, faded or not: ModClass), since SDL allocates each
+//    time a surface's blit mapping changes; so a steady frame allocates nothing in SDL either.
 //
 // Main thread only. The SDL_Renderer is owned (destroyed with this object); every texture
 // and font is released before it.
