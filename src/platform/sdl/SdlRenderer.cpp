@@ -1007,6 +1007,7 @@ void SdlRenderer::DropScaled(SDL_Texture* src) {
 namespace {
 
 constexpr int kTurnGuardRows = 2;  // rows below the turned picture, as SDL allocates them
+constexpr size_t kTurnBytes = size_t{1} << 20;  // the largest picture turned in kept buffers
 
 // The box around a w x h picture turned by `angle` degrees about `center`, and the turn's
 // cosine and (negated) sine, as the software renderer works them out.
@@ -1158,7 +1159,9 @@ bool SdlRenderer::TurnedCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Re
   if (!SDL_IntersectRect(&srcIn, &src, &src)) return true;  // as SDL: nothing to draw
   const SDL_Rect fin{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w), static_cast<int>(d.h)};
   if (fin.w <= 0 || fin.h <= 0) return true;  // a picture of no pixels turns into none
-  if (fin.w > 0xFFFF || fin.h > 0xFFFF) return false;
+  // A large one (a whole-screen picture turning) is left to SDL's work surfaces rather than
+  // growing the kept buffers to it.
+  if (static_cast<size_t>(fin.w) * static_cast<size_t>(fin.h) * 4 > kTurnBytes) return false;
   const SDL_FPoint center{d.w / 2.0f, d.h / 2.0f};
 
   // 1. The source rectangle at the destination size, in the renderer's usual ARGB order (or

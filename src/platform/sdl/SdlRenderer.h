@@ -323,7 +323,7 @@ class SdlRenderer final : public Renderer {
   };
   std::array<ScratchTex, 8> scratchTex_{};  // ARGB then ABGR, each by ModClass
   // Scaled copies missed lately: a second miss keeps the copy.
-  static constexpr size_t kScratchBytes = size_t{4} << 20;
+  static constexpr size_t kScratchBytes = size_t{1} << 20;  // larger: kept at once, as before
   std::array<ScaledKey, 64> recentMisses_{};
   size_t recentNext_ = 0;
   std::uint64_t nextVersion_ = 1;
