@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace platform::blend {
 
@@ -113,7 +116,67 @@ inline __m128i BlendTwo(__m128i s, __m128i d, __m128i mod, __m128i alphaLanes) {
   return _mm_add_epi16(p, Div255x8(_mm_mullo_epi16(d, inv)));
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BP_BLEND_AVX2 1
+// The same eight pixels at a time, on processors that have AVX2 (chosen when running).
+__attribute__((target("avx2"))) inline __m256i Div255x16(__m256i x) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+__attribute__((target("avx2"))) inline __m256i BlendFour(__m256i s, __m256i d, __m256i mod, __m256i alphaLanes) {
+  s = Div255x16(_mm256_mullo_epi16(s, mod));
+  const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+  __m256i p = Div255x16(_mm256_mullo_epi16(s, a));
+  p = _mm256_or_si256(_mm256_andnot_si256(alphaLanes, p), _mm256_and_si256(alphaLanes, s));
+  const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+  return _mm256_add_epi16(p, Div255x16(_mm256_mullo_epi16(d, inv)));
+}
+
+// Returns the pixels done (a multiple of eight).
+__attribute__((target("avx2"))) int BlendRowAvx2(std::uint8_t* d, const std::uint8_t* s, int n, bool swap, Tint t) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i mod = _mm256_setr_epi16(t.b, t.g, t.r, t.a, t.b, t.g, t.r, t.a, t.b, t.g, t.r, t.a, t.b, t.g, t.r, t.a);
+  const __m256i alphaLanes = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+  const __m256i opaque = _mm256_set1_epi32(0xff), lowByte = _mm256_set1_epi32(0xff);
+  const __m256i midBytes = _mm256_set1_epi32(static_cast<int>(0xff00ff00u));
+  int x = 0;
+  for (; x + 8 <= n; x += 8, d += 32, s += 32) {
+    __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    if (swap)
+      sp = _mm256_or_si256(_mm256_and_si256(sp, midBytes),
+                           _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(sp, 16), lowByte),
+                                           _mm256_slli_epi32(_mm256_and_si256(sp, lowByte), 16)));
+    const __m256i alpha = _mm256_srli_epi32(sp, 24);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) continue;
+    if (t.a == 255 && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, opaque)) == -1) {
+      const __m256i lo = Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(sp, zero), mod));
+      const __m256i hi = Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(sp, zero), mod));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_packus_epi16(lo, hi));
+      continue;
+    }
+    const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    const __m256i lo = BlendFour(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), mod, alphaLanes);
+    const __m256i hi = BlendFour(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), mod, alphaLanes);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_packus_epi16(lo, hi));
+  }
+  return x;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 void BlendRowSse2(std::uint8_t* d, const std::uint8_t* s, int n, bool swap, Tint t) {
+#if defined(BP_BLEND_AVX2)
+  if (HasAvx2()) {
+    const int done = BlendRowAvx2(d, s, n, swap, t);
+    d += static_cast<long long>(done) * 4;
+    s += static_cast<long long>(done) * 4;
+    n -= done;
+  }
+#endif
   const __m128i zero = _mm_setzero_si128();
   const __m128i mod = _mm_setr_epi16(t.b, t.g, t.r, t.a, t.b, t.g, t.r, t.a);
   const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
