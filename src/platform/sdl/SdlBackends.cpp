@@ -88,6 +88,7 @@ class HeadlessBackend final : public Backend {
       return false;
     }
     renderer_ = std::make_unique<SdlRenderer>(r, false);
+    renderer_->SetTargetSurface(surface_);
     SetFallbackFonts(*renderer_);
     renderer_->SetRasterCacheFolder(config.rasterCacheFolder);
     return true;

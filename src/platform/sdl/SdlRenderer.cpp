@@ -10,6 +10,8 @@
 //   Text quads          a laid-out text's block, shadow and inline sprites
 //   Sprites             SVG rasterisation per size bucket
 //   Scaled copies       pre-scaled copies for the software renderer
+//   Turned copies       rotated and mirrored copies in kept buffers
+//   Direct blits        tinted and faded copies blended here on a reachable target
 //   Eviction            dropping what has not been drawn for a while
 // The text cache, line breaking, shrink-to-fit and rasterisation are in SdlTextLayout.cpp.
 #include "platform/sdl/SdlRenderer.h"
@@ -19,12 +21,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <numeric>
 #include <span>
 
 #include "platform/Log.h"
+#include "platform/render/Blend.h"
 #include "platform/render/FontSet.h"
 #include "platform/sdl/SdlPixels.h"
 
@@ -45,6 +49,22 @@ constexpr std::uint64_t kScaledKeepFrames = 120;
 constexpr size_t kScaledBudget = size_t{48} << 20;
 
 using sdlpx::RoundTo;
+
+// Which of the tint and the fade a blit applies (SDL maps a surface's blits per such class).
+int ModClass(Uint8 r, Uint8 g, Uint8 b, Uint8 a) { return ((r & g & b) != 255 ? 1 : 0) | (a != 255 ? 2 : 0); }
+
+// `from` of `src` stretched (linear filtering) into `into` of `dst` (same format); at the same
+// size, the rows as they are.
+bool Stretch(SDL_Surface* src, SDL_Rect from, SDL_Surface* dst, SDL_Rect into) {
+  if (from.w != into.w || from.h != into.h) return SDL_SoftStretchLinear(src, &from, dst, &into) == 0;
+  for (int y = 0; y < into.h; ++y)
+    std::memcpy(static_cast<Uint8*>(dst->pixels) + static_cast<size_t>(into.y + y) * static_cast<size_t>(dst->pitch) +
+                    static_cast<size_t>(into.x) * 4,
+                static_cast<const Uint8*>(src->pixels) + static_cast<size_t>(from.y + y) * static_cast<size_t>(src->pitch) +
+                    static_cast<size_t>(from.x) * 4,
+                static_cast<size_t>(into.w) * 4);
+  return true;
+}
 
 Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f)); }
 SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
@@ -127,6 +147,9 @@ SdlRenderer::~SdlRenderer() {
   for (auto& r : renderTextures_)
     if (r.tex) SDL_DestroyTexture(r.tex);
   if (frame_) SDL_DestroyTexture(frame_);
+  for (ScratchTex& b : scratchTex_)
+    if (b.tex) SDL_DestroyTexture(b.tex);
+  if (stretch_) SDL_FreeSurface(stretch_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
 }
 
@@ -473,14 +496,17 @@ void SdlRenderer::SetClip(const PixelRect* r) {
     // SDL treats an empty clip rectangle as "no clipping"; clip to a point outside instead.
     SDL_Rect none{-2, -2, 1, 1};
     SDL_RenderSetClipRect(renderer_, &none);
+    clip_ = {0, 0, 0, 0};
     return;
   }
   if (!r) {
     SDL_RenderSetClipRect(renderer_, nullptr);
+    clip_ = {0, 0, surfW_, surfH_};
     return;
   }
   const SDL_Rect clip = SdlRect(*r);
   SDL_RenderSetClipRect(renderer_, &clip);
+  clip_ = clip;
 }
 
 // ---- Meshes and quads ----------------------------------------------------------------------
@@ -607,7 +633,8 @@ void SdlRenderer::DrawQuad(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Vert
         const double angle = axisAligned ? 0.0 : std::atan2(ey, ex) * 180.0 / 3.14159265358979;
         if (angle == 0.0 && flip == SDL_FLIP_NONE) CopyTexture(tex, pixels, &src, d);
         // Scaled and turned in a work surface, then blitted: the clip changes no pixel.
-        else SDL_RenderCopyExF(renderer_, tex, &src, &d, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+        else if (!TurnedCopy(tex, pixels, src, d, angle, flip))
+          SDL_RenderCopyExF(renderer_, tex, &src, &d, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
         return;
@@ -761,6 +788,10 @@ SDL_Texture* SdlRenderer::SpriteTexture(Sprite s, float pixels, bool* opaque, SD
 
 // ---- Scaled copies -------------------------------------------------------------------------
 //
+// A surface blitted with a tint or a fade (or without) after one blitted otherwise has its
+// blit mapping rebuilt, and SDL allocates a little for each rebuild: so a scaled or turned copy
+// drawn both ways is kept once per way (ModClass), each always blitted alike.
+//
 // SDL's software renderer draws a scaled copy (SDL_RenderCopyF, linear filtering, blended) by
 // stretching the source rectangle into a work surface the size of the destination and
 // blitting that; which source and destination rectangles it stretches depends on the clip
@@ -801,7 +832,32 @@ void SdlRenderer::CopyTexture(SDL_Texture* tex, SDL_Surface* pixels, const SDL_R
   // The software renderer truncates the destination.
   const SDL_Rect di{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w), static_cast<int>(d.h)};
   if (di.w == s.w && di.h == s.h) {
-    SDL_RenderCopyF(renderer_, tex, &s, &d);  // unscaled: a plain blit
+    // Unscaled: a plain blit, from the texture itself when it is always blitted alike, else
+    // from a copy kept for this way of blitting (see ModClass).
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_GetTextureColorMod(tex, &r, &g, &b);
+    SDL_GetTextureAlphaMod(tex, &a);
+    const int cls = ModClass(r, g, b, a);
+    const auto first = reinterpret_cast<std::intptr_t>(SDL_GetTextureUserData(tex));
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(tex, &mode);
+    if (first == 0) SDL_SetTextureUserData(tex, reinterpret_cast<void*>(static_cast<std::intptr_t>(cls + 1)));
+    SDL_Texture* same = first == 0 || first == cls + 1 ? nullptr : ScaledCopy(tex, pixels, s, s.w, s.h, cls, mode);
+    if (!same) {
+      if (mode == SDL_BLENDMODE_BLEND &&
+          DirectBlit(static_cast<const Uint8*>(pixels->pixels) + static_cast<size_t>(s.y) * static_cast<size_t>(pixels->pitch) +
+                         static_cast<size_t>(s.x) * 4,
+                     pixels->pitch, pixels->format->format, s.w, s.h, di.x, di.y, {r, g, b, a}))
+        return;
+      SDL_RenderCopyF(renderer_, tex, &s, &d);
+      return;
+    }
+    SDL_SetTextureColorMod(same, r, g, b);
+    SDL_SetTextureAlphaMod(same, a);
+    SDL_SetTextureBlendMode(same, mode);
+    const SDL_Rect area{0, 0, s.w, s.h};
+    if (mode != SDL_BLENDMODE_BLEND || !DirectBlitTexture(same, area, di.x, di.y, {r, g, b, a}))
+      SDL_RenderCopy(renderer_, same, &area, &di);
     return;
   }
   if (di.w <= 0 || di.h <= 0) return;
@@ -854,25 +910,28 @@ void SdlRenderer::CopyTexture(SDL_Texture* tex, SDL_Surface* pixels, const SDL_R
   }
   // (Across the target's edge SDL stretches the whole rectangle and blits it: fs, fd as they are.)
   if (fs.w > 0xFFFF || fs.h > 0xFFFF || fd.w > 0xFFFF || fd.h > 0xFFFF) return;
-  SDL_Texture* scaled = ScaledCopy(tex, pixels, fs, fd.w, fd.h);
-  if (!scaled) {
-    MarkClipSensitive();
-    SDL_RenderCopyF(renderer_, tex, srcIn, &d);
-    return;
-  }
   Uint8 r = 255, g = 255, b = 255, a = 255;
   SDL_GetTextureColorMod(tex, &r, &g, &b);
   SDL_GetTextureAlphaMod(tex, &a);
   SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
   SDL_GetTextureBlendMode(tex, &mode);
+  SDL_Texture* scaled = ScaledCopy(tex, pixels, fs, fd.w, fd.h, ModClass(r, g, b, a), mode);
+  if (!scaled) {
+    MarkClipSensitive();
+    SDL_RenderCopyF(renderer_, tex, srcIn, &d);
+    return;
+  }
   SDL_SetTextureColorMod(scaled, r, g, b);
   SDL_SetTextureAlphaMod(scaled, a);
   SDL_SetTextureBlendMode(scaled, mode);
-  SDL_RenderCopy(renderer_, scaled, nullptr, &fd);
+  const SDL_Rect area{0, 0, fd.w, fd.h};  // the whole copy, or its part of a scratch buffer
+  if (mode != SDL_BLENDMODE_BLEND || !DirectBlitTexture(scaled, area, fd.x, fd.y, {r, g, b, a}))
+    SDL_RenderCopy(renderer_, scaled, &area, &fd);
 }
 
-SDL_Texture* SdlRenderer::ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect& src, int w, int h) {
-  const ScaledKey key{tex, src.x, src.y, src.w, src.h, w, h};
+SDL_Texture* SdlRenderer::ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect& src, int w, int h, int mods,
+                                     SDL_BlendMode mode) {
+  const ScaledKey key{tex, src.x, src.y, src.w, src.h, w, h, mods};
   auto less = [](const ScaledTex& e, const ScaledKey& k) { return e.key < k; };
   auto it = std::lower_bound(scaled_.begin(), scaled_.end(), key, less);
   if (it != scaled_.end() && !(key < it->key)) {
@@ -881,13 +940,43 @@ SDL_Texture* SdlRenderer::ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, cons
   }
   const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
   if (bytes > kScaledBudget / 2) return nullptr;
+  // Seen for the first time (a size in the middle of a tween, most likely): stretched into a
+  // scratch buffer and drawn from there; a size drawn again later is kept.
+  const Uint32 format = pixels->format->format;
+  const bool seen = std::find(recentMisses_.begin(), recentMisses_.end(), key) != recentMisses_.end();
+  if (!seen && mode == SDL_BLENDMODE_BLEND && (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888) &&
+      !SDL_MUSTLOCK(pixels) && bytes <= kScratchBytes) {
+    recentMisses_[recentNext_++ % recentMisses_.size()] = key;
+    SDL_Texture* buf = Scratch(format, mods, w, h);
+    SDL_Rect from = src, into{0, 0, w, h};
+    if (buf && StretchBuffer(format, w, h) && Stretch(pixels, from, stretch_, into)) {
+      void* out = nullptr;
+      int outPitch = 0;
+      if (SDL_LockTexture(buf, &into, &out, &outPitch) == 0) {
+        for (int y = 0; y < h; ++y)
+          std::memcpy(static_cast<Uint8*>(out) + static_cast<size_t>(y) * static_cast<size_t>(outPitch),
+                      static_cast<const Uint8*>(stretch_->pixels) + static_cast<size_t>(y) * static_cast<size_t>(stretch_->pitch),
+                      static_cast<size_t>(w) * 4);
+        SDL_UnlockTexture(buf);
+        ++stats_.scratchCopies;
+        return buf;
+      }
+    }
+  }
   const size_t before = scaled_.size();
   TrimScaled(kScaledBudget - bytes);
   SDL_Surface* work = SDL_CreateRGBSurfaceWithFormat(0, w, h, 0, pixels->format->format);
   if (!work) return nullptr;
   SDL_Rect from = src;
   SDL_Texture* out = nullptr;
-  if (SDL_SoftStretchLinear(pixels, &from, work, nullptr) == 0) out = SDL_CreateTextureFromSurface(renderer_, work);
+  // Streaming, so that its pixels can be read for blending (see DirectBlit).
+  if (Stretch(pixels, from, work, SDL_Rect{0, 0, w, h})) {
+    out = SDL_CreateTexture(renderer_, work->format->format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (out && SDL_UpdateTexture(out, nullptr, work->pixels, work->pitch) != 0) {
+      SDL_DestroyTexture(out);
+      out = nullptr;
+    }
+  }
   SDL_FreeSurface(work);
   if (!out) return nullptr;
   ++stats_.scaledCopies;
@@ -917,6 +1006,356 @@ void SdlRenderer::DropScaled(SDL_Texture* src) {
     return true;
   });
   scaled_.erase(keep, scaled_.end());
+}
+
+// ---- Turned copies -------------------------------------------------------------------------
+//
+// A rotated or mirrored copy on the software renderer (SDL_RenderCopyExF) is made in three
+// work surfaces per call: the source scaled to the destination size, that turned about its
+// centre into a surface around the result, and the result blitted (blended, tinted) onto the
+// target. TurnedCopy does the same steps with the same arithmetic into buffers kept from call
+// to call, and blits the result from a streaming texture with the same unscaled blit, so the
+// pixels are the same and nothing is allocated once the buffers are large enough.
+
+namespace {
+
+constexpr int kTurnGuardRows = 2;  // rows below the turned picture, as SDL allocates them
+constexpr size_t kTurnBytes = size_t{1} << 20;  // the largest picture turned in kept buffers
+
+// The box around a w x h picture turned by `angle` degrees about `center`, and the turn's
+// cosine and (negated) sine, as the software renderer works them out.
+void TurnedBox(int width, int height, double angle, const SDL_FPoint& center, SDL_Rect& box, double& cosv, double& sinv) {
+  const double rad = angle * (M_PI / 180.0);
+  const double sn = std::sin(rad), cs = std::cos(rad);
+  auto turn = [&](double sx, double sy, double& dx, double& dy) {
+    sx -= center.x;
+    sy -= center.y;
+    dx = cs * sx - sn * sy + center.x;
+    dy = sn * sx + cs * sy + center.y;
+  };
+  double x0, y0, x1, y1, x2, y2, x3, y3;
+  turn(0.5, 0.5, x0, y0);
+  turn(width - 0.5, 0.5, x1, y1);
+  turn(0.5, height - 0.5, x2, y2);
+  turn(width - 0.5, height - 0.5, x3, y3);
+  const int minx = static_cast<int>(std::floor(std::min(std::min(x0, x1), std::min(x2, x3))));
+  const int maxx = static_cast<int>(std::ceil(std::max(std::max(x0, x1), std::max(x2, x3))));
+  const int miny = static_cast<int>(std::floor(std::min(std::min(y0, y1), std::min(y2, y3))));
+  const int maxy = static_cast<int>(std::ceil(std::max(std::max(y0, y1), std::max(y2, y3))));
+  box = {minx, miny, maxx - minx, maxy - miny};
+  sinv = -sn;  // the turn is clockwise on screen
+  cosv = cs;
+  const int quarter = static_cast<int>(angle / 90);
+  if (quarter == angle / 90) {
+    // Whole quarter turns are exact.
+    const int q = ((quarter % 4) + 4) % 4;
+    if (q & 1) {
+      box.w = height;
+      box.h = width;
+      cosv = 0;
+      sinv = q == 1 ? -1 : 1;
+    } else {
+      box.w = width;
+      box.h = height;
+      cosv = q == 0 ? 1 : -1;
+      sinv = 0;
+    }
+  }
+}
+
+// `src` (w x h, `srcPitch` bytes a row) turned into `dst` (box.w x box.h, zeroed, `dstPitch`
+// bytes a row) by a whole number of quarter turns `q`, mirrored as asked.
+void TurnQuarter(const Uint8* src, int w, int h, int srcPitch, Uint8* dst, const SDL_Rect& box, int dstPitch, int q,
+                 bool flipx, bool flipy) {
+  const int bpp = 4;
+  const int pitch = flipy ? -srcPitch : srcPitch;
+  const int step = flipx ? -bpp : bpp;
+  long long incx = 0, incy = 0;
+  int signx = 1, signy = 1;
+  switch (q) {
+    case 0: incx = step; incy = pitch - static_cast<long long>(w) * incx; break;
+    case 1: incx = -pitch; incy = step - incx * h; signy = -1; break;
+    case 2: incx = -step; incy = -static_cast<long long>(w) * incx - pitch; signx = signy = -1; break;
+    default: incx = pitch; incy = -incx * h - step; signx = -1; break;
+  }
+  if (flipx) signx = -signx;
+  if (flipy) signy = -signy;
+  const Uint8* sp = src;
+  if (signx < 0) sp += static_cast<long long>(w - 1) * bpp;
+  if (signy < 0) sp += static_cast<long long>(h - 1) * srcPitch;
+  for (int y = 0; y < box.h; ++y, sp += incy) {
+    Uint8* dp = dst + static_cast<long long>(y) * dstPitch;
+    if (incx == bpp) {
+      std::memcpy(dp, sp, static_cast<size_t>(box.w) * bpp);
+      sp += static_cast<long long>(box.w) * bpp;
+    } else {
+      for (int x = 0; x < box.w; ++x, sp += incx, dp += bpp) std::memcpy(dp, sp, bpp);
+    }
+  }
+}
+
+// `src` turned by any angle with bilinear filtering (16.16 fixed point), as SDL's rotozoomer.
+void TurnSmooth(const Uint8* src, int w, int h, int srcPitch, Uint8* dst, const SDL_Rect& box, int dstPitch, int isin,
+                int icos, bool flipx, bool flipy, const SDL_FPoint& center) {
+  const int sw = w - 1, sh = h - 1;
+  const int cx = static_cast<int>(center.x * 65536.0), cy = static_cast<int>(center.y * 65536.0);
+  constexpr int kHalf = 1 << 15;
+  for (int y = 0; y < box.h; ++y) {
+    Uint8* pc = dst + static_cast<long long>(y) * dstPitch;
+    const double srcX = (box.x + 0 + 0.5 - center.x);
+    const double srcY = (box.y + y + 0.5 - center.y);
+    int sdx = static_cast<int>((icos * srcX - isin * srcY) + cx - kHalf);
+    int sdy = static_cast<int>((isin * srcX + icos * srcY) + cy - kHalf);
+    for (int x = 0; x < box.w; ++x, sdx += icos, sdy += isin, pc += 4) {
+      int dx = sdx >> 16, dy = sdy >> 16;
+      if (flipx) dx = sw - dx;
+      if (flipy) dy = sh - dy;
+      if (!(dx > -1 && dy > -1 && dx < w - 1 && dy < h - 1)) continue;
+      const Uint8* p = src + static_cast<long long>(srcPitch) * dy + static_cast<long long>(dx) * 4;
+      const Uint8 *c00 = p, *c01 = p + 4, *c10 = p + srcPitch, *c11 = p + srcPitch + 4;
+      if (flipx) {
+        std::swap(c00, c01);
+        std::swap(c10, c11);
+      }
+      if (flipy) {
+        std::swap(c00, c10);
+        std::swap(c01, c11);
+      }
+      const int ex = sdx & 0xffff, ey = sdy & 0xffff;
+      for (int ch = 0; ch < 4; ++ch) {
+        const int t1 = ((((c01[ch] - c00[ch]) * ex) >> 16) + c00[ch]) & 0xff;
+        const int t2 = ((((c11[ch] - c10[ch]) * ex) >> 16) + c10[ch]) & 0xff;
+        pc[ch] = static_cast<Uint8>((((t2 - t1) * ey) >> 16) + t1);
+      }
+    }
+  }
+}
+
+// Kept buffers grow in steps, so that a tween's slowly growing sizes do not remake them often.
+int ScratchSide(int need, int had) { return need <= had ? had : std::max(need + need / 2, 64); }
+
+}  // namespace
+
+bool SdlRenderer::StretchBuffer(Uint32 format, int w, int h) {
+  if (stretch_ && stretch_->w >= w && stretch_->h >= h && stretch_->format->format == format) return true;
+  const bool same = stretch_ && stretch_->format->format == format;
+  const int nw = ScratchSide(w, same ? stretch_->w : 0), nh = ScratchSide(h, same ? stretch_->h : 0);
+  if (stretch_) SDL_FreeSurface(stretch_);
+  stretch_ = SDL_CreateRGBSurfaceWithFormat(0, nw, nh, 32, format);
+  return stretch_ != nullptr;
+}
+
+SDL_Texture* SdlRenderer::Scratch(Uint32 format, int mods, int w, int h) {
+  ScratchTex& buf = scratchTex_[static_cast<size_t>((format == SDL_PIXELFORMAT_ARGB8888 ? 0 : 4) + mods)];
+  if (buf.tex && buf.w >= w && buf.h >= h) return buf.tex;
+  const int nw = ScratchSide(w, buf.w), nh = ScratchSide(h, buf.h);
+  SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, nw, nh);
+  if (!t) return nullptr;
+  if (buf.tex) SDL_DestroyTexture(buf.tex);
+  buf = {t, nw, nh};
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  return t;
+}
+
+bool SdlRenderer::TurnedCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect& srcIn, const SDL_FRect& d, double angle,
+                             int flip) {
+  if (!ownTurns_ || !software_ || !pixels || SDL_MUSTLOCK(pixels)) return false;
+  const Uint32 format = pixels->format->format;
+  if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_ABGR8888) return false;
+  // Drawn straight at the target's origin (the viewport's offset is not applied here).
+  if (!retainFrame_ && drawingInto_ < 0 && (viewport_.x != 0 || viewport_.y != 0)) return false;
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_ScaleMode scale = SDL_ScaleModeNearest;
+  if (SDL_GetTextureBlendMode(tex, &mode) != 0 || mode != SDL_BLENDMODE_BLEND) return false;
+  if (SDL_GetTextureScaleMode(tex, &scale) != 0 || scale != SDL_ScaleModeLinear) return false;
+  SDL_Rect src{0, 0, pixels->w, pixels->h};
+  if (!SDL_IntersectRect(&srcIn, &src, &src)) return true;  // as SDL: nothing to draw
+  const SDL_Rect fin{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w), static_cast<int>(d.h)};
+  if (fin.w <= 0 || fin.h <= 0) return true;  // a picture of no pixels turns into none
+  // A large one (a whole-screen picture turning) is left to SDL's work surfaces rather than
+  // growing the kept buffers to it.
+  if (static_cast<size_t>(fin.w) * static_cast<size_t>(fin.h) * 4 > kTurnBytes) return false;
+  const SDL_FPoint center{d.w / 2.0f, d.h / 2.0f};
+
+  // 1. The source rectangle at the destination size, in the renderer's usual ARGB order (or
+  // the source itself when it is already that).
+  const Uint8* from = static_cast<const Uint8*>(pixels->pixels);
+  int fromW = pixels->w, fromH = pixels->h, fromPitch = pixels->pitch;
+  Uint32 turnedFormat = format;
+  const bool whole = src.x == 0 && src.y == 0 && src.w == pixels->w && src.h == pixels->h;
+  if (!(whole && src.w == fin.w && src.h == fin.h)) {
+    if (!StretchBuffer(format, fin.w, fin.h)) return false;
+    Uint8* into = static_cast<Uint8*>(stretch_->pixels);
+    const size_t intoPitch = static_cast<size_t>(stretch_->pitch);
+    SDL_Rect area{0, 0, fin.w, fin.h};
+    if (src.w == fin.w && src.h == fin.h) {
+      // Cropped, not scaled: the rows as they are.
+      for (int y = 0; y < fin.h; ++y)
+        std::memcpy(into + static_cast<size_t>(y) * intoPitch,
+                    from + static_cast<size_t>(src.y + y) * static_cast<size_t>(fromPitch) + static_cast<size_t>(src.x) * 4,
+                    static_cast<size_t>(fin.w) * 4);
+    } else if (SDL_SoftStretchLinear(pixels, &src, stretch_, &area) != 0) {
+      return false;
+    }
+    if (format == SDL_PIXELFORMAT_ABGR8888) {
+      // Into ARGB: red and blue change places (each channel is filtered alike).
+      for (int y = 0; y < fin.h; ++y) {
+        Uint8* p = into + static_cast<size_t>(y) * intoPitch;
+        for (int x = 0; x < fin.w; ++x, p += 4) std::swap(p[0], p[2]);
+      }
+    }
+    from = into;
+    fromW = fin.w;
+    fromH = fin.h;
+    fromPitch = stretch_->pitch;
+    turnedFormat = SDL_PIXELFORMAT_ARGB8888;
+  }
+
+  // 2. Turned about the centre into a zeroed buffer around the result.
+  SDL_Rect box;
+  double cosv = 1, sinv = 0;
+  TurnedBox(fin.w, fin.h, angle, center, box, cosv, sinv);
+  if (box.w <= 0 || box.h <= 0) return true;
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_GetTextureColorMod(tex, &r, &g, &b);
+  SDL_GetTextureAlphaMod(tex, &a);
+  SDL_Texture* buf = Scratch(turnedFormat, ModClass(r, g, b, a), box.w, box.h + kTurnGuardRows);
+  if (!buf) return false;
+  const SDL_Rect area{0, 0, box.w, box.h};
+  void* out = nullptr;
+  int outPitch = 0;
+  if (SDL_LockTexture(buf, &area, &out, &outPitch) != 0) return false;
+  Uint8* dst = static_cast<Uint8*>(out);
+  for (int y = 0; y < box.h; ++y)
+    std::memset(dst + static_cast<size_t>(y) * static_cast<size_t>(outPitch), 0, static_cast<size_t>(box.w) * 4);
+  const bool fx = (flip & SDL_FLIP_HORIZONTAL) != 0, fy = (flip & SDL_FLIP_VERTICAL) != 0;
+  const int quarter = static_cast<int>(angle / 90);
+  if (quarter == angle / 90)
+    TurnQuarter(from, fromW, fromH, fromPitch, dst, box, outPitch, ((quarter % 4) + 4) % 4, fx, fy);
+  else
+    TurnSmooth(from, fromW, fromH, fromPitch, dst, box, outPitch, static_cast<int>(sinv * 65536.0),
+               static_cast<int>(cosv * 65536.0), fx, fy, center);
+  // 3. Blitted unscaled with the texture's tint and alpha.
+  const SDL_Rect at{fin.x + box.x, fin.y + box.y, box.w, box.h};
+  const bool blended = DirectBlit(dst, outPitch, turnedFormat, box.w, box.h, at.x, at.y, {r, g, b, a});
+  SDL_UnlockTexture(buf);
+  if (!blended) {
+    SDL_SetTextureColorMod(buf, r, g, b);
+    SDL_SetTextureAlphaMod(buf, a);
+    SDL_RenderCopy(renderer_, buf, &area, &at);
+  }
+  ++stats_.turnedCopies;
+  return true;
+}
+
+// ---- Direct blits ---------------------------------------------------------------------------
+//
+// A tinted or faded copy goes through the software renderer's general blit, one pixel at a
+// time with four divisions per channel, and an untinted sprite (its red and blue the other way
+// round from the frame's) through a one-pixel-at-a-time blend too. On a target whose pixels
+// this renderer can reach (the headless surface), such blits are done here instead with the
+// same arithmetic four pixels at a time (platform/render/Blend.h), clipped as SDL clips a
+// blit. Before the first, the two are compared on a pattern of pixels and tints; if they
+// differ in one byte, SDL's are kept.
+
+bool SdlRenderer::DirectBlitsAgree() {
+  if (blitCheck_ != 0) return blitCheck_ > 0;
+  blitCheck_ = -1;
+  constexpr int W = 61, H = 17;  // not a multiple of four wide: the row ends too
+  for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888}) {
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, format);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+    std::vector<Uint8> mine(static_cast<size_t>(W) * H * 4), start(mine.size());
+    bool same = src && dst && src->pitch == W * 4 && dst->pitch == W * 4;
+    Uint32 seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    const blend::Tint tints[] = {{255, 255, 255, 128}, {200, 10, 255, 255}, {3, 250, 77, 200}, {0, 0, 0, 1}, {}};
+    for (const blend::Tint& t : tints) {
+      if (!same) break;
+      for (size_t i = 0; i < mine.size(); i += 4) {
+        const Uint32 v = next();
+        std::memcpy(static_cast<Uint8*>(src->pixels) + i, &v, 4);
+        const Uint32 e = (i / 4) % 7;  // some fully transparent and fully opaque pixels
+        if (e == 0) static_cast<Uint8*>(src->pixels)[i + 3] = 0;
+        if (e == 1) static_cast<Uint8*>(src->pixels)[i + 3] = 255;
+        const Uint32 w = next();
+        std::memcpy(start.data() + i, &w, 4);
+      }
+      std::memcpy(dst->pixels, start.data(), start.size());
+      mine = start;
+      SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND);
+      SDL_SetSurfaceColorMod(src, t.r, t.g, t.b);
+      SDL_SetSurfaceAlphaMod(src, t.a);
+      same = SDL_BlitSurface(src, nullptr, dst, nullptr) == 0;
+      const bool plain = ModClass(t.r, t.g, t.b, t.a) == 0;
+      if (plain && format != SDL_PIXELFORMAT_ABGR8888) continue;
+      if (plain) blend::BlendSwapped(mine.data(), W * 4, static_cast<const Uint8*>(src->pixels), W * 4, W, H);
+      else
+        blend::BlendTinted(mine.data(), W * 4, static_cast<const Uint8*>(src->pixels), W * 4, W, H,
+                           format == SDL_PIXELFORMAT_ABGR8888, t);
+      same = same && std::memcmp(mine.data(), dst->pixels, mine.size()) == 0;
+    }
+    if (src) SDL_FreeSurface(src);
+    if (dst) SDL_FreeSurface(dst);
+    if (!same) {
+      Log::Info("Tinted blits are left to SDL: its arithmetic differs here");
+      return false;
+    }
+  }
+  blitCheck_ = 1;
+  return true;
+}
+
+bool SdlRenderer::DirectBlit(const Uint8* src, int srcPitch, Uint32 format, int w, int h, int x, int y, SDL_Color mods) {
+  if (!ownBlits_ || !target_ || retainFrame_ || drawingInto_ >= 0 || viewport_.x != 0 || viewport_.y != 0 || measuring_)
+    return false;
+  if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_ABGR8888) return false;
+  // Untinted and unfaded: SDL's blit of the other red-blue order is done here; of the same
+  // order it is left to SDL (a blend of its own, already fast).
+  const bool plain = ModClass(mods.r, mods.g, mods.b, mods.a) == 0;
+  if (plain && format != SDL_PIXELFORMAT_ABGR8888) return false;
+  if (target_->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(target_)) return false;
+  if (target_->w != surfW_ || target_->h != surfH_ || !DirectBlitsAgree()) return false;
+  // As SDL_BlitSurface: the destination cut to the clip (itself cut to the target), the source
+  // moved along with it.
+  SDL_Rect clip = clip_;
+  const SDL_Rect all{0, 0, target_->w, target_->h};
+  if (!SDL_IntersectRect(&clip, &all, &clip)) return true;
+  int sx = 0, sy = 0;
+  if (x < clip.x) {
+    sx = clip.x - x;
+    w -= sx;
+    x = clip.x;
+  }
+  if (y < clip.y) {
+    sy = clip.y - y;
+    h -= sy;
+    y = clip.y;
+  }
+  w = std::min(w, clip.x + clip.w - x);
+  h = std::min(h, clip.y + clip.h - y);
+  if (w <= 0 || h <= 0) return true;
+  SDL_RenderFlush(renderer_);  // what SDL has queued lies below
+  Uint8* to = static_cast<Uint8*>(target_->pixels) + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch) +
+              static_cast<size_t>(x) * 4;
+  const Uint8* from = src + static_cast<size_t>(sy) * static_cast<size_t>(srcPitch) + static_cast<size_t>(sx) * 4;
+  if (plain) blend::BlendSwapped(to, target_->pitch, from, srcPitch, w, h);
+  else blend::BlendTinted(to, target_->pitch, from, srcPitch, w, h, format == SDL_PIXELFORMAT_ABGR8888, {mods.r, mods.g, mods.b, mods.a});
+  ++stats_.directBlits;
+  return true;
+}
+
+bool SdlRenderer::DirectBlitTexture(SDL_Texture* tex, const SDL_Rect& area, int x, int y, SDL_Color mods) {
+  if (!ownBlits_ || !target_) return false;
+  int access = 0;
+  Uint32 format = 0;
+  if (SDL_QueryTexture(tex, &format, &access, nullptr, nullptr) != 0 || access != SDL_TEXTUREACCESS_STREAMING) return false;
+  void* p = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(tex, &area, &p, &pitch) != 0) return false;
+  const bool done = DirectBlit(static_cast<const Uint8*>(p), pitch, format, area.w, area.h, x, y, mods);
+  SDL_UnlockTexture(tex);
+  return done;
 }
 
 // ---- Eviction ------------------------------------------------------------------------------

@@ -22,6 +22,12 @@
 //    texture whose pixels are not kept) makes every damage rectangle it touches cover it.
 //    BLOCKPUZZLE_DEBUG_DAMAGE=1 outlines the repainted rectangles (magenta; the whole frame:
 //    orange), for screenshots.
+//  - Software renderer, pixels as SDL's own calls give them: rotated and mirrored copies are
+//    made in kept buffers (TurnedCopy), and on a target surface this object can reach (the
+//    headless one) tinted, faded and untinted-sprite blits are blended here with SDL's
+//    arithmetic (DirectBlit), checked against SDL's blit before first use. A surface is
+//    always blitted one way (tinted or not, faded or not: ModClass), since SDL allocates each
+//    time a surface's blit mapping changes; so a steady frame allocates nothing in SDL either.
 //
 // Main thread only. The SDL_Renderer is owned (destroyed with this object); every texture
 // and font is released before it.
@@ -79,6 +85,14 @@ class SdlRenderer final : public Renderer {
   void OnTargetsReset();
   // Damage tracking (on by default). Off: every frame is repainted whole.
   void SetDamageTracking(bool on);
+  // Rotated and mirrored copies on the software renderer made in kept buffers (on by
+  // default). Off: SDL makes them in work surfaces of its own (tests compare the two).
+  void SetOwnTurns(bool on) { ownTurns_ = on; }
+  // The surface the software renderer draws into, when it is one this object may reach (the
+  // headless target): tinted and faded copies are then blended straight into it, with SDL's
+  // arithmetic (see DirectBlit). Off (or null): every blit through SDL (tests compare).
+  void SetTargetSurface(SDL_Surface* target) { target_ = target; }
+  void SetOwnBlits(bool on) { ownBlits_ = on; }
 
   // ---- fonts -----------------------------------------------------------------------------
   // Fonts tried in order for characters the chosen font lacks (a Japanese font without
@@ -112,6 +126,9 @@ class SdlRenderer final : public Renderer {
     std::uint64_t partialRepaints = 0;       // frames repainted in damage rectangles
     std::uint64_t repaintedPixels = 0;       // area of every repaint, summed
     std::uint64_t scaledCopies = 0;          // pre-scaled copies made (cache misses)
+    std::uint64_t turnedCopies = 0;          // rotated or mirrored copies drawn from kept buffers
+    std::uint64_t scratchCopies = 0;         // scaled copies drawn once from a scratch buffer
+    std::uint64_t directBlits = 0;           // tinted or faded blits blended here
     size_t cachedScaledBytes = 0;
     size_t cachedTexts = 0;
     size_t cachedSprites = 0;
@@ -170,10 +187,12 @@ class SdlRenderer final : public Renderer {
   struct DamageSource;
   // A scaled copy made at its whole size, keyed by source and rectangles.
   struct ScaledKey {
-    SDL_Texture* src;
-    int sx, sy, sw, sh, dw, dh;
+    SDL_Texture* src = nullptr;
+    int sx = 0, sy = 0, sw = 0, sh = 0, dw = 0, dh = 0;
+    int mods = 0;  // ModClass: the blits it is drawn with
+    bool operator==(const ScaledKey&) const = default;
     bool operator<(const ScaledKey& o) const {
-      const auto t = [](const ScaledKey& k) { return std::tie(k.src, k.sx, k.sy, k.sw, k.sh, k.dw, k.dh); };
+      const auto t = [](const ScaledKey& k) { return std::tie(k.src, k.sx, k.sy, k.sw, k.sh, k.dw, k.dh, k.mods); };
       return t(*this) < t(o);
     }
   };
@@ -195,7 +214,23 @@ class SdlRenderer final : public Renderer {
   // Draws `src` of `tex` into `dst` as SDL_RenderCopyF does; on the software renderer a
   // scaled copy goes through the kept pre-scaled copies (`pixels`: the texture's pixels).
   void CopyTexture(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect* src, const SDL_FRect& dst);
-  SDL_Texture* ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect& src, int w, int h);
+  // Draws `src` of `tex` into `dst` turned by `angle` degrees about its centre and mirrored
+  // by `flip`, with the pixels SDL_RenderCopyExF gives; false when it cannot (SDL's then).
+  bool TurnedCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect& src, const SDL_FRect& dst, double angle, int flip);
+  // The copy of `src` of `tex` at w x h for blits of ModClass `mods`: a kept one, or one in a
+  // scratch buffer (drawn from its top-left w x h) the first time that size is seen.
+  SDL_Texture* ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect& src, int w, int h, int mods,
+                          SDL_BlendMode mode);
+  // Kept buffers: the stretch surface in `format`, and a streaming texture per format and
+  // ModClass, at least w x h (grown, never shrunk).
+  bool StretchBuffer(Uint32 format, int w, int h);
+  // Blends w x h pixels of `src` (in `format`) tinted by `mods` onto the target at x, y, clipped
+  // as SDL clips a blit; false when it cannot (the caller blits through SDL).
+  bool DirectBlit(const Uint8* src, int srcPitch, Uint32 format, int w, int h, int x, int y, SDL_Color mods);
+  // The same from `area` of a streaming texture; false for an untinted, unfaded blit.
+  bool DirectBlitTexture(SDL_Texture* tex, const SDL_Rect& area, int x, int y, SDL_Color mods);
+  bool DirectBlitsAgree();
+  SDL_Texture* Scratch(Uint32 format, int mods, int w, int h);
   void DropScaled(SDL_Texture* src);
   void TrimScaled(size_t budget);
   void MarkClipSensitive();
@@ -275,6 +310,22 @@ class SdlRenderer final : public Renderer {
   static constexpr size_t kMaxScaled = 512;
   std::vector<ScaledTex> scaled_;
   size_t scaledBytes_ = 0;
+  // Turned copies and first-seen scaled copies: the scaled source (grown, never shrunk).
+  bool ownTurns_ = true;
+  bool ownBlits_ = true;
+  SDL_Surface* target_ = nullptr;  // the software renderer's surface, when reachable
+  int blitCheck_ = 0;              // 1: the blends agree with SDL's, -1: they do not, 0: unknown
+  SDL_Rect clip_{0, 0, 0, 0};      // the clip set on the renderer now (target pixels)
+  SDL_Surface* stretch_ = nullptr;
+  struct ScratchTex {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+  };
+  std::array<ScratchTex, 8> scratchTex_{};  // ARGB then ABGR, each by ModClass
+  // Scaled copies missed lately: a second miss keeps the copy.
+  static constexpr size_t kScratchBytes = size_t{1} << 20;  // larger: kept at once, as before
+  std::array<ScaledKey, 64> recentMisses_{};
+  size_t recentNext_ = 0;
   std::uint64_t nextVersion_ = 1;
 
   std::vector<std::string> fallbackRegular_, fallbackBold_;

@@ -581,11 +581,77 @@ TEST_F(RendererTest, RepaintingOnlyTheDamageInAWindowMatchesRepaintingEverything
 }
 
 
+// Rotated and mirrored copies made in the renderer's kept buffers give exactly the pixels of
+// the library's own rotated copy: every quarter turn and odd angles, mirrored either way,
+// scaled up and down, cropped (a nine-slice piece), tinted and faded, under a clip and
+// across the target's edge.
+TEST_F(RendererTest, TurnedAndMirroredCopiesMatchTheLibrarysOwn) {
+  constexpr int W = 400, H = 300;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(surface, nullptr);
+  {
+    SdlRenderer theirs(SDL_CreateSoftwareRenderer(surface), false);
+    theirs.SetOwnTurns(false);
+    const Sprite block = sprites->Load("blocks/Theme1_Classic/3"), glow = sprites->Load("ui/glow"),
+                 button = sprites->Load("ui/button-blue");
+    ASSERT_TRUE(block && glow && button);
+    struct Case {
+      Sprite s;
+      Rect r;
+      float deg;
+      Rect uv;
+      Color c;
+    };
+    const Rect plain{0, 0, 1, 1}, mirrorX{1, 0, -1, 1}, mirrorY{0, 1, 1, -1}, both{1, 1, -1, -1}, piece{0.1f, 0.2f, 0.5f, 0.6f};
+    const Color white = Color::White(), tint{1, 0.4f, 0.7f, 1}, faded{0.8f, 1, 1, 0.45f};
+    const std::vector<Case> cases = {
+        {block, {20, 20, 50, 50}, 90, plain, white},     {block, {90, 20, 37.5f, 61.25f}, 180, plain, tint},
+        {block, {150, 20, 64, 40}, 270, mirrorX, white}, {block, {230, 20, 44.7f, 44.7f}, 7, plain, white},
+        {glow, {300, 20, 80, 60}, -33.3f, mirrorY, faded}, {button, {20, 110, 90, 40}, 123.4f, both, tint},
+        {button, {130, 110, 70, 30}, 0, mirrorX, faded}, {block, {220, 110, 30, 30}, 45, piece, white},
+        {glow, {280, 100, 130, 90}, 200, plain, tint},   {block, {-25, 200, 70, 70}, 12.5f, mirrorX, white},
+        {block, {100, 220.6f, 16.3f, 16.3f}, 300, both, faded}, {block, {160, 200, 3, 3}, 33, plain, white},
+    };
+    for (int clipped = 0; clipped < 2; ++clipped) {
+      DrawList l;
+      l.background = {0.2f, 0.3f, 0.4f, 1};
+      if (clipped) AddClip(l, DrawKind::ClipPush, {40, 60, 250, 190});
+      for (const Case& k : cases) {
+        const float cx = k.r.x + k.r.w / 2, cy = k.r.y + k.r.h / 2, a = k.deg * 3.14159265f / 180;
+        const float cs = std::cos(a), sn = std::sin(a);
+        auto p = [&](float x, float y) { return Vec2{cx + (x - cx) * cs - (y - cy) * sn, cy + (x - cx) * sn + (y - cy) * cs}; };
+        const Vec2 q[4] = {p(k.r.x, k.r.y), p(k.r.x, k.r.y + k.r.h), p(k.r.x + k.r.w, k.r.y + k.r.h), p(k.r.x + k.r.w, k.r.y)};
+        l.AddQuad(0, k.s, std::max(k.r.w, k.r.h), q, k.uv, k.c);
+      }
+      if (clipped) AddClip(l, DrawKind::ClipPop);
+      Frame a, b;
+      renderer->Submit(l);
+      theirs.Submit(l);
+      ASSERT_TRUE(a.Read(*renderer));
+      ASSERT_TRUE(b.Read(theirs));
+      int differ = 0, firstX = -1, firstY = -1;
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+          if (Far(a.At(x, y), b.At(x, y), 0) && differ++ == 0) {
+            firstX = x;
+            firstY = y;
+          }
+      EXPECT_EQ(differ, 0) << (clipped ? "clipped" : "unclipped") << ", first at " << firstX << "," << firstY;
+    }
+    EXPECT_GE(renderer->GetStats().turnedCopies, 2 * cases.size() - 2) << "drawn from the kept buffers";
+    EXPECT_EQ(theirs.GetStats().turnedCopies, 0u);
+    EXPECT_GT(renderer->GetStats().directBlits, 0u) << "the tinted and faded ones blended by the renderer";
+    EXPECT_EQ(theirs.GetStats().directBlits, 0u);
+  }
+  SDL_FreeSurface(surface);
+}
+
 // Scaled copies kept for the software renderer go with their source, and nothing is kept
 // for a frame drawn whole at the same sizes again.
 TEST_F(RendererTest, PreScaledCopiesAreReusedAndDroppedWithTheirSource) {
   const Sprite s = sprites->Load("ui/glow");
   ASSERT_NE(s, nullptr);
+  renderer->SetDamageTracking(false);  // each frame drawn, changed or not
   auto draw = [&](float size) {
     DrawList l;
     const Vec2 q[4] = {{10, 10}, {10, 10 + size}, {10 + size, 10 + size}, {10 + size, 10}};
@@ -593,13 +659,16 @@ TEST_F(RendererTest, PreScaledCopiesAreReusedAndDroppedWithTheirSource) {
     renderer->Submit(l);
   };
   draw(100);
+  EXPECT_EQ(renderer->GetStats().scaledCopies, 0u) << "a size seen once is drawn from a scratch buffer";
+  draw(100);
   const auto made = renderer->GetStats().scaledCopies;
-  ASSERT_GT(made, 0u);
+  ASSERT_GT(made, 0u) << "and kept when drawn again";
   const size_t bytes = renderer->GetStats().cachedScaledBytes;
   EXPECT_GT(bytes, 0u);
   EXPECT_LE(bytes, size_t{100} * 100 * 4) << "one copy, at most the size it is drawn at";
   for (int i = 0; i < 5; ++i) draw(100);
   EXPECT_EQ(renderer->GetStats().scaledCopies, made) << "the same size again: reused";
+  draw(101);
   draw(101);
   EXPECT_EQ(renderer->GetStats().scaledCopies, made + 1);
   // Not drawn for a while: dropped, and so are their scaled copies.
