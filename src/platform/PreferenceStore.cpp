@@ -60,6 +60,7 @@ void PreferenceStore::Connection::Close() {
 PreferenceStore::~PreferenceStore() { Close(); }
 
 bool PreferenceStore::Open(const std::string& path) {
+  ++changes_;
   Close();
   path_ = path;
   quarantined_.clear();
@@ -191,6 +192,7 @@ void PreferenceStore::Adopt(Connection& c) {
 }
 
 void PreferenceStore::Close() {
+  ++changes_;
   if (batchDepth_ > 0) {  // never ended: nothing of it is kept
     pending_ = std::move(beforeBatch_);
     beforeBatch_.clear();
@@ -336,12 +338,14 @@ void PreferenceStore::EndFailing() {
 }
 
 void PreferenceStore::ReportBackingFailure(std::string why) {
+  ++changes_;
   backingFailing_ = true;
   backingWhy_ = why;
   MarkFailing(std::move(why));
 }
 
 void PreferenceStore::ReportBackingGone(std::string why) {
+  ++changes_;
   if (!failing_) Log::Info("Preference store: nothing more is saved from here: " + why);
   backingFailing_ = true;
   backingWhy_ = why;
@@ -350,6 +354,7 @@ void PreferenceStore::ReportBackingGone(std::string why) {
 }
 
 void PreferenceStore::ReportBackingWritten() {
+  ++changes_;
   backingFailing_ = false;
   backingWhy_.clear();
   if (pending_.empty() && batchDepth_ == 0) EndFailing();
@@ -363,12 +368,14 @@ bool PreferenceStore::Write(std::string_view key, std::optional<Value> v) {
 }
 
 void PreferenceStore::BeginBatch() {
+  ++changes_;
   if (batchDepth_++ > 0) return;
   batchFailed_ = false;
   beforeBatch_ = pending_;
 }
 
 bool PreferenceStore::EndBatch() {
+  ++changes_;
   if (batchDepth_ == 0) return false;
   if (--batchDepth_ > 0) return !batchFailed_;
   bool ok = !batchFailed_ && Flush();
@@ -416,10 +423,12 @@ bool PreferenceStore::WriteThrough(std::string_view key, const std::int32_t* num
 }
 
 bool PreferenceStore::SetInt(std::string_view key, std::int32_t value) {
+  ++changes_;
   if (CanWriteThrough() && WriteThrough(key, &value, {})) return true;
   return Write(key, Value(value));
 }
 bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
+  ++changes_;
   if (value.size() > kMaxValueBytes) {
     if (batchDepth_ > 0) batchFailed_ = true;
     lastError_ = "a value of " + std::to_string(value.size()) + " bytes is over the limit of 1 MiB";
@@ -430,9 +439,13 @@ bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
   return Write(key, Value(std::string(value)));
 }
 bool PreferenceStore::HasKey(std::string_view key) const { return Read(key).has_value(); }
-bool PreferenceStore::DeleteKey(std::string_view key) { return Write(key, std::nullopt); }
+bool PreferenceStore::DeleteKey(std::string_view key) {
+  ++changes_;
+  return Write(key, std::nullopt);
+}
 
 bool PreferenceStore::DeleteAll() {
+  ++changes_;
   for (auto& [key, value] : All()) pending_[key] = std::nullopt;
   return Flush();
 }

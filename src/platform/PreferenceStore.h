@@ -75,6 +75,11 @@ class PreferenceStore {
   void BeginBatch();
   bool EndBatch();
 
+  // Counts the calls that may change what reads give (writes, deletes, batches, opening and
+  // closing, the backing layer's reports), whether or not they succeed: while it stays the
+  // same, every read gives what it gave before, so a reader may keep what it read.
+  std::uint64_t ChangeCount() const { return changes_; }
+
   // Every key with its value, in key order (the automation protocol lists them); changes kept
   // in memory included.
   std::vector<std::pair<std::string, Value>> All() const;
@@ -148,6 +153,7 @@ class PreferenceStore {
   std::string path_;
   std::string quarantined_;
   std::string lastError_;
+  std::uint64_t changes_ = 0;
   // Changes not yet committed to the file: a value, or nullopt for a deleted key. Reads look
   // here first.
   std::map<std::string, std::optional<Value>, std::less<>> pending_;
