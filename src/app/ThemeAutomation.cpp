@@ -40,18 +40,12 @@ void FillThemeState(nlohmann::json& state, ThemeListCache* cache) {
   if (!cache || cache->readFrom != scene.GetServices().resources) ReadThemeList(scene, list);
   // A free theme is unlocked whether or not the list has written its key yet.
   bool same = list.answered && list.current == registry->GetCurrentThemeName();
-  const bool storeUnchanged = list.answered && list.unlockedFrom == &prefs && list.unlockedAt == prefs.ChangeCount() &&
-                              list.unlocked.size() == list.themes.size();
-  if (!storeUnchanged) {
-    list.unlocked.resize(list.themes.size());
-    for (size_t i = 0; i < list.themes.size(); ++i) {
-      const ThemeListCache::Entry& t = list.themes[i];
-      const bool unlocked = t.free || prefs.GetInt(t.unlockKey, 0) == 1;
-      if (list.unlocked[i] != unlocked) same = false;
-      list.unlocked[i] = unlocked;
-    }
-    list.unlockedFrom = &prefs;
-    list.unlockedAt = prefs.ChangeCount();
+  list.unlocked.resize(list.themes.size());
+  for (size_t i = 0; i < list.themes.size(); ++i) {
+    const ThemeListCache::Entry& t = list.themes[i];
+    const bool unlocked = t.free || prefs.GetInt(t.unlockKey, 0) == 1;
+    if (list.unlocked[i] != unlocked) same = false;
+    list.unlocked[i] = unlocked;
   }
   if (!same) {
     list.current = registry->GetCurrentThemeName();

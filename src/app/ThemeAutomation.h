@@ -2,14 +2,12 @@
 // "themes", the usable themes in list order as {"name", "unlocked", "current", "price"}.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace platform {
-class PreferenceStore;
 class Resources;
 }
 
@@ -30,10 +28,6 @@ struct ThemeListCache {
   // The last "themes" answer and what it was made from (each theme's unlock status and the
   // current theme): made again only when one of them has changed.
   std::vector<bool> unlocked;
-  // The store the unlock statuses were read from and its change count then: while both are
-  // the same, the statuses are too (a read of the store is a query of its file).
-  const platform::PreferenceStore* unlockedFrom = nullptr;
-  std::uint64_t unlockedAt = 0;
   std::string current;
   nlohmann::json answer;
   bool answered = false;

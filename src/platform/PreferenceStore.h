@@ -75,11 +75,6 @@ class PreferenceStore {
   void BeginBatch();
   bool EndBatch();
 
-  // Counts the calls that may change what reads give (writes, deletes, batches, opening and
-  // closing, the backing layer's reports), whether or not they succeed: while it stays the
-  // same, every read gives what it gave before, so a reader may keep what it read.
-  std::uint64_t ChangeCount() const { return changes_; }
-
   // Every key with its value, in key order (the automation protocol lists them); changes kept
   // in memory included.
   std::vector<std::pair<std::string, Value>> All() const;
@@ -131,6 +126,7 @@ class PreferenceStore {
   void Adopt(Connection& c);
   void Quarantine(const std::string& why);
   std::optional<Value> Read(std::string_view key) const;
+  void Forget(std::string_view key);  // what read_ holds for the key
   bool Write(std::string_view key, std::optional<Value> v);
   bool Flush();
   bool WriteOne(const std::string& key, const std::optional<Value>& v);
@@ -153,10 +149,14 @@ class PreferenceStore {
   std::string path_;
   std::string quarantined_;
   std::string lastError_;
-  std::uint64_t changes_ = 0;
   // Changes not yet committed to the file: a value, or nullopt for a deleted key. Reads look
   // here first.
   std::map<std::string, std::optional<Value>, std::less<>> pending_;
+  // What reads found in the file, by key (absent keys too): only this store writes the file
+  // (the data folder is locked), so a value read stays right until this store writes that
+  // key, opens or closes a file, or deletes everything; each of those forgets what it makes
+  // stale. A read of the file is a query with its locks; a read from here is a lookup.
+  mutable std::map<std::string, std::optional<Value>, std::less<>> read_;
   // What pending_ held when the open batch began; a batch that fails goes back to it.
   std::map<std::string, std::optional<Value>, std::less<>> beforeBatch_;
 };

@@ -124,7 +124,7 @@ void Scene::AdoptRoot(GameObject* o) {
 void Scene::RemoveRoot(GameObject* o) {
   auto it = std::find(roots_.begin(), roots_.end(), o);
   if (it != roots_.end()) roots_.erase(it);
-  StructureChanged();
+  Removed();  // a move to another parent makes a change of its own
 }
 
 void Scene::OnActivationChanged(GameObject* root) {
@@ -172,14 +172,14 @@ void Scene::Destroy(GameObject* object) {
     for (GameObject* ch : o->children_) stack.push_back(ch);
   }
   pendingDestroy_.push_back(object);
-  StructureChanged();
+  Removed();
   MarkDirty();
 }
 
 void Scene::Destroy(Component* component) {
   if (!component || component->destroying_) return;
   component->destroying_ = true;
-  StructureChanged();
+  Removed();
   pendingComponentDestroy_.push_back(component);
   MarkDirty();
 }
@@ -188,6 +188,8 @@ void Scene::FlushDestroyed() {
   // Destroy hooks may destroy more; keep going until nothing is pending. Entries are held as
   // Refs because an earlier entry's subtree may already have taken a later one with it.
   while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
+    // Lists that are kept must not hold what is about to be deleted.
+    if (collectedAt_ == listsVersion_ && removalsPending_) PurgeDoomed();
     std::vector<Ref<Component>> comps(pendingComponentDestroy_.begin(), pendingComponentDestroy_.end());
     pendingComponentDestroy_.clear();
     for (auto& rc : comps)
@@ -212,7 +214,7 @@ void Scene::DestroyComponentNow(Component* c) {
   auto& list = o->components_;
   auto it = std::find_if(list.begin(), list.end(), [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
   if (it != list.end()) list.erase(it);
-  StructureChanged();
+  Removed();
   o->componentRoles_ = 0;
   for (auto& p : list) o->componentRoles_ = static_cast<std::uint8_t>(o->componentRoles_ | p->roles_);
   MarkDirty();
@@ -220,7 +222,7 @@ void Scene::DestroyComponentNow(Component* c) {
 
 void Scene::DestroyNow(GameObject* o) {
   o->destroying_ = true;
-  StructureChanged();
+  Removed();
   // Children first, then this object's components.
   std::vector<Ref<GameObject>> kids(o->children_.begin(), o->children_.end());
   for (auto& rk : kids)
@@ -258,7 +260,7 @@ void Scene::DestroyNow(GameObject* o) {
   }
   objects_.pop_back();
   doomed.reset();
-  StructureChanged();
+  Removed();
   MarkDirty();
 }
 
@@ -340,13 +342,28 @@ void Scene::CollectWalkLists(GameObject* o) {
 }
 
 void Scene::CollectTicking() {
-  if (collectedAt_ == structure_) return;
+  // Components marked for destruction since stay in the lists until they are deleted (each
+  // step skips them, as it skips any component no longer active and enabled).
+  if (collectedAt_ == listsVersion_) return;
   scratch_.clear();
   updaters_.clear();
   lateUpdaters_.clear();
   layoutScratch_.clear();
   for (GameObject* r : roots_) CollectWalkLists(r);
-  collectedAt_ = structure_;
+  collectedAt_ = listsVersion_;
+  removalsPending_ = false;
+}
+
+void Scene::PurgeDoomed() {
+  // What a walk would leave out now that it took before: the components being destroyed (on
+  // their own or with their object), every one of them still alive (FlushDestroyed purges
+  // before it deletes). The order of the rest is the walk's.
+  auto doomed = [](const Component* c) { return c->destroying_ || c->owner_->destroying_; };
+  std::erase_if(scratch_, doomed);
+  std::erase_if(updaters_, doomed);
+  std::erase_if(lateUpdaters_, doomed);
+  std::erase_if(layoutScratch_, doomed);
+  removalsPending_ = false;
 }
 
 const std::vector<Component*>& Scene::LayoutComponents() {

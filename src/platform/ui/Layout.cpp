@@ -82,8 +82,10 @@ void VerticalLayoutGroup::Arrange() {
 void RunLayout(Scene& scene) {
   // The same calls, in the same order, as a walk of the whole tree would make: the list is
   // that walk's, kept while the structure (tree, active and enabled flags) stays the same, and
-  // placing rectangles changes no structure.
+  // placing rectangles changes no structure. What has been marked for destruction since is
+  // still in it, and is left out as the walk would.
   for (Component* c : scene.LayoutComponents()) {
+    if (c->IsDestroying()) continue;
     if (c->Roles() & kRoleCanvasScaler) static_cast<CanvasScaler*>(c)->Apply();
     else static_cast<LayoutGroup*>(c)->Arrange();
   }
