@@ -48,6 +48,7 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
   GameObject* raw = obj.get();
   raw->tableIndex_ = objects_.size();
   objects_.push_back(std::move(obj));
+  IndexName(raw);
   raw->parent_ = parent;
   StructureChanged();
   if (parent) {
@@ -259,6 +260,7 @@ void Scene::DestroyNow(GameObject* o) {
     objects_[idx]->tableIndex_ = idx;
   }
   objects_.pop_back();
+  UnindexName(o);
   doomed.reset();
   Removed();
   MarkDirty();
@@ -287,8 +289,76 @@ GameObject* FindPathIn(GameObject* o, const std::string_view* parts, size_t coun
 }
 }  // namespace
 
+void Scene::IndexName(GameObject* o) {
+  o->nameHash_ = std::hash<std::string_view>{}(o->name_);
+  GameObject*& head = nameBuckets_[o->nameHash_ % kNameBuckets];
+  o->namePrev_ = nullptr;
+  o->nameNext_ = head;
+  if (head) head->namePrev_ = o;
+  head = o;
+}
+
+void Scene::UnindexName(GameObject* o) {
+  if (o->namePrev_) o->namePrev_->nameNext_ = o->nameNext_;
+  else if (nameBuckets_[o->nameHash_ % kNameBuckets] == o) nameBuckets_[o->nameHash_ % kNameBuckets] = o->nameNext_;
+  if (o->nameNext_) o->nameNext_->namePrev_ = o->namePrev_;
+  o->namePrev_ = o->nameNext_ = nullptr;
+}
+
+bool Scene::Precedes(const GameObject* a, const GameObject* b) const {
+  auto depth = [](const GameObject* o) {
+    int d = 0;
+    for (; o->parent_; o = o->parent_) ++d;
+    return d;
+  };
+  int da = depth(a), db = depth(b);
+  const GameObject* x = a;
+  const GameObject* y = b;
+  for (; da > db; --da) x = x->parent_;
+  for (; db > da; --db) y = y->parent_;
+  if (x == y) return a != b && x == a;  // an ancestor comes before what lies under it
+  while (x->parent_ != y->parent_) {
+    x = x->parent_;
+    y = y->parent_;
+  }
+  const std::vector<GameObject*>& siblings = x->parent_ ? x->parent_->children_ : roots_;
+  for (const GameObject* s : siblings) {
+    if (s == x) return true;
+    if (s == y) return false;
+  }
+  return false;
+}
+
+GameObject* Scene::FindNamed(std::string_view name, bool activeOnly, bool& tooMany) const {
+  constexpr int kMostCandidates = 8;
+  tooMany = false;
+  const std::size_t hash = std::hash<std::string_view>{}(name);
+  GameObject* best = nullptr;
+  int candidates = 0;
+  for (GameObject* o = nameBuckets_[hash % kNameBuckets]; o; o = o->nameNext_) {
+    if (o->nameHash_ != hash || o->name_ != name) continue;
+    // What the walk reaches: nothing below an object being destroyed, and with activeOnly
+    // nothing inactive (an object active in the hierarchy has every ancestor active).
+    if (activeOnly && !o->activeInHierarchy_) continue;
+    bool doomed = false;
+    for (const GameObject* p = o; p && !doomed; p = p->parent_) doomed = p->destroying_;
+    if (doomed) continue;
+    if (++candidates > kMostCandidates) {
+      tooMany = true;
+      return nullptr;
+    }
+    if (!best || Precedes(o, best)) best = o;
+  }
+  return best;
+}
+
 GameObject* Scene::FindObject(std::string_view path, bool activeOnly) const {
   if (path.empty()) return nullptr;
+  if (path.find('/') == std::string_view::npos) {
+    bool tooMany = false;
+    GameObject* found = FindNamed(path, activeOnly, tooMany);
+    if (!tooMany) return found;
+  }
   // Split at "/"; paths of a few parts (all the game asks for) stay on the stack.
   constexpr size_t kInline = 8;
   std::string_view inlineParts[kInline];

@@ -174,6 +174,18 @@ class Scene {
     return nullptr;
   }
 
+  // The index of objects by name (every object is in it from its creation to its deletion),
+  // so a search for one name looks at the objects of that name, not at the whole tree.
+  static constexpr std::size_t kNameBuckets = 512;
+  std::vector<GameObject*> nameBuckets_ = std::vector<GameObject*>(kNameBuckets, nullptr);
+  void IndexName(GameObject* o);
+  void UnindexName(GameObject* o);
+  // What FindObject finds for a path of one name; `tooMany` when more than a few objects of
+  // that name are candidates (the tree walk then answers).
+  GameObject* FindNamed(std::string_view name, bool activeOnly, bool& tooMany) const;
+  // Whether `a` comes before `b` in hierarchy order (a depth-first walk, parents first).
+  bool Precedes(const GameObject* a, const GameObject* b) const;
+
   // Lifecycle plumbing used by GameObject and Component.
   void OnActivationChanged(GameObject* root);
   void RefreshComponent(Component* c);
