@@ -7,7 +7,8 @@ Starts `blockpuzzle --automation --render none` on a fresh data folder, opens a 
 and places shapes as fast as the protocol answers: one `drag_shape` per placement (10 frames
 of drag, the release and one more frame) to the first cell where the shape fits, and a `state`
 after each one to choose the next (the client's view of the board), sent together in one write
-(the game answers them one after the other; the client waits once a placement). A game that
+(the game answers them one after the other; the client waits once a placement), and likewise
+the 30 frames of waiting for the next three shapes and the `state` after them. A game that
 ends starts again in a new process (not timed). Prints placements per second of the timed wall time, the
 commands and the client's own work counted, the part of it spent waiting for the game's
 answers (what the game alone allows), and the time the game's main thread ran on a CPU while
@@ -129,8 +130,7 @@ def main():
                 if not field:
                     break
                 if all(sid < 0 for sid in field["shapes"]):  # the next three are on their way
-                    game.ask({"cmd": "step", "frames": 30})
-                    state = game.ask({"cmd": "state"})
+                    _, state = game.ask_both({"cmd": "step", "frames": 30}, {"cmd": "state"})
                     continue
                 fit = first_fit(field, shapes)
                 if fit is None:
