@@ -6,8 +6,10 @@
 Starts `blockpuzzle --automation --render none` on a fresh data folder, opens a classic game
 and places shapes as fast as the protocol answers: one `drag_shape` per placement (10 frames
 of drag, the release and one more frame) to the first cell where the shape fits, and a `state`
-after each one to choose the next (the client's view of the board). A game that ends starts
-again in a new process (not timed). Prints placements per second of the timed wall time, the
+after each one to choose the next (the client's view of the board), sent together in one write
+(the game answers them one after the other; the client waits once a placement), and likewise
+the 30 frames of waiting for the next three shapes and the `state` after them. A game that
+ends starts again in a new process (not timed). Prints placements per second of the timed wall time, the
 commands and the client's own work counted, the part of it spent waiting for the game's
 answers (what the game alone allows), and the time the game's main thread ran on a CPU while
 it placed (what it allows with a core of its own: on a loaded machine the answers also wait for
@@ -34,14 +36,21 @@ def load_shapes():
 
 
 def first_fit(field, shapes):
+    """The first shape offered (in container order) and the first cell, row by row, where it fits."""
     cells, rows, cols = field["cells"], field["rows"], field["columns"]
     for k, sid in enumerate(field["shapes"]):
         blocks = shapes.get(sid)
         if not blocks:
             continue
-        for r in range(rows):
-            for c in range(cols):
-                if all(0 <= r + br < rows and 0 <= c + bc < cols and cells[r + br][c + bc] < 0 for br, bc in blocks):
+        # Only the rows and columns where every block lands on the board can fit.
+        r0, r1 = -min(br for br, _ in blocks), rows - max(br for br, _ in blocks)
+        c0, c1 = -min(bc for _, bc in blocks), cols - max(bc for _, bc in blocks)
+        for r in range(max(0, r0), r1):
+            for c in range(max(0, c0), c1):
+                for br, bc in blocks:
+                    if cells[r + br][c + bc] >= 0:
+                        break
+                else:
                     # drag_shape aims the shape's first block (its anchor) at the cell
                     return k, r + blocks[0][0], c + blocks[0][1]
     return None
@@ -72,6 +81,17 @@ class Game:
         line = self.proc.stdout.readline()
         Game.waited += time.perf_counter() - t
         return json.loads(line)
+
+    def ask_both(self, first, second):
+        """Sends two commands in one write and reads both answers: the game answers each in
+        turn as it would have one by one, without a round trip to the client between them."""
+        t = time.perf_counter()
+        self.proc.stdin.write(json.dumps(first) + "\n" + json.dumps(second) + "\n")
+        self.proc.stdin.flush()
+        a = self.proc.stdout.readline()
+        b = self.proc.stdout.readline()
+        Game.waited += time.perf_counter() - t
+        return json.loads(a), json.loads(b)
 
     def cpu_seconds(self):
         """Time the game's main thread has run on a CPU so far (not waiting for one)."""
@@ -110,17 +130,19 @@ def main():
                 if not field:
                     break
                 if all(sid < 0 for sid in field["shapes"]):  # the next three are on their way
-                    game.ask({"cmd": "step", "frames": 30})
-                    state = game.ask({"cmd": "state"})
+                    _, state = game.ask_both({"cmd": "step", "frames": 30}, {"cmd": "state"})
                     continue
                 fit = first_fit(field, shapes)
                 if fit is None:
                     break
                 k, r, c = fit
-                if not game.ask({"cmd": "drag_shape", "container": k, "row": r, "column": c}).get("placed"):
+                # The state after the move goes with the move: whatever the drag did, the next
+                # choice needs it.
+                dragged, state = game.ask_both({"cmd": "drag_shape", "container": k, "row": r, "column": c},
+                                               {"cmd": "state"})
+                if not dragged.get("placed"):
                     break  # not expected: leave this game rather than retry the same move
                 placed += 1
-                state = game.ask({"cmd": "state"})
             elapsed += time.perf_counter() - start
             answering += Game.waited - waited0
             cpu += game.cpu_seconds() - cpu0

@@ -1,5 +1,8 @@
 #include "app/Automation.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -557,6 +560,32 @@ LineRead ReadBoundedLine(std::istream& in, std::string& line) {
   }
 }
 
+// Standard input read in blocks of whatever has arrived. std::cin, kept in step with C's
+// stdio, reads it one character at a time through stdio's calls; nothing else in the process
+// reads standard input, so reading ahead of the line is safe. Before it waits for more, the
+// answers written so far are flushed (so a client never waits for an answer the game holds).
+class StandardInput : public std::streambuf {
+ public:
+  explicit StandardInput(std::ostream& answers) : answers_(answers) {}
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    answers_.flush();
+    ssize_t n;
+    do {
+      n = ::read(STDIN_FILENO, buffer_, sizeof buffer_);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return traits_type::eof();
+    setg(buffer_, buffer_, buffer_ + n);
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  std::ostream& answers_;
+  char buffer_[64 * 1024];
+};
+
 }  // namespace
 
 // ==== public functions ======================================================================
@@ -587,9 +616,13 @@ int RunAutomation(Engine& engine, const AutomationHooks& hooks, std::istream& in
       const json answer = r == LineRead::TooLong
                               ? AutomationError("the line is longer than 1 MiB; it was not read")
                               : session.Handle(line);
-      out << Dump(answer) << '\n' << std::flush;
+      out << Dump(answer) << '\n';
+      // The answers to commands that came together go out together, when the next command
+      // has not arrived yet; a client sending one command at a time gets each answer at once.
+      if (in.rdbuf()->in_avail() <= 0) out.flush();
       if (!out) break;  // nobody reads the answers any more: shut down as at end of input
     }
+    out.flush();
   }
   if (!engine.QuitRequested()) {
     InputEvent quit;
@@ -604,7 +637,9 @@ int RunAutomation(Engine& engine, const AutomationHooks& hooks) {
   // A reader that goes away must end the session through a failed write, not kill the
   // process before the running game is saved.
   std::signal(SIGPIPE, SIG_IGN);
-  return RunAutomation(engine, hooks, std::cin, std::cout);
+  StandardInput input(std::cout);
+  std::istream in(&input);
+  return RunAutomation(engine, hooks, in, std::cout);
 }
 
 struct AutomationSession::Impl {

@@ -1,5 +1,7 @@
 #include "app/PlayFieldAutomation.h"
 
+#include <algorithm>
+
 #include "app/AutomationHooks.h"
 
 #include "core/Block.h"
@@ -49,16 +51,20 @@ json PlayFieldState() {
   game::GamePlay* gp = LivePlayField();
   if (!gp) return nullptr;
   const int rows = gp->TotalRows(), cols = gp->TotalColumns();
-  json cells = json::array(), bombs = json::array(), closed = json::array();
+  json bombs = json::array(), closed = json::array();
+  // The rows are made at their size (a snapshot follows every move a client makes).
+  json::array_t cells;
+  cells.reserve(static_cast<size_t>(std::max(rows, 0)));
   for (int r = 0; r < rows; ++r) {
-    json row = json::array();
+    json::array_t row;
+    row.reserve(static_cast<size_t>(std::max(cols, 0)));
     for (int c = 0; c < cols; ++c) {
       game::Block* b = gp->CellAt(r, c);
-      row.push_back(b ? b->blockID : -1);
+      row.emplace_back(b ? static_cast<int>(b->blockID) : -1);
       if (b && b->isBomb) bombs.push_back({{"row", r}, {"column", c}, {"counter", static_cast<int>(b->bombCounter)}});
       if (b && !b->isAvailable) closed.push_back({r, c});
     }
-    cells.push_back(std::move(row));
+    cells.emplace_back(std::move(row));
   }
   json shapes = json::array();
   if (game::BlockShapeSpawner* spawner = game::PlayFieldPart<game::BlockShapeSpawner>(*gp))

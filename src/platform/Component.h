@@ -53,6 +53,17 @@ class Component : public Trackable {
   // Destroy has been called on this component itself (what GetComponent skips).
   bool IsDestroyingSelf() const { return destroying_; }
 
+  // Where the pointer handler interfaces (ui/Pointer.h) sit in this object, found on the first
+  // search for a handler (the event system fills it): each found interface's offset from the
+  // component, so later searches read a bit instead of asking the type system.
+  struct HandlerSlots {
+    static constexpr int kKinds = 6;
+    bool known = false;
+    std::uint8_t present = 0;  // bit k: the interface of kind k is implemented
+    std::int16_t offset[kKinds] = {};
+  };
+  HandlerSlots& PointerHandlers() const { return handlers_; }
+
   // Lower values start first among components starting on the same frame.
   virtual int StartOrder() const { return 0; }
 
@@ -110,6 +121,7 @@ class Component : public Trackable {
   bool updates_ = true;      // cleared by the base Update
   bool lateUpdates_ = true;  // cleared by the base LateUpdate
   std::uint8_t roles_ = 0;
+  mutable HandlerSlots handlers_;
 };
 
 // What o->GetComponent<T>() finds, for T the class that plays `role` (CanvasScaler, LayoutGroup,

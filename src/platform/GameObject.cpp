@@ -16,6 +16,12 @@ GameObject::~GameObject() {
   components_.clear();
 }
 
+void GameObject::SetName(std::string name) {
+  scene_->UnindexName(this);
+  name_ = std::move(name);
+  scene_->IndexName(this);
+}
+
 // ---- hierarchy ---------------------------------------------------------------------------
 
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {

@@ -30,7 +30,7 @@ class GameObject final : public Trackable {
 
   Scene& GetScene() const { return *scene_; }
   const std::string& Name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  void SetName(std::string name);
 
   // ---- hierarchy -------------------------------------------------------------------------
   GameObject* Parent() const { return parent_; }
@@ -178,6 +178,10 @@ class GameObject final : public Trackable {
   bool constructing_ = false;  // created inside Scene::Construct; hooks held back
   std::uint8_t componentRoles_ = 0;
   size_t tableIndex_ = 0;      // position in the Scene's object table
+  // The Scene's index of objects by name: a chain per bucket of the name's hash.
+  std::size_t nameHash_ = 0;
+  GameObject* namePrev_ = nullptr;
+  GameObject* nameNext_ = nullptr;
 };
 
 }  // namespace platform

@@ -60,6 +60,7 @@ void PreferenceStore::Connection::Close() {
 PreferenceStore::~PreferenceStore() { Close(); }
 
 bool PreferenceStore::Open(const std::string& path) {
+  read_.clear();
   Close();
   path_ = path;
   quarantined_.clear();
@@ -180,6 +181,7 @@ PreferenceStore::Outcome PreferenceStore::Connect(Mode mode, bool check, Connect
 }
 
 void PreferenceStore::Adopt(Connection& c) {
+  read_.clear();
   Connection old{db_, get_, put_, del_, readOnly_};
   old.Close();
   db_ = c.db;
@@ -191,6 +193,7 @@ void PreferenceStore::Adopt(Connection& c) {
 }
 
 void PreferenceStore::Close() {
+  read_.clear();
   if (batchDepth_ > 0) {  // never ended: nothing of it is kept
     pending_ = std::move(beforeBatch_);
     beforeBatch_.clear();
@@ -205,6 +208,7 @@ void PreferenceStore::Close() {
 }
 
 void PreferenceStore::Quarantine(const std::string& why) {
+  read_.clear();
   if (path_ == ":memory:" || path_.empty()) return;
   std::time_t t = std::time(nullptr);
   char stamp[32];
@@ -235,9 +239,14 @@ void PreferenceStore::MarkFailing(std::string why) {
   OnWritesFailing.Raise();
 }
 
+void PreferenceStore::Forget(std::string_view key) {
+  if (auto it = read_.find(key); it != read_.end()) read_.erase(it);
+}
+
 std::optional<PreferenceStore::Value> PreferenceStore::Read(std::string_view key) const {
   if (auto it = pending_.find(key); it != pending_.end()) return it->second;
   if (!db_ || !get_) return std::nullopt;
+  if (auto it = read_.find(key); it != read_.end()) return it->second;
   sqlite3_reset(get_);
   sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   std::optional<Value> out;
@@ -262,6 +271,7 @@ std::optional<PreferenceStore::Value> PreferenceStore::Read(std::string_view key
     Log::Error("Preference store read of " + Log::Excerpt(key, 100) + " failed: " + Describe(db_, rc));
   }
   sqlite3_reset(get_);
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) read_.insert_or_assign(std::string(key), out);
   return out;
 }
 
@@ -416,10 +426,12 @@ bool PreferenceStore::WriteThrough(std::string_view key, const std::int32_t* num
 }
 
 bool PreferenceStore::SetInt(std::string_view key, std::int32_t value) {
+  Forget(key);
   if (CanWriteThrough() && WriteThrough(key, &value, {})) return true;
   return Write(key, Value(value));
 }
 bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
+  Forget(key);
   if (value.size() > kMaxValueBytes) {
     if (batchDepth_ > 0) batchFailed_ = true;
     lastError_ = "a value of " + std::to_string(value.size()) + " bytes is over the limit of 1 MiB";
@@ -430,9 +442,13 @@ bool PreferenceStore::SetString(std::string_view key, std::string_view value) {
   return Write(key, Value(std::string(value)));
 }
 bool PreferenceStore::HasKey(std::string_view key) const { return Read(key).has_value(); }
-bool PreferenceStore::DeleteKey(std::string_view key) { return Write(key, std::nullopt); }
+bool PreferenceStore::DeleteKey(std::string_view key) {
+  Forget(key);
+  return Write(key, std::nullopt);
+}
 
 bool PreferenceStore::DeleteAll() {
+  read_.clear();
   for (auto& [key, value] : All()) pending_[key] = std::nullopt;
   return Flush();
 }

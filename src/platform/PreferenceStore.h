@@ -126,6 +126,7 @@ class PreferenceStore {
   void Adopt(Connection& c);
   void Quarantine(const std::string& why);
   std::optional<Value> Read(std::string_view key) const;
+  void Forget(std::string_view key);  // what read_ holds for the key
   bool Write(std::string_view key, std::optional<Value> v);
   bool Flush();
   bool WriteOne(const std::string& key, const std::optional<Value>& v);
@@ -151,6 +152,11 @@ class PreferenceStore {
   // Changes not yet committed to the file: a value, or nullopt for a deleted key. Reads look
   // here first.
   std::map<std::string, std::optional<Value>, std::less<>> pending_;
+  // What reads found in the file, by key (absent keys too): only this store writes the file
+  // (the data folder is locked), so a value read stays right until this store writes that
+  // key, opens or closes a file, or deletes everything; each of those forgets what it makes
+  // stale. A read of the file is a query with its locks; a read from here is a lookup.
+  mutable std::map<std::string, std::optional<Value>, std::less<>> read_;
   // What pending_ held when the open batch began; a batch that fails goes back to it.
   std::map<std::string, std::optional<Value>, std::less<>> beforeBatch_;
 };

@@ -48,6 +48,7 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
   GameObject* raw = obj.get();
   raw->tableIndex_ = objects_.size();
   objects_.push_back(std::move(obj));
+  IndexName(raw);
   raw->parent_ = parent;
   StructureChanged();
   if (parent) {
@@ -124,7 +125,7 @@ void Scene::AdoptRoot(GameObject* o) {
 void Scene::RemoveRoot(GameObject* o) {
   auto it = std::find(roots_.begin(), roots_.end(), o);
   if (it != roots_.end()) roots_.erase(it);
-  StructureChanged();
+  Removed();  // a move to another parent makes a change of its own
 }
 
 void Scene::OnActivationChanged(GameObject* root) {
@@ -172,14 +173,14 @@ void Scene::Destroy(GameObject* object) {
     for (GameObject* ch : o->children_) stack.push_back(ch);
   }
   pendingDestroy_.push_back(object);
-  StructureChanged();
+  Removed();
   MarkDirty();
 }
 
 void Scene::Destroy(Component* component) {
   if (!component || component->destroying_) return;
   component->destroying_ = true;
-  StructureChanged();
+  Removed();
   pendingComponentDestroy_.push_back(component);
   MarkDirty();
 }
@@ -188,6 +189,8 @@ void Scene::FlushDestroyed() {
   // Destroy hooks may destroy more; keep going until nothing is pending. Entries are held as
   // Refs because an earlier entry's subtree may already have taken a later one with it.
   while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
+    // Lists that are kept must not hold what is about to be deleted.
+    if (collectedAt_ == listsVersion_ && removalsPending_) PurgeDoomed();
     std::vector<Ref<Component>> comps(pendingComponentDestroy_.begin(), pendingComponentDestroy_.end());
     pendingComponentDestroy_.clear();
     for (auto& rc : comps)
@@ -212,7 +215,7 @@ void Scene::DestroyComponentNow(Component* c) {
   auto& list = o->components_;
   auto it = std::find_if(list.begin(), list.end(), [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
   if (it != list.end()) list.erase(it);
-  StructureChanged();
+  Removed();
   o->componentRoles_ = 0;
   for (auto& p : list) o->componentRoles_ = static_cast<std::uint8_t>(o->componentRoles_ | p->roles_);
   MarkDirty();
@@ -220,7 +223,7 @@ void Scene::DestroyComponentNow(Component* c) {
 
 void Scene::DestroyNow(GameObject* o) {
   o->destroying_ = true;
-  StructureChanged();
+  Removed();
   // Children first, then this object's components.
   std::vector<Ref<GameObject>> kids(o->children_.begin(), o->children_.end());
   for (auto& rk : kids)
@@ -257,8 +260,9 @@ void Scene::DestroyNow(GameObject* o) {
     objects_[idx]->tableIndex_ = idx;
   }
   objects_.pop_back();
+  UnindexName(o);
   doomed.reset();
-  StructureChanged();
+  Removed();
   MarkDirty();
 }
 
@@ -285,8 +289,76 @@ GameObject* FindPathIn(GameObject* o, const std::string_view* parts, size_t coun
 }
 }  // namespace
 
+void Scene::IndexName(GameObject* o) {
+  o->nameHash_ = std::hash<std::string_view>{}(o->name_);
+  GameObject*& head = nameBuckets_[o->nameHash_ % kNameBuckets];
+  o->namePrev_ = nullptr;
+  o->nameNext_ = head;
+  if (head) head->namePrev_ = o;
+  head = o;
+}
+
+void Scene::UnindexName(GameObject* o) {
+  if (o->namePrev_) o->namePrev_->nameNext_ = o->nameNext_;
+  else if (nameBuckets_[o->nameHash_ % kNameBuckets] == o) nameBuckets_[o->nameHash_ % kNameBuckets] = o->nameNext_;
+  if (o->nameNext_) o->nameNext_->namePrev_ = o->namePrev_;
+  o->namePrev_ = o->nameNext_ = nullptr;
+}
+
+bool Scene::Precedes(const GameObject* a, const GameObject* b) const {
+  auto depth = [](const GameObject* o) {
+    int d = 0;
+    for (; o->parent_; o = o->parent_) ++d;
+    return d;
+  };
+  int da = depth(a), db = depth(b);
+  const GameObject* x = a;
+  const GameObject* y = b;
+  for (; da > db; --da) x = x->parent_;
+  for (; db > da; --db) y = y->parent_;
+  if (x == y) return a != b && x == a;  // an ancestor comes before what lies under it
+  while (x->parent_ != y->parent_) {
+    x = x->parent_;
+    y = y->parent_;
+  }
+  const std::vector<GameObject*>& siblings = x->parent_ ? x->parent_->children_ : roots_;
+  for (const GameObject* s : siblings) {
+    if (s == x) return true;
+    if (s == y) return false;
+  }
+  return false;
+}
+
+GameObject* Scene::FindNamed(std::string_view name, bool activeOnly, bool& tooMany) const {
+  constexpr int kMostCandidates = 8;
+  tooMany = false;
+  const std::size_t hash = std::hash<std::string_view>{}(name);
+  GameObject* best = nullptr;
+  int candidates = 0;
+  for (GameObject* o = nameBuckets_[hash % kNameBuckets]; o; o = o->nameNext_) {
+    if (o->nameHash_ != hash || o->name_ != name) continue;
+    // What the walk reaches: nothing below an object being destroyed, and with activeOnly
+    // nothing inactive (an object active in the hierarchy has every ancestor active).
+    if (activeOnly && !o->activeInHierarchy_) continue;
+    bool doomed = false;
+    for (const GameObject* p = o; p && !doomed; p = p->parent_) doomed = p->destroying_;
+    if (doomed) continue;
+    if (++candidates > kMostCandidates) {
+      tooMany = true;
+      return nullptr;
+    }
+    if (!best || Precedes(o, best)) best = o;
+  }
+  return best;
+}
+
 GameObject* Scene::FindObject(std::string_view path, bool activeOnly) const {
   if (path.empty()) return nullptr;
+  if (path.find('/') == std::string_view::npos) {
+    bool tooMany = false;
+    GameObject* found = FindNamed(path, activeOnly, tooMany);
+    if (!tooMany) return found;
+  }
   // Split at "/"; paths of a few parts (all the game asks for) stay on the stack.
   constexpr size_t kInline = 8;
   std::string_view inlineParts[kInline];
@@ -340,13 +412,28 @@ void Scene::CollectWalkLists(GameObject* o) {
 }
 
 void Scene::CollectTicking() {
-  if (collectedAt_ == structure_) return;
+  // Components marked for destruction since stay in the lists until they are deleted (each
+  // step skips them, as it skips any component no longer active and enabled).
+  if (collectedAt_ == listsVersion_) return;
   scratch_.clear();
   updaters_.clear();
   lateUpdaters_.clear();
   layoutScratch_.clear();
   for (GameObject* r : roots_) CollectWalkLists(r);
-  collectedAt_ = structure_;
+  collectedAt_ = listsVersion_;
+  removalsPending_ = false;
+}
+
+void Scene::PurgeDoomed() {
+  // What a walk would leave out now that it took before: the components being destroyed (on
+  // their own or with their object), every one of them still alive (FlushDestroyed purges
+  // before it deletes). The order of the rest is the walk's.
+  auto doomed = [](const Component* c) { return c->destroying_ || c->owner_->destroying_; };
+  std::erase_if(scratch_, doomed);
+  std::erase_if(updaters_, doomed);
+  std::erase_if(lateUpdaters_, doomed);
+  std::erase_if(layoutScratch_, doomed);
+  removalsPending_ = false;
 }
 
 const std::vector<Component*>& Scene::LayoutComponents() {

@@ -174,6 +174,18 @@ class Scene {
     return nullptr;
   }
 
+  // The index of objects by name (every object is in it from its creation to its deletion),
+  // so a search for one name looks at the objects of that name, not at the whole tree.
+  static constexpr std::size_t kNameBuckets = 512;
+  std::vector<GameObject*> nameBuckets_ = std::vector<GameObject*>(kNameBuckets, nullptr);
+  void IndexName(GameObject* o);
+  void UnindexName(GameObject* o);
+  // What FindObject finds for a path of one name; `tooMany` when more than a few objects of
+  // that name are candidates (the tree walk then answers).
+  GameObject* FindNamed(std::string_view name, bool activeOnly, bool& tooMany) const;
+  // Whether `a` comes before `b` in hierarchy order (a depth-first walk, parents first).
+  bool Precedes(const GameObject* a, const GameObject* b) const;
+
   // Lifecycle plumbing used by GameObject and Component.
   void OnActivationChanged(GameObject* root);
   void RefreshComponent(Component* c);
@@ -187,7 +199,18 @@ class Scene {
   void CollectTicking();
   void CollectWalkLists(GameObject* o);  // CollectTicking's walk
   // Called wherever what CollectComponents sees can change.
-  void StructureChanged() { ++structure_; }
+  void StructureChanged() {
+    ++structure_;
+    ++listsVersion_;
+  }
+  // A change that only takes objects or components away (marked for destruction, then
+  // deleted): the walk lists stay right once the doomed are taken out of them, which
+  // PurgeDoomed does without walking the tree again.
+  void Removed() {
+    ++structure_;
+    removalsPending_ = true;
+  }
+  void PurgeDoomed();
   void DestroyNow(GameObject* o);
   void DestroyComponentNow(Component* c);
   void Schedule(Component* c, std::string_view name, double delay, double period, Callback fn);
@@ -221,8 +244,10 @@ class Scene {
   // The layout walk's components (canvas scalers, then layout groups, of each active object in
   // hierarchy order), collected with the others by CollectTicking.
   std::vector<Component*> layoutScratch_;
-  std::uint64_t structure_ = 0;           // bumped by StructureChanged
-  std::uint64_t collectedAt_ = ~0ull;     // structure_ when scratch_ was collected
+  std::uint64_t structure_ = 0;           // bumped by StructureChanged and Removed
+  std::uint64_t listsVersion_ = 0;        // bumped by StructureChanged alone
+  bool removalsPending_ = false;          // Removed since the lists were last purged
+  std::uint64_t collectedAt_ = ~0ull;     // listsVersion_ when scratch_ was collected
   std::uint64_t nothingToStartAt_ = ~0ull;  // structure_ when RunStarts last found nothing to start
   std::vector<Component*> startScratch_;
   int constructing_ = 0;

@@ -80,6 +80,14 @@ class GameProcess {
   // Sends one raw line and reads the one answer; nullopt when none arrives in time.
   std::optional<json> AskLine(const std::string& line) {
     if (!Send(line)) return std::nullopt;
+    return NextAnswer();
+  }
+  // Sends these bytes as they are (several lines, or a part of one) in one write.
+  bool SendBytes(const std::string& bytes) {
+    return toChild_ >= 0 && write(toChild_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  }
+  // The next answer line; nullopt when none arrives in time.
+  std::optional<json> NextAnswer() {
     std::optional<std::string> text = ReadLine();
     if (!text) return std::nullopt;
     json a = json::parse(*text, nullptr, false);

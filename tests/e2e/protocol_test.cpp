@@ -43,6 +43,25 @@ TEST_F(ProtocolTest, AnswersEachLineKeepsServingAfterBadOnesAndQuitsWithZero) {
   EXPECT_TRUE(game.OutputEnded());
 }
 
+// Commands that come in one write are answered in their order, and a line still on its way
+// does not hold back the answers to the lines before it.
+TEST_F(ProtocolTest, CommandsSentTogetherAreAnsweredInOrderAndAPartLineHoldsNothingBack) {
+  GameProcess game(dir.path());
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.SendBytes("{\"cmd\":\"step\",\"frames\":1}\n{\"cmd\":\"step\",\"frames\":2}\n{\"cmd\":\"st"));
+  for (int frame : {1, 3}) {
+    std::optional<nlohmann::json> a = game.NextAnswer();
+    ASSERT_TRUE(a) << "the answer for frame " << frame;
+    EXPECT_EQ((*a)["frame"], frame);
+  }
+  ASSERT_TRUE(game.SendBytes("ate\"}\n"));
+  std::optional<nlohmann::json> state = game.NextAnswer();
+  ASSERT_TRUE(state);
+  EXPECT_EQ((*state)["ok"], true);
+  EXPECT_EQ((*state)["frame"], 3);
+  EXPECT_TRUE(state->contains("mode"));
+}
+
 TEST_F(ProtocolTest, EndOfInputExitsWithZeroAndPreferencesPersist) {
   {
     GameProcess game(dir.path());

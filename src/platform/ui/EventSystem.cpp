@@ -6,12 +6,60 @@
 
 namespace platform {
 
+namespace {
+
+// The handler kinds, in the order of Component::HandlerSlots.
+template <class I>
+constexpr int kHandlerKind = -1;
+template <>
+constexpr int kHandlerKind<IPointerDownHandler> = 0;
+template <>
+constexpr int kHandlerKind<IPointerUpHandler> = 1;
+template <>
+constexpr int kHandlerKind<IPointerClickHandler> = 2;
+template <>
+constexpr int kHandlerKind<IBeginDragHandler> = 3;
+template <>
+constexpr int kHandlerKind<IDragHandler> = 4;
+template <>
+constexpr int kHandlerKind<IEndDragHandler> = 5;
+
+template <class I>
+void NoteSlot(Component* c, Component::HandlerSlots& slots) {
+  if (I* h = dynamic_cast<I*>(c)) {
+    constexpr int k = kHandlerKind<I>;
+    slots.present = static_cast<std::uint8_t>(slots.present | (1u << k));
+    slots.offset[k] = static_cast<std::int16_t>(reinterpret_cast<char*>(h) - reinterpret_cast<char*>(c));
+  }
+}
+
+// The component as handler I, or nullptr: the type system is asked once per component (a
+// component's type never changes), then the offsets it gave are used.
+template <class I>
+I* AsHandler(Component* c) {
+  Component::HandlerSlots& slots = c->PointerHandlers();
+  if (!slots.known) {
+    NoteSlot<IPointerDownHandler>(c, slots);
+    NoteSlot<IPointerUpHandler>(c, slots);
+    NoteSlot<IPointerClickHandler>(c, slots);
+    NoteSlot<IBeginDragHandler>(c, slots);
+    NoteSlot<IDragHandler>(c, slots);
+    NoteSlot<IEndDragHandler>(c, slots);
+    slots.known = true;
+  }
+  constexpr int k = kHandlerKind<I>;
+  if (!(slots.present & (1u << k))) return nullptr;
+  return reinterpret_cast<I*>(reinterpret_cast<char*>(c) + slots.offset[k]);
+}
+
+}  // namespace
+
 template <class I>
 I* FindHandler(GameObject* from, GameObject** owner) {
   for (GameObject* o = from; o; o = o->Parent()) {
     for (auto& c : o->Components()) {
       if (c->IsDestroying() || !c->IsActiveAndEnabled()) continue;
-      if (auto* h = dynamic_cast<I*>(c.get())) {
+      if (auto* h = AsHandler<I>(c.get())) {
         if (owner) *owner = o;
         return h;
       }

@@ -40,12 +40,17 @@ void GridLayoutGroup::Arrange() {
   float innerH = size.y - padding.top - padding.bottom;
   float x0 = padding.left + (centerContent ? (innerW - blockW) * 0.5f : 0);
   float y0 = padding.top + (centerContent ? (innerH - blockH) * 0.5f : 0);
-  int i = 0;
+  // Column and row counted along (the same cells as i % cols and i / cols).
+  const float stepX = cellSize.x + spacing.x, stepY = cellSize.y + spacing.y;
+  int col = 0, row = 0;
+  float y = y0;
   for (GameObject* c : o->Children()) {
     if (!c->ActiveSelf() || c->IsDestroying()) continue;
-    int col = i % cols, row = i / cols;
-    PlaceTopLeft(c, x0 + col * (cellSize.x + spacing.x), y0 + row * (cellSize.y + spacing.y), cellSize);
-    ++i;
+    PlaceTopLeft(c, x0 + col * stepX, y, cellSize);
+    if (++col == cols) {
+      col = 0;
+      y = y0 + ++row * stepY;
+    }
   }
 }
 
@@ -77,8 +82,10 @@ void VerticalLayoutGroup::Arrange() {
 void RunLayout(Scene& scene) {
   // The same calls, in the same order, as a walk of the whole tree would make: the list is
   // that walk's, kept while the structure (tree, active and enabled flags) stays the same, and
-  // placing rectangles changes no structure.
+  // placing rectangles changes no structure. What has been marked for destruction since is
+  // still in it, and is left out as the walk would.
   for (Component* c : scene.LayoutComponents()) {
+    if (c->IsDestroying()) continue;
     if (c->Roles() & kRoleCanvasScaler) static_cast<CanvasScaler*>(c)->Apply();
     else static_cast<LayoutGroup*>(c)->Arrange();
   }

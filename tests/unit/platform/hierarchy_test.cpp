@@ -48,3 +48,45 @@ TEST(HierarchyTest, AParentThatWouldCloseALoopIsRefusedAndLogged) {
 }
 
 }  // namespace
+
+namespace {
+
+// A search by one name gives the first object of that name in hierarchy order, whatever the
+// order the objects were made, renamed, hidden or marked for destruction in.
+TEST(HierarchyTest, ASearchByNameFindsTheFirstInHierarchyOrder) {
+  Scene scene;
+  GameObject* r2 = scene.CreateObject("R2");
+  GameObject* x1 = scene.CreateObject("X", r2);
+  GameObject* r1 = scene.CreateObject("R1");
+  r1->SetSiblingIndex(0);
+  GameObject* deep = scene.CreateObject("Deep", r1);
+  GameObject* x2 = scene.CreateObject("X", scene.CreateObject("Deeper", deep));
+  GameObject* x3 = scene.CreateObject("X", r1);
+  x3->SetSiblingIndex(0);
+  EXPECT_EQ(scene.FindObject("X"), x3);
+  x3->SetActive(false);
+  EXPECT_EQ(scene.FindObject("X"), x2);
+  EXPECT_EQ(scene.FindObject("X", false), x3);
+  scene.Destroy(deep);
+  EXPECT_EQ(scene.FindObject("X"), x1);
+  // Made under an object already marked: the walk never reaches it.
+  scene.CreateObject("Late", deep);
+  EXPECT_EQ(scene.FindObject("Late", false), nullptr);
+  x1->SetName("Y");
+  EXPECT_EQ(scene.FindObject("X"), nullptr);
+  EXPECT_EQ(scene.FindObject("Y"), x1);
+  scene.FlushDestroyed();
+  EXPECT_EQ(scene.FindObject("X", false), x3);
+  EXPECT_EQ(scene.FindObject("Deeper", false), nullptr);
+  // An object comes before what lies under it, and before its later siblings' subtrees.
+  GameObject* n = scene.CreateObject("N", r2);
+  scene.CreateObject("N", n);
+  EXPECT_EQ(scene.FindObject("N"), n);
+  // Many of one name (the search walks the tree then): the same answer.
+  for (int i = 0; i < 12; ++i) scene.CreateObject("M", r2);
+  GameObject* m = scene.CreateObject("M", r1);
+  EXPECT_EQ(scene.FindObject("M"), m);
+  EXPECT_EQ(scene.FindObject("R1/M"), m);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Singleton.h"
+#include "platform/ui/Layout.h"
 
 using namespace platform;
 
@@ -112,6 +113,60 @@ TEST_F(LifecycleTest, DestroyIsDeferredAndHandlesExpire) {
   // Children go first; each component is disabled, then destroyed.
   EXPECT_EQ(Take(), (std::vector<std::string>{"b:disable", "b:destroy", "a:disable", "a:destroy"}));
   EXPECT_EQ(scene.ObjectCount(), 0u);
+}
+
+// Destroyed during a frame's steps: what is marked gets no later step of that frame (nor a
+// layout pass), the rest keep their order, and later frames go on without what went.
+TEST_F(LifecycleTest, WhatIsDestroyedInAFrameGetsNoLaterStepAndTheRestKeepTheirOrder) {
+  struct Killer : Component {
+    GameObject* object = nullptr;
+    Component* component = nullptr;
+    void Update() override {
+      if (!object) return;
+      GetScene().Destroy(object);
+      GetScene().Destroy(component);
+      object = nullptr;
+    }
+  };
+  GameObject* first = scene.CreateObject("First");
+  Killer* killer = first->AddComponent<Killer>();
+  first->AddComponent<Probe>("a");
+  GameObject* doomed = scene.CreateObject("Doomed");
+  doomed->AddComponent<Probe>("b");
+  GameObject* grid = scene.CreateObject("Grid", doomed);
+  grid->AddComponent<GridLayoutGroup>()->cellSize = {10, 10};
+  GameObject* cell = scene.CreateObject("Cell", grid);
+  GameObject* last = scene.CreateObject("Last");
+  auto* lastProbe = last->AddComponent<Probe>("c");
+  last->AddComponent<Probe>("d");
+  scene.Tick();
+  RunLayout(scene);
+  const Vec2 placed = cell->anchoredPosition;
+  cell->anchoredPosition = {1234, 0};
+  RunLayout(scene);
+  EXPECT_EQ(cell->anchoredPosition, placed) << "the grid places its cell";
+  cell->anchoredPosition = {1234, 0};
+  Take();
+
+  killer->object = doomed;
+  killer->component = lastProbe;
+  scene.BeginFrame(1.0 / 60);
+  scene.RunStarts();
+  scene.RunUpdates();
+  scene.RunLateUpdates();
+  RunLayout(scene);
+  EXPECT_EQ(cell->anchoredPosition, (Vec2{1234, 0})) << "a grid being destroyed is not laid out";
+  scene.RunEndOfFrame();
+  scene.FlushDestroyed();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a:update", "d:update", "a:late", "d:late", "c:disable", "c:destroy",
+                                              "b:disable", "b:destroy"}));
+  // A newcomer after the removal takes its place in hierarchy order.
+  GameObject* between = scene.CreateObject("Between");
+  between->SetSiblingIndex(1);
+  between->AddComponent<Probe>("e");
+  Take();
+  scene.Tick();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"e:start", "a:update", "e:update", "d:update", "a:late", "e:late", "d:late"}));
 }
 
 TEST_F(LifecycleTest, DestroyingAnObjectThatNeverWokeCallsNoHooks) {

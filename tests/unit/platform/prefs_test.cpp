@@ -63,6 +63,48 @@ TEST_F(PrefsTest, RoundTripAcrossReopenWithTypesAndDefaults) {
   EXPECT_EQ(s.All().size(), 5u);
 }
 
+// What a read has found is what every later read gives until a change through the store:
+// each kind of change shows at once, whatever was read before it.
+TEST_F(PrefsTest, ReadsFollowEveryChangeAfterTheyWereMade) {
+  PreferenceStore s;
+  ASSERT_TRUE(s.Open(path));
+  ASSERT_TRUE(s.SetInt("a", 1));
+  ASSERT_TRUE(s.SetInt("b", 2));
+  ASSERT_TRUE(s.SetString("c", "three"));
+  auto readAll = [&s] {
+    return std::to_string(s.GetInt("a", -1)) + "," + std::to_string(s.GetInt("b", -1)) + "," + s.GetString("c", "-") +
+           "," + std::to_string(s.GetInt("never", -1));
+  };
+  EXPECT_EQ(readAll(), "1,2,three,-1");
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    const char* after;
+  } cases[] = {
+      {"an int rewritten", [&] { s.SetInt("a", 10); }, "10,2,three,-1"},
+      {"a string over an int", [&] { s.SetString("b", "x"); }, "10,-1,three,-1"},
+      {"a key deleted", [&] { s.DeleteKey("c"); }, "10,-1,-,-1"},
+      {"a key read as absent, then written", [&] { s.SetInt("never", 4); }, "10,-1,-,4"},
+      {"a batch", [&] { s.BeginBatch(); s.SetInt("a", 11); s.DeleteKey("never"); s.EndBatch(); }, "11,-1,-,-1"},
+      {"everything deleted", [&] { s.DeleteAll(); }, "-1,-1,-,-1"},
+  };
+  for (const auto& c : cases) {
+    c.make();
+    EXPECT_EQ(readAll(), c.after) << c.change;
+    EXPECT_EQ(readAll(), c.after) << c.change << ", read again";
+  }
+  // Another file at the next open: nothing read from the first one is kept.
+  ASSERT_TRUE(s.SetInt("a", 5));
+  EXPECT_EQ(readAll(), "5,-1,-,-1");
+  {
+    PreferenceStore other;
+    ASSERT_TRUE(other.Open((dir / "other.db").string()));
+    ASSERT_TRUE(other.SetInt("a", 6));
+  }
+  ASSERT_TRUE(s.Open((dir / "other.db").string()));
+  EXPECT_EQ(readAll(), "6,-1,-,-1");
+}
+
 // Collects the error lines logged while it lives.
 struct Errors {
   Errors() {
