@@ -7,7 +7,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -43,6 +45,26 @@ class SdlLibraries {
  private:
   static inline int count_ = 0;
 };
+
+// The name of the OpenGL renderer behind an SDL renderer when it rasterises on the CPU
+// (Mesa's llvmpipe, softpipe or swrast, or another "Software Rasterizer"); empty otherwise,
+// and for renderers that are not OpenGL. The renderer's context is current after creation.
+std::string CpuRasteriser(SDL_Renderer* r) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+  using GetString = const unsigned char* (SDLCALL*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return {};
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString(kGlRenderer);
+  if (!name) return {};
+  const std::string s(reinterpret_cast<const char*>(name));
+  std::string lower = s;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+    if (lower.find(cpu) != std::string::npos) return s;
+  return {};
+}
 
 // The font families of fonts.xml become the renderer's per-character fallbacks.
 void SetFallbackFonts(SdlRenderer& r) {
@@ -139,17 +161,42 @@ class WindowBackend final : public Backend {
     }
     SDL_SetWindowMinimumSize(window_, 180, 240);
     SDL_Renderer* r = nullptr;
-    if (render_ != RenderBackend::Software) r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    std::string why = "software drawing asked for (--render software)";
+    std::string kept;  // set when an accelerated renderer stays although it is on the CPU
+    if (render_ != RenderBackend::Software) {
+      r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+      if (!r) {
+        why = std::string("no accelerated renderer (") + SDL_GetError() + ")";
+      } else if (const std::string cpu = CpuRasteriser(r); !cpu.empty()) {
+        // An OpenGL that rasterises on the CPU runs every draw through shaders compiled for
+        // the CPU (the compiler alone costs more memory than the whole game), while the
+        // software renderer repaints only what changed. SDL_RENDER_DRIVER, when set, is
+        // the user's choice and is kept.
+        const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        if (forced && *forced) {
+          kept = "OpenGL on a CPU rasteriser (" + cpu + "), kept: SDL_RENDER_DRIVER is " + forced;
+        } else {
+          SDL_DestroyRenderer(r);
+          r = nullptr;
+          why = "the accelerated renderer is OpenGL on a CPU rasteriser (" + cpu + "), slower and larger than drawing in software";
+        }
+      }
+    }
     if (!r) {
-      if (render_ != RenderBackend::Software) Log::Info(std::string("No accelerated renderer (") + SDL_GetError() + "); drawing in software");
+      // The window's surface is the software renderer's target, shown as it is (not through
+      // a texture of another renderer, which SDL would otherwise pick for it).
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
       r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      if (r) Log::Info("Renderer: software, " + why);
+    } else {
+      SDL_RendererInfo info{};
+      if (!kept.empty()) Log::Info("Renderer: " + kept);
+      else if (SDL_GetRendererInfo(r, &info) == 0) Log::Info(std::string("Renderer: ") + (info.name ? info.name : "?") + ", accelerated");
     }
     if (!r) {
       Log::Error(std::string("Cannot create a renderer: ") + SDL_GetError());
       return false;
     }
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(r, &info) == 0) Log::Info(std::string("Renderer: ") + (info.name ? info.name : "?"));
     renderer_ = std::make_unique<SdlRenderer>(r, true);
     SetFallbackFonts(*renderer_);
     renderer_->SetRasterCacheFolder(config.rasterCacheFolder);
