@@ -188,6 +188,7 @@ class WindowBackend final : public Backend {
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
       r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
       if (r) Log::Info("Renderer: software, " + why);
+      software_ = r != nullptr;
     } else {
       SDL_RendererInfo info{};
       if (!kept.empty()) Log::Info("Renderer: " + kept);
@@ -282,6 +283,8 @@ class WindowBackend final : public Backend {
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // In software the window's surface is made anew at the new size, blank.
+            if (software_) renderer_->OnTargetsReset();
             UpdateViewport();
             out.push_back({InputEvent::Type::Resize, ScreenSize()});
             break;
@@ -358,6 +361,7 @@ class WindowBackend final : public Backend {
 
   RenderBackend render_;
   bool videoStarted_ = false;
+  bool software_ = false;  // SDL's software renderer on the window's surface
   std::unique_ptr<SdlLibraries> libraries_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<SdlRenderer> renderer_;
