@@ -66,6 +66,14 @@ std::string CpuRasteriser(SDL_Renderer* r) {
   return {};
 }
 
+// Video drivers that give a window a surface of its own in memory (X11's shared images,
+// Windows' DIBs), which the software renderer draws on and shows as it is. Elsewhere SDL
+// would show the software renderer's pixels through a texture of an accelerated renderer.
+bool WindowSystemHasSurfaces() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "windows") == 0);
+}
+
 // The font families of fonts.xml become the renderer's per-character fallbacks.
 void SetFallbackFonts(SdlRenderer& r) {
   FontSet fonts;
@@ -163,6 +171,7 @@ class WindowBackend final : public Backend {
     SDL_Renderer* r = nullptr;
     std::string why = "software drawing asked for (--render software)";
     std::string kept;  // set when an accelerated renderer stays although it is on the CPU
+    const bool ownSurface = WindowSystemHasSurfaces();
     if (render_ != RenderBackend::Software) {
       r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
       if (!r) {
@@ -170,11 +179,13 @@ class WindowBackend final : public Backend {
       } else if (const std::string cpu = CpuRasteriser(r); !cpu.empty()) {
         // An OpenGL that rasterises on the CPU runs every draw through shaders compiled for
         // the CPU (the compiler alone costs more memory than the whole game), while the
-        // software renderer repaints only what changed. SDL_RENDER_DRIVER, when set, is
-        // the user's choice and is kept.
+        // software renderer repaints only what changed, on the window's own surface where
+        // the window system has one. SDL_RENDER_DRIVER, when set, is the user's choice.
         const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
         if (forced && *forced) {
           kept = "OpenGL on a CPU rasteriser (" + cpu + "), kept: SDL_RENDER_DRIVER is " + forced;
+        } else if (!ownSurface) {
+          kept = "OpenGL on a CPU rasteriser (" + cpu + "), kept: the window system has no window surface to draw on";
         } else {
           SDL_DestroyRenderer(r);
           r = nullptr;
@@ -185,7 +196,7 @@ class WindowBackend final : public Backend {
     if (!r) {
       // The window's surface is the software renderer's target, shown as it is (not through
       // a texture of another renderer, which SDL would otherwise pick for it).
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      if (ownSurface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
       r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
       if (r) Log::Info("Renderer: software, " + why);
       software_ = r != nullptr;
