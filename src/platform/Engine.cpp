@@ -420,6 +420,13 @@ int Engine::RunLoop(int maxFrames) {
     const double budget = 1.0 / targetFps_;
     const double spent = std::chrono::duration<double>(clock::now() - start).count();
     const double idle = IdleSeconds();
+    if (idle <= 0 && budget - spent > 0) {
+      // Something moves: the rest of the frame is slept out whatever arrives meanwhile, so a
+      // renderer that does not wait for the display (software) still draws at the frame
+      // rate, not at the rate of the pointer's events; they are handled in the next frame.
+      std::this_thread::sleep_for(std::chrono::duration<double>(budget - spent));
+      continue;
+    }
     const double wait = std::max(idle, budget - spent);
     if (wait <= 0) continue;
     const double slept = backend_->WaitForEvents(wait);

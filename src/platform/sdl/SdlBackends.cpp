@@ -7,7 +7,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -43,6 +45,34 @@ class SdlLibraries {
  private:
   static inline int count_ = 0;
 };
+
+// The name of the OpenGL renderer behind an SDL renderer when it rasterises on the CPU
+// (Mesa's llvmpipe, softpipe or swrast, or another "Software Rasterizer"); empty otherwise,
+// and for renderers that are not OpenGL. The renderer's context is current after creation.
+std::string CpuRasteriser(SDL_Renderer* r) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+  using GetString = const unsigned char* (SDLCALL*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return {};
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString(kGlRenderer);
+  if (!name) return {};
+  const std::string s(reinterpret_cast<const char*>(name));
+  std::string lower = s;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+    if (lower.find(cpu) != std::string::npos) return s;
+  return {};
+}
+
+// Video drivers that give a window a surface of its own in memory (X11's shared images,
+// Windows' DIBs), which the software renderer draws on and shows as it is. Elsewhere SDL
+// would show the software renderer's pixels through a texture of an accelerated renderer.
+bool WindowSystemHasSurfaces() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "windows") == 0);
+}
 
 // The font families of fonts.xml become the renderer's per-character fallbacks.
 void SetFallbackFonts(SdlRenderer& r) {
@@ -140,17 +170,46 @@ class WindowBackend final : public Backend {
     }
     SDL_SetWindowMinimumSize(window_, 180, 240);
     SDL_Renderer* r = nullptr;
-    if (render_ != RenderBackend::Software) r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    std::string why = "software drawing asked for (--render software)";
+    std::string kept;  // set when an accelerated renderer stays although it is on the CPU
+    const bool ownSurface = WindowSystemHasSurfaces();
+    if (render_ != RenderBackend::Software) {
+      r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+      if (!r) {
+        why = std::string("no accelerated renderer (") + SDL_GetError() + ")";
+      } else if (const std::string cpu = CpuRasteriser(r); !cpu.empty()) {
+        // An OpenGL that rasterises on the CPU runs every draw through shaders compiled for
+        // the CPU (the compiler alone costs more memory than the whole game), while the
+        // software renderer repaints only what changed, on the window's own surface where
+        // the window system has one. SDL_RENDER_DRIVER, when set, is the user's choice.
+        const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        if (forced && *forced) {
+          kept = "OpenGL on a CPU rasteriser (" + cpu + "), kept: SDL_RENDER_DRIVER is " + forced;
+        } else if (!ownSurface) {
+          kept = "OpenGL on a CPU rasteriser (" + cpu + "), kept: the window system has no window surface to draw on";
+        } else {
+          SDL_DestroyRenderer(r);
+          r = nullptr;
+          why = "the accelerated renderer is OpenGL on a CPU rasteriser (" + cpu + "), slower and larger than drawing in software";
+        }
+      }
+    }
     if (!r) {
-      if (render_ != RenderBackend::Software) Log::Info(std::string("No accelerated renderer (") + SDL_GetError() + "); drawing in software");
+      // The window's surface is the software renderer's target, shown as it is (not through
+      // a texture of another renderer, which SDL would otherwise pick for it).
+      if (ownSurface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
       r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      if (r) Log::Info("Renderer: software, " + why);
+      software_ = r != nullptr;
+    } else {
+      SDL_RendererInfo info{};
+      if (!kept.empty()) Log::Info("Renderer: " + kept);
+      else if (SDL_GetRendererInfo(r, &info) == 0) Log::Info(std::string("Renderer: ") + (info.name ? info.name : "?") + ", accelerated");
     }
     if (!r) {
       Log::Error(std::string("Cannot create a renderer: ") + SDL_GetError());
       return false;
     }
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(r, &info) == 0) Log::Info(std::string("Renderer: ") + (info.name ? info.name : "?"));
     renderer_ = std::make_unique<SdlRenderer>(r, true);
     SetFallbackFonts(*renderer_);
     renderer_->SetRasterCacheFolder(config.rasterCacheFolder);
@@ -236,6 +295,8 @@ class WindowBackend final : public Backend {
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // In software the window's surface is made anew at the new size, blank.
+            if (software_) renderer_->OnTargetsReset();
             UpdateViewport();
             out.push_back({InputEvent::Type::Resize, ScreenSize()});
             break;
@@ -312,6 +373,7 @@ class WindowBackend final : public Backend {
 
   RenderBackend render_;
   bool videoStarted_ = false;
+  bool software_ = false;  // SDL's software renderer on the window's surface
   std::unique_ptr<SdlLibraries> libraries_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<SdlRenderer> renderer_;

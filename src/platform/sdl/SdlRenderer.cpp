@@ -178,7 +178,10 @@ void SdlRenderer::Submit(const DrawList& list) {
   ++frameNo_;
   ++stats_.frames;
   const int vw = std::max(1, viewport_.w), vh = std::max(1, viewport_.h);
-  if (retainFrame_) {
+  const bool direct = retainFrame_ && DrawsOnWindowSurface();
+  // From a letterboxed frame to the window's surface: what the surface holds is not the game's.
+  if (direct && frame_) OnTargetsReset();
+  if (retainFrame_ && !direct) {
     if (!frame_ || frameW_ != vw || frameH_ != vh) {
       if (frame_) SDL_DestroyTexture(frame_);
       frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, vw, vh);
@@ -206,7 +209,18 @@ void SdlRenderer::Submit(const DrawList& list) {
   if (frameNo_ % kEvictPeriod == 0) Evict();
 }
 
+bool SdlRenderer::DrawsOnWindowSurface() const {
+  if (!software_ || viewport_.x != 0 || viewport_.y != 0) return false;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return viewport_.w == w && viewport_.h == h;
+}
+
 void SdlRenderer::Represent() {
+  if (retainFrame_ && !frame_ && software_) {
+    SDL_RenderPresent(renderer_);  // the window surface holds the last frame: show it again
+    return;
+  }
   if (!retainFrame_ || !frame_) return;
   SDL_RenderSetViewport(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -218,7 +232,8 @@ void SdlRenderer::Represent() {
 
 bool SdlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
   SDL_Texture* prev = SDL_GetRenderTarget(renderer_);
-  if (retainFrame_) {
+  const bool retained = retainFrame_ && !(software_ && !frame_);
+  if (retained) {
     if (!frame_) return false;
     width = frameW_;
     height = frameH_;
@@ -231,7 +246,7 @@ bool SdlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& h
   rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) == 0;
   if (!ok) Log::Error(std::string("Cannot read the frame back: ") + SDL_GetError());
-  if (retainFrame_) SDL_SetRenderTarget(renderer_, prev);
+  if (retained) SDL_SetRenderTarget(renderer_, prev);
   return ok;
 }
 

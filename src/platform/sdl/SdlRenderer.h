@@ -59,7 +59,9 @@ class SdlRenderer final : public Renderer {
   // `retainFrame`: compose each frame in an offscreen texture and show it in the letterbox
   // viewport (a window: the back buffer is undefined after Present, the retained frame can
   // be read back and shown again on expose). Otherwise draw straight into the renderer's
-  // target (a software surface) and read that back.
+  // target (a software surface) and read that back. A software renderer on a window keeps
+  // its pixels through a present, so it draws straight into the window's surface whenever
+  // the game covers all of it, and uses the retained frame only while letterboxed.
   SdlRenderer(SDL_Renderer* renderer, bool retainFrame);
   ~SdlRenderer() override;
   SdlRenderer(const SdlRenderer&) = delete;
@@ -81,7 +83,8 @@ class SdlRenderer final : public Renderer {
   void SetBarColor(SDL_Color c) { barColor_ = c; }
   // Shows the retained frame again (window exposed) without drawing anything new.
   void Represent();
-  // Render targets were lost (device reset): the retained frame is gone; call before redraw.
+  // Render targets were lost (device reset), or the window's surface was replaced (a
+  // resize): the retained pixels are gone; call before redraw.
   void OnTargetsReset();
   // Damage tracking (on by default). Off: every frame is repainted whole.
   void SetDamageTracking(bool on);
@@ -209,6 +212,8 @@ class SdlRenderer final : public Renderer {
   void Draw(const DrawList& list, int targetW, int targetH, bool tracked);
   // One pass over the sorted list from `first`; `area`: only there (clipped), else everything.
   void DrawPass(const DrawList& list, size_t first, int targetH, const PixelRect* area);
+  // A software renderer whose viewport is its whole output (a window not letterboxed).
+  bool DrawsOnWindowSurface() const;
   // BLOCKPUZZLE_DEBUG_DAMAGE: outlines what this frame repainted.
   void OutlineDamage(bool whole);
   // Draws `src` of `tex` into `dst` as SDL_RenderCopyF does; on the software renderer a

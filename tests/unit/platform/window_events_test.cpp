@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/render/DrawList.h"
 
 namespace {
 
@@ -143,6 +146,68 @@ TEST_F(WindowEvents, OneFingerAtATimeInWindowPixels) {
   Push(Finger(SDL_FINGERUP, 7, 1.0f, 1.0f));
   ExpectTranslation({{Type::PointerDown, 270, 240}, {Type::PointerMove, 270, 480}, {Type::PointerUp, 540, 960}},
                     "fingers");
+}
+
+// In software the window's own surface keeps the game's pixels between frames: frames that
+// change only part of the picture, a letterboxed column (drawn in a retained frame) and the
+// way back, each read back whole, show what was drawn and nothing left from before, also
+// after a resize that gave the window a new, blank surface.
+TEST_F(WindowEvents, TheSoftwareWindowShowsEachFrameWholeThroughResizesAndLetterboxing) {
+  platform::Renderer* renderer = backend_->GetRenderer();
+  ASSERT_NE(renderer, nullptr);
+  SDL_Window* window = SDL_GetWindowFromID(1);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  const platform::Color bg{0.2f, 0.4f, 0.6f, 1}, box{1, 0.5f, 0, 1};
+  // One opaque box, 100 pixels a side, its bottom-left corner at (x, y) in world pixels.
+  auto frame = [&](float x, float y) {
+    platform::DrawList l;
+    l.background = bg;
+    const platform::Vec2 c[4] = {{x, y}, {x, y + 100}, {x + 100, y + 100}, {x + 100, y}};
+    l.AddQuad(0, nullptr, 0, c, {0, 0, 1, 1}, box);
+    renderer->Submit(l);
+  };
+  auto expectFrame = [&](float x, float y, const char* what) {
+    std::vector<std::uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer->ReadPixels(px, w, h)) << what;
+    const platform::Vec2 size = backend_->ScreenSize();
+    ASSERT_EQ(w, static_cast<int>(size.x)) << what;
+    ASSERT_EQ(h, static_cast<int>(size.y)) << what;
+    int wrong = 0;
+    for (int row = 0; row < h; row += 7)
+      for (int col = 0; col < w; col += 7) {
+        const float wx = static_cast<float>(col) + 0.5f, wy = static_cast<float>(h - row) - 0.5f;
+        if (std::abs(wx - x) < 2 || std::abs(wx - x - 100) < 2 || std::abs(wy - y) < 2 || std::abs(wy - y - 100) < 2) continue;
+        const bool in = wx > x && wx < x + 100 && wy > y && wy < y + 100;
+        const platform::Color c = in ? box : bg;
+        const std::uint8_t* p = &px[(static_cast<size_t>(row) * w + col) * 4];
+        const auto near = [](std::uint8_t v, float f) { return std::abs(static_cast<int>(v) - static_cast<int>(f * 255.f + 0.5f)) <= 1; };
+        if (!near(p[0], c.r) || !near(p[1], c.g) || !near(p[2], c.b)) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << what;
+  };
+  auto resize = [&](int w, int h) {
+    SDL_SetWindowSize(window, w, h);
+    std::vector<InputEvent> got;
+    backend_->PollEvents(got);
+  };
+  frame(100, 100);
+  expectFrame(100, 100, "first frame");
+  frame(300, 600);
+  expectFrame(300, 600, "the box moved");
+  resize(1000, 800);  // wider than 3:4: a column of 600 x 800 in the middle
+  EXPECT_FLOAT_EQ(backend_->ScreenSize().x, 600);
+  frame(300, 600);
+  expectFrame(300, 600, "letterboxed");
+  frame(50, 50);
+  expectFrame(50, 50, "letterboxed, the box moved");
+  resize(540, 960);
+  frame(50, 50);
+  expectFrame(50, 50, "back to the whole window, the same frame as before");
+  resize(540, 960 + 1);
+  resize(540, 960);
+  frame(50, 50);
+  expectFrame(50, 50, "the same frame after a resize there and back");
 }
 
 }  // namespace
