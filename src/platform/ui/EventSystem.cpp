@@ -1,5 +1,7 @@
 #include "platform/ui/EventSystem.h"
 
+#include <type_traits>
+
 #include "platform/Scene.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
@@ -9,20 +11,21 @@ namespace platform {
 namespace {
 
 // The handler kinds, in the order of Component::HandlerSlots.
+template <class... Kinds>
+struct KindList {};
+using HandlerKinds = KindList<IPointerDownHandler, IPointerUpHandler, IPointerClickHandler, IBeginDragHandler, IDragHandler,
+                              IEndDragHandler>;
+
+// The place of I in the list (a type not in it does not compile).
+template <class I, class First, class... Rest>
+constexpr int KindIndex(KindList<First, Rest...>) {
+  if constexpr (std::is_same_v<I, First>)
+    return 0;
+  else
+    return 1 + KindIndex<I>(KindList<Rest...>{});
+}
 template <class I>
-constexpr int kHandlerKind = -1;
-template <>
-constexpr int kHandlerKind<IPointerDownHandler> = 0;
-template <>
-constexpr int kHandlerKind<IPointerUpHandler> = 1;
-template <>
-constexpr int kHandlerKind<IPointerClickHandler> = 2;
-template <>
-constexpr int kHandlerKind<IBeginDragHandler> = 3;
-template <>
-constexpr int kHandlerKind<IDragHandler> = 4;
-template <>
-constexpr int kHandlerKind<IEndDragHandler> = 5;
+constexpr int kHandlerKind = KindIndex<I>(HandlerKinds{});
 
 template <class I>
 void NoteSlot(Component* c, Component::HandlerSlots& slots) {
@@ -33,18 +36,18 @@ void NoteSlot(Component* c, Component::HandlerSlots& slots) {
   }
 }
 
+template <class... Kinds>
+void NoteSlots(Component* c, Component::HandlerSlots& slots, KindList<Kinds...>) {
+  (NoteSlot<Kinds>(c, slots), ...);
+}
+
 // The component as handler I, or nullptr: the type system is asked once per component (a
 // component's type never changes), then the offsets it gave are used.
 template <class I>
 I* AsHandler(Component* c) {
   Component::HandlerSlots& slots = c->PointerHandlers();
   if (!slots.known) {
-    NoteSlot<IPointerDownHandler>(c, slots);
-    NoteSlot<IPointerUpHandler>(c, slots);
-    NoteSlot<IPointerClickHandler>(c, slots);
-    NoteSlot<IBeginDragHandler>(c, slots);
-    NoteSlot<IDragHandler>(c, slots);
-    NoteSlot<IEndDragHandler>(c, slots);
+    NoteSlots(c, slots, HandlerKinds{});
     slots.known = true;
   }
   constexpr int k = kHandlerKind<I>;
