@@ -3,8 +3,9 @@
 //   BM_BusyFrame/<render>       one frame while a shape is dragged over the board (preview
 //                               rebuilt) and a clear cascade runs; 0 = no rendering, 1 = software
 //                               at 720 x 1280, 2 = software at 1080 x 2400; mallocs_per_frame
-//                               counts every C malloc of the main thread inside the frames (SDL,
-//                               SQLite and operator new included; the aim is none)
+//                               counts every C malloc of the main thread inside the frames after
+//                               a warm-up of eight clears (SDL, SQLite and operator new included;
+//                               the aim is none)
 //   BM_SteadyDragAllocations    heap allocations during 600 frames of steady dragging (counted
 //                               by the replaced global operator new below; the aim is none)
 //   BM_TimedGameSecond          one second of a running TIMED game (60 frames) drawn in software
