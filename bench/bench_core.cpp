@@ -3,8 +3,9 @@
 //   BM_BusyFrame/<render>       one frame while a shape is dragged over the board (preview
 //                               rebuilt) and a clear cascade runs; 0 = no rendering, 1 = software
 //                               at 720 x 1280, 2 = software at 1080 x 2400; mallocs_per_frame
-//                               counts every C malloc of the main thread inside the frames (SDL,
-//                               SQLite and operator new included; the aim is none)
+//                               counts every C malloc of the main thread inside the frames after
+//                               a warm-up of eight clears (SDL, SQLite and operator new included;
+//                               the aim is none)
 //   BM_SteadyDragAllocations    heap allocations during 600 frames of steady dragging (counted
 //                               by the replaced global operator new below; the aim is none)
 //   BM_TimedGameSecond          one second of a running TIMED game (60 frames) drawn in software
@@ -203,16 +204,26 @@ void BM_BusyFrame(benchmark::State& state) {
   auto* gp = g.gp();
   g.Lift();
   int i = 0;
-  long long mallocs = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
+  // Before each frame: keep a two-line cascade running (refill rows 8 and 9 and clear them
+  // again every 30 frames) and move the pointer.
+  auto prepare = [&] {
     if (i % 30 == 0) {
-      // Keep a two-line cascade running: refill rows 8 and 9 and clear them again.
       for (int r = 8; r < 10; ++r)
         for (int c = 0; c < 10; ++c) gp->CellAt(r, c)->ConvertToFilledBlock(5);
       gp->BeginMove({}, {gp->GetEntireRow(8), gp->GetEntireRow(9)}, {}, false);
     }
     g.Post(platform::InputEvent::Type::PointerMove, g.Over(i++));
+  };
+  // Steady play is measured: first two whole swings of the pointer (eight clears), while
+  // which the first frames fill the caches and grow the buffers they keep.
+  while (i < 240) {
+    prepare();
+    g.engine->Frame();
+  }
+  long long mallocs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    prepare();
     state.ResumeTiming();
     const long long before = t_mallocs;
     g.engine->Frame();

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/Log.h"
+#include "platform/SqliteMemory.h"
 
 namespace platform {
 
@@ -60,6 +61,7 @@ void PreferenceStore::Connection::Close() {
 PreferenceStore::~PreferenceStore() { Close(); }
 
 bool PreferenceStore::Open(const std::string& path) {
+  UseRecyclingSqliteMemory();  // before the first SQLite call: saving then allocates nothing
   read_.clear();
   Close();
   path_ = path;

@@ -5,6 +5,8 @@
 // live for the whole process).
 #pragma once
 
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,9 +36,14 @@ class AudioDevice {
 };
 
 // Plays nothing and records everything: the one-shots as {clip name, volume} in the order they
-// were asked for, and the state of the music voice.
+// were asked for, and the state of the music voice. The record lives in storage kept from the
+// start (a play records without allocating; the game's clip names are short enough to be held
+// in place) and holds the newest kKept one-shots: when it is full the older half is dropped.
 class RecordingAudioDevice final : public AudioDevice {
  public:
+  static constexpr std::size_t kKept = 2048;
+  RecordingAudioDevice() { played.reserve(kKept); }
+
   struct PlayedSound {
     std::string clip;
     float volume = 0;
@@ -45,6 +52,7 @@ class RecordingAudioDevice final : public AudioDevice {
 
   bool IsSilent() const override { return true; }
   void PlayOneShot(const AudioClip& clip, float volume) override {
+    if (played.size() == kKept) played.erase(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(kKept / 2));
     played.push_back({clip.name, volume < 0 ? 0.0f : (volume > 1 ? 1.0f : volume)});
   }
   void PlayMusic(const AudioClip& clip, bool loop) override {
@@ -66,10 +74,10 @@ class RecordingAudioDevice final : public AudioDevice {
   bool IsMusicPaused() const { return music_ && paused_; }
   bool IsMusicLooping() const { return music_ && loop_; }
 
-  // Returns the one-shots recorded so far and clears the record.
+  // Returns the one-shots recorded so far and clears the record (its storage stays).
   std::vector<PlayedSound> Drain() {
-    std::vector<PlayedSound> out;
-    out.swap(played);
+    std::vector<PlayedSound> out(std::make_move_iterator(played.begin()), std::make_move_iterator(played.end()));
+    played.clear();
     return out;
   }
 

@@ -45,6 +45,8 @@ constexpr std::uint64_t kSpriteKeepFrames = 1800;
 constexpr std::uint64_t kFontKeepFrames = 600;
 constexpr std::uint64_t kEvictPeriod = 60;
 constexpr std::uint64_t kScaledKeepFrames = 120;
+constexpr std::uint64_t kSpareKeepFrames = 1800;
+constexpr size_t kSmallScaledBytes = size_t{16} << 10;
 // Pre-scaled copies kept at most (a full-screen background at 1080 x 2400 is 10 MB).
 constexpr size_t kScaledBudget = size_t{48} << 20;
 
@@ -128,12 +130,16 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool retainFrame) : renderer_(r
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   const char* dbg = SDL_getenv("BLOCKPUZZLE_DEBUG_DAMAGE");
   debugDamage_ = dbg && *dbg && std::strcmp(dbg, "0") != 0;
-  if (software_) scaled_.reserve(kMaxScaled);
+  if (software_) {
+    scaled_.reserve(kMaxScaled);
+    spare_.reserve(kMaxSpare);
+  }
 }
 
 SdlRenderer::~SdlRenderer() {
   for (ScaledTex& c : scaled_)
     if (c.tex) SDL_DestroyTexture(c.tex);
+  for (SpareTex& c : spare_) SDL_DestroyTexture(c.tex);
   for (auto& [k, e] : texts_) {
     if (e->tex) SDL_DestroyTexture(e->tex);
     if (e->pixels) SDL_FreeSurface(e->pixels);
@@ -980,24 +986,33 @@ SDL_Texture* SdlRenderer::ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, cons
   }
   const size_t before = scaled_.size();
   TrimScaled(kScaledBudget - bytes);
-  SDL_Surface* work = SDL_CreateRGBSurfaceWithFormat(0, w, h, 0, pixels->format->format);
-  if (!work) return nullptr;
-  SDL_Rect from = src;
-  SDL_Texture* out = nullptr;
-  // Streaming, so that its pixels can be read for blending (see DirectBlit).
-  if (Stretch(pixels, from, work, SDL_Rect{0, 0, w, h})) {
-    out = SDL_CreateTexture(renderer_, work->format->format, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (out && SDL_UpdateTexture(out, nullptr, work->pixels, work->pitch) != 0) {
-      SDL_DestroyTexture(out);
-      out = nullptr;
+  size_t kept = bytes;
+  SDL_Texture* out = FillSpare(pixels, src, w, h, kept);
+  if (!out) {
+    SDL_Surface* work = SDL_CreateRGBSurfaceWithFormat(0, w, h, 0, pixels->format->format);
+    if (!work) return nullptr;
+    SDL_Rect from = src;
+    // Streaming, so that its pixels can be read for blending (see DirectBlit). A small one
+    // (a scale tween of a small sprite) is made a little larger (sides rounded up to 16), so
+    // that as a spare it serves the neighbouring sizes too.
+    const SDL_Rect area{0, 0, w, h};
+    const bool spareable = bytes <= kSmallScaledBytes && !SDL_MUSTLOCK(pixels);
+    const int tw = spareable ? (w + 15) / 16 * 16 : w, th = spareable ? (h + 15) / 16 * 16 : h;
+    if (Stretch(pixels, from, work, area)) {
+      out = SDL_CreateTexture(renderer_, work->format->format, SDL_TEXTUREACCESS_STREAMING, tw, th);
+      kept = static_cast<size_t>(tw) * static_cast<size_t>(th) * 4;
+      if (out && SDL_UpdateTexture(out, &area, work->pixels, work->pitch) != 0) {
+        SDL_DestroyTexture(out);
+        out = nullptr;
+      }
     }
+    SDL_FreeSurface(work);
   }
-  SDL_FreeSurface(work);
   if (!out) return nullptr;
   ++stats_.scaledCopies;
   if (scaled_.size() != before) it = std::lower_bound(scaled_.begin(), scaled_.end(), key, less);
-  scaled_.insert(it, ScaledTex{key, out, bytes, frameNo_});
-  scaledBytes_ += bytes;
+  scaled_.insert(it, ScaledTex{key, out, kept, frameNo_});
+  scaledBytes_ += kept;
   return out;
 }
 
@@ -1007,10 +1022,54 @@ void SdlRenderer::TrimScaled(size_t budget) {
     auto oldest = scaled_.begin();
     for (auto it = scaled_.begin(); it != scaled_.end(); ++it)
       if (it->lastUsed < oldest->lastUsed) oldest = it;
-    SDL_DestroyTexture(oldest->tex);
+    RetireScaled(oldest->tex, oldest->bytes);
     scaledBytes_ -= oldest->bytes;
     scaled_.erase(oldest);
   }
+}
+
+void SdlRenderer::RetireScaled(SDL_Texture* tex, size_t bytes) {
+  Uint32 format = 0;
+  int access = 0, w = 0, h = 0;
+  if (bytes > kScratchBytes || SDL_QueryTexture(tex, &format, &access, &w, &h) != 0) {
+    SDL_DestroyTexture(tex);
+    return;
+  }
+  size_t drop = 0;  // the oldest spares that make room
+  while (drop < spare_.size() && (spare_.size() - drop >= kMaxSpare || spareBytes_ + bytes > kSpareBudget)) {
+    SDL_DestroyTexture(spare_[drop].tex);
+    spareBytes_ -= spare_[drop].bytes;
+    ++drop;
+  }
+  spare_.erase(spare_.begin(), spare_.begin() + static_cast<std::ptrdiff_t>(drop));
+  spare_.push_back(SpareTex{tex, format, w, h, bytes, frameNo_});
+  spareBytes_ += bytes;
+}
+
+// `src` of `pixels` stretched to w x h into the top left of a spare texture of its format,
+// through the kept stretch buffer; null when none fits (or the source cannot be read
+// directly). `bytes` becomes the spare's size.
+SDL_Texture* SdlRenderer::FillSpare(SDL_Surface* pixels, const SDL_Rect& src, int w, int h, size_t& bytes) {
+  const Uint32 format = pixels->format->format;
+  if (SDL_MUSTLOCK(pixels) || bytes > kScratchBytes) return nullptr;
+  // The smallest that holds it, within four times its size (a copy is drawn from its top
+  // left w x h, so a larger texture serves as well).
+  const size_t most = std::max(bytes * 4, kSmallScaledBytes);
+  auto best = spare_.end();
+  for (auto it = spare_.begin(); it != spare_.end(); ++it)
+    if (it->format == format && it->w >= w && it->h >= h && it->bytes <= most && (best == spare_.end() || it->bytes < best->bytes))
+      best = it;
+  if (best == spare_.end() || !StretchBuffer(format, w, h)) return nullptr;
+  SDL_Rect from = src;
+  const SDL_Rect into{0, 0, w, h};
+  if (!Stretch(pixels, from, stretch_, into) || SDL_UpdateTexture(best->tex, &into, stretch_->pixels, stretch_->pitch) != 0)
+    return nullptr;
+  SDL_Texture* out = best->tex;
+  ++stats_.spareCopies;
+  bytes = best->bytes;
+  spareBytes_ -= best->bytes;
+  spare_.erase(best);
+  return out;
 }
 
 void SdlRenderer::DropScaled(SDL_Texture* src) {
@@ -1378,11 +1437,18 @@ bool SdlRenderer::DirectBlitTexture(SDL_Texture* tex, const SDL_Rect& area, int 
 void SdlRenderer::Evict() {
   auto keep = std::remove_if(scaled_.begin(), scaled_.end(), [&](const ScaledTex& e) {
     if (e.lastUsed + kScaledKeepFrames >= frameNo_) return false;
-    SDL_DestroyTexture(e.tex);
+    RetireScaled(e.tex, e.bytes);
     scaledBytes_ -= e.bytes;
     return true;
   });
   scaled_.erase(keep, scaled_.end());
+  auto spareKeep = std::remove_if(spare_.begin(), spare_.end(), [&](const SpareTex& e) {
+    if (e.retired + kSpareKeepFrames >= frameNo_) return false;
+    SDL_DestroyTexture(e.tex);
+    spareBytes_ -= e.bytes;
+    return true;
+  });
+  spare_.erase(spareKeep, spare_.end());
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (it->second->lastUsed + kTextKeepFrames < frameNo_) {
       if (it->second->tex) {

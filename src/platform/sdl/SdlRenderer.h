@@ -131,6 +131,7 @@ class SdlRenderer final : public Renderer {
     std::uint64_t scaledCopies = 0;          // pre-scaled copies made (cache misses)
     std::uint64_t turnedCopies = 0;          // rotated or mirrored copies drawn from kept buffers
     std::uint64_t scratchCopies = 0;         // scaled copies drawn once from a scratch buffer
+    std::uint64_t spareCopies = 0;           // pre-scaled copies made into a spare texture
     std::uint64_t directBlits = 0;           // tinted or faded blits blended here
     size_t cachedScaledBytes = 0;
     size_t cachedTexts = 0;
@@ -315,6 +316,23 @@ class SdlRenderer final : public Renderer {
   static constexpr size_t kMaxScaled = 512;
   std::vector<ScaledTex> scaled_;
   size_t scaledBytes_ = 0;
+  // Scaled copies given up (not drawn for a while, or trimmed), kept to be filled again by a
+  // later copy of the same size and format: the sizes of a scale tween come back at the next
+  // tween, and a copy made into a spare allocates nothing. Oldest first; bounded below, and
+  // destroyed when not taken again for a long while.
+  struct SpareTex {
+    SDL_Texture* tex = nullptr;
+    Uint32 format = 0;
+    int w = 0, h = 0;
+    size_t bytes = 0;
+    std::uint64_t retired = 0;  // frame it became a spare
+  };
+  static constexpr size_t kMaxSpare = 128;
+  static constexpr size_t kSpareBudget = size_t{4} << 20;
+  std::vector<SpareTex> spare_;
+  size_t spareBytes_ = 0;
+  void RetireScaled(SDL_Texture* tex, size_t bytes);
+  SDL_Texture* FillSpare(SDL_Surface* pixels, const SDL_Rect& src, int w, int h, size_t& bytes);
   // Turned copies and first-seen scaled copies: the scaled source (grown, never shrunk).
   bool ownTurns_ = true;
   bool ownBlits_ = true;

@@ -2,6 +2,7 @@
 // desktop stand-in) and a recording one for tests and the automation protocol.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,10 +59,17 @@ class CloudServices {
 
 // ---- recording implementations (tests, automation, desktop) -------------------------------
 
+// Keeps the newest kKept requests in storage kept from the start (a request records without
+// allocating); when full, the older half is dropped.
 class RecordingVibration final : public VibrationService {
  public:
+  static constexpr std::size_t kKept = 2048;
+  RecordingVibration() { requests.reserve(kKept); }
   void Initialise() override { initialised = true; }
-  void Vibrate(int milliseconds) override { requests.push_back(milliseconds); }
+  void Vibrate(int milliseconds) override {
+    if (requests.size() == kKept) requests.erase(requests.begin(), requests.begin() + static_cast<std::ptrdiff_t>(kKept / 2));
+    requests.push_back(milliseconds);
+  }
   bool initialised = false;
   std::vector<int> requests;
 };

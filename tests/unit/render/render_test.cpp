@@ -677,6 +677,38 @@ TEST_F(RendererTest, PreScaledCopiesAreReusedAndDroppedWithTheirSource) {
   EXPECT_EQ(renderer->GetStats().cachedSprites, 0u);
 }
 
+TEST_F(RendererTest, AScaledCopyGivenUpIsFilledAgainForTheNextSizeWithTheSamePixels) {
+  const Sprite s = sprites->Load("ui/glow");
+  ASSERT_NE(s, nullptr);
+  renderer->SetDamageTracking(false);
+  auto draw = [&](float size) {
+    DrawList l;
+    const Vec2 q[4] = {{10, 10}, {10, 10 + size}, {10 + size, 10 + size}, {10 + size, 10}};
+    l.AddQuad(0, s, size, q, {0, 0, 1, 1}, Color::White());
+    renderer->Submit(l);
+  };
+  draw(40);
+  draw(40);  // kept
+  for (int i = 0; i < 200; ++i) renderer->Submit(DrawList{});  // not drawn: given up
+  EXPECT_EQ(renderer->GetStats().cachedScaledBytes, 0u);
+  const auto before = renderer->GetStats();
+  draw(36);  // first seen: from the scratch buffer
+  Frame once;
+  ASSERT_TRUE(once.Read(*renderer));
+  draw(36);  // kept, in the texture the 40 had
+  Frame kept;
+  ASSERT_TRUE(kept.Read(*renderer));
+  const auto after = renderer->GetStats();
+  EXPECT_EQ(after.scaledCopies, before.scaledCopies + 1);
+  EXPECT_EQ(after.spareCopies, before.spareCopies + 1);
+  EXPECT_EQ(kept.px, once.px);
+  // A size larger than every spare gets a texture of its own.
+  draw(90);
+  draw(90);
+  EXPECT_EQ(renderer->GetStats().spareCopies, after.spareCopies);
+  EXPECT_EQ(renderer->GetStats().scaledCopies, after.scaledCopies + 1);
+}
+
 // ---- text layout -------------------------------------------------------------------------
 
 TEST_F(RendererTest, ShrinkToFitStaysInsideTheBox) {
