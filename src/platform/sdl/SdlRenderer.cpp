@@ -786,8 +786,7 @@ SDL_Texture* SdlRenderer::SpriteTexture(Sprite s, float pixels, bool* opaque, SD
   bool solid = false;
   if (SDL_Surface* surf = raster_.Load(s->file, w, h)) {
     solid = IsOpaque(surf);
-    tex = SDL_CreateTextureFromSurface(renderer_, surf);
-    texPixels = KeepPixels(tex, surf);
+    tex = TextureFrom(surf, &texPixels);
   }
   if (tex) {
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -816,16 +815,33 @@ SDL_Texture* SdlRenderer::SpriteTexture(Sprite s, float pixels, bool* opaque, SD
 // source's format) and keeps it as a texture, then draws it as an unscaled copy: the same
 // blit SDL ends with, and one that any further clip (a damage rectangle) only cuts.
 
-SDL_Surface* SdlRenderer::KeepPixels(SDL_Texture* tex, SDL_Surface* surf) {
+SDL_Texture* SdlRenderer::TextureFrom(SDL_Surface* surf, SDL_Surface** kept) {
+  *kept = nullptr;
   if (!surf) return nullptr;
-  Uint32 format = 0;
-  // The texture holds exactly these pixels only when it was made in their format (the
-  // renderer copies them as they are then).
-  if (software_ && tex && SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr) == 0 && format == surf->format->format &&
-      surf->format->BytesPerPixel == 4 && format != SDL_PIXELFORMAT_ARGB2101010 && !SDL_HasColorKey(surf))
-    return surf;
+  // In software a texture is a surface in memory already: made in the picture's own format
+  // (the one SDL_CreateTextureFromSurface would choose for it, so its pixels are these as they
+  // are), and streaming so that its pixels can be reached, the texture's memory serves as the
+  // kept pixels too, and the picture's own copy goes.
+  const Uint32 format = surf->format->format;
+  if (software_ && (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888) && !SDL_HasColorKey(surf) &&
+      !SDL_MUSTLOCK(surf)) {
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, surf->w, surf->h);
+    void* mem = nullptr;
+    int pitch = 0;
+    if (tex && SDL_UpdateTexture(tex, nullptr, surf->pixels, surf->pitch) == 0 &&
+        SDL_LockTexture(tex, nullptr, &mem, &pitch) == 0) {
+      SDL_UnlockTexture(tex);  // the software renderer's texture memory stays where it is
+      *kept = SDL_CreateRGBSurfaceWithFormatFrom(mem, surf->w, surf->h, 32, pitch, format);
+      if (*kept) {
+        SDL_FreeSurface(surf);
+        return tex;
+      }
+    }
+    if (tex) SDL_DestroyTexture(tex);
+  }
+  SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surf);
   SDL_FreeSurface(surf);
-  return nullptr;
+  return tex;
 }
 
 void SdlRenderer::CopyTexture(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect* srcIn, const SDL_FRect& d) {
