@@ -1162,8 +1162,12 @@ void TurnSmooth(const Uint8* src, int w, int h, int srcPitch, Uint8* dst, const 
   }
 }
 
-// Kept buffers grow in steps, so that a tween's slowly growing sizes do not remake them often.
-int ScratchSide(int need, int had) { return need <= had ? had : std::max(need + need / 2, 64); }
+// Kept buffers start at the size first asked for (a start's few frames need no more), then
+// grow in steps, so that a tween's slowly growing sizes do not remake them often.
+int ScratchSide(int need, int had) {
+  if (need <= had) return had;
+  return had == 0 ? need : std::max(need + need / 2, 64);
+}
 
 }  // namespace
 
