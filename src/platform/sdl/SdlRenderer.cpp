@@ -996,20 +996,25 @@ SDL_Texture* SdlRenderer::ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, cons
   }
   const size_t before = scaled_.size();
   TrimScaled(kScaledBudget - bytes);
-  SDL_Surface* work = SDL_CreateRGBSurfaceWithFormat(0, w, h, 0, pixels->format->format);
-  if (!work) return nullptr;
-  SDL_Rect from = src;
-  SDL_Texture* out = nullptr;
-  // Streaming, so that its pixels can be read for blending (see DirectBlit).
-  if (Stretch(pixels, from, work, SDL_Rect{0, 0, w, h})) {
-    out = SDL_CreateTexture(renderer_, work->format->format, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (out && SDL_UpdateTexture(out, nullptr, work->pixels, work->pitch) != 0) {
-      SDL_DestroyTexture(out);
-      out = nullptr;
-    }
-  }
-  SDL_FreeSurface(work);
+  // Streaming, so that its pixels can be read for blending (see DirectBlit), and stretched
+  // straight into the texture's memory: no second copy of a large picture, even for a moment.
+  SDL_Texture* out = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
   if (!out) return nullptr;
+  bool made = false;
+  void* mem = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(out, nullptr, &mem, &pitch) == 0) {
+    if (SDL_Surface* into = SDL_CreateRGBSurfaceWithFormatFrom(mem, w, h, 32, pitch, format)) {
+      SDL_Rect from = src;
+      made = Stretch(pixels, from, into, SDL_Rect{0, 0, w, h});
+      SDL_FreeSurface(into);
+    }
+    SDL_UnlockTexture(out);
+  }
+  if (!made) {
+    SDL_DestroyTexture(out);
+    return nullptr;
+  }
   ++stats_.scaledCopies;
   if (scaled_.size() != before) it = std::lower_bound(scaled_.begin(), scaled_.end(), key, less);
   scaled_.insert(it, ScaledTex{key, out, bytes, frameNo_});
