@@ -792,8 +792,7 @@ SDL_Texture* SdlRenderer::SpriteTexture(Sprite s, float pixels, bool* opaque, SD
   bool solid = false;
   if (SDL_Surface* surf = raster_.Load(s->file, w, h)) {
     solid = IsOpaque(surf);
-    tex = SDL_CreateTextureFromSurface(renderer_, surf);
-    texPixels = KeepPixels(tex, surf);
+    tex = TextureFrom(surf, &texPixels);
   }
   if (tex) {
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -822,16 +821,33 @@ SDL_Texture* SdlRenderer::SpriteTexture(Sprite s, float pixels, bool* opaque, SD
 // source's format) and keeps it as a texture, then draws it as an unscaled copy: the same
 // blit SDL ends with, and one that any further clip (a damage rectangle) only cuts.
 
-SDL_Surface* SdlRenderer::KeepPixels(SDL_Texture* tex, SDL_Surface* surf) {
+SDL_Texture* SdlRenderer::TextureFrom(SDL_Surface* surf, SDL_Surface** kept) {
+  *kept = nullptr;
   if (!surf) return nullptr;
-  Uint32 format = 0;
-  // The texture holds exactly these pixels only when it was made in their format (the
-  // renderer copies them as they are then).
-  if (software_ && tex && SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr) == 0 && format == surf->format->format &&
-      surf->format->BytesPerPixel == 4 && format != SDL_PIXELFORMAT_ARGB2101010 && !SDL_HasColorKey(surf))
-    return surf;
+  // In software a texture is a surface in memory already: made in the picture's own format
+  // (the one SDL_CreateTextureFromSurface would choose for it, so its pixels are these as they
+  // are), and streaming so that its pixels can be reached, the texture's memory serves as the
+  // kept pixels too, and the picture's own copy goes.
+  const Uint32 format = surf->format->format;
+  if (software_ && (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888) && !SDL_HasColorKey(surf) &&
+      !SDL_MUSTLOCK(surf)) {
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, surf->w, surf->h);
+    void* mem = nullptr;
+    int pitch = 0;
+    if (tex && SDL_UpdateTexture(tex, nullptr, surf->pixels, surf->pitch) == 0 &&
+        SDL_LockTexture(tex, nullptr, &mem, &pitch) == 0) {
+      SDL_UnlockTexture(tex);  // the software renderer's texture memory stays where it is
+      *kept = SDL_CreateRGBSurfaceWithFormatFrom(mem, surf->w, surf->h, 32, pitch, format);
+      if (*kept) {
+        SDL_FreeSurface(surf);
+        return tex;
+      }
+    }
+    if (tex) SDL_DestroyTexture(tex);
+  }
+  SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surf);
   SDL_FreeSurface(surf);
-  return nullptr;
+  return tex;
 }
 
 void SdlRenderer::CopyTexture(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect* srcIn, const SDL_FRect& d) {
@@ -989,26 +1005,32 @@ SDL_Texture* SdlRenderer::ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, cons
   size_t kept = bytes;
   SDL_Texture* out = FillSpare(pixels, src, w, h, kept);
   if (!out) {
-    SDL_Surface* work = SDL_CreateRGBSurfaceWithFormat(0, w, h, 0, pixels->format->format);
-    if (!work) return nullptr;
-    SDL_Rect from = src;
-    // Streaming, so that its pixels can be read for blending (see DirectBlit). A small one
-    // (a scale tween of a small sprite) is made a little larger (sides rounded up to 16), so
-    // that as a spare it serves the neighbouring sizes too.
+    // Streaming, so that its pixels can be read for blending (see DirectBlit), and stretched
+    // straight into the texture's memory: no second copy of a large picture, even for a moment.
+    // A small one (a scale tween of a small sprite) is made a little larger (sides rounded up
+    // to 16), so that as a spare it serves the neighbouring sizes too.
     const SDL_Rect area{0, 0, w, h};
     const bool spareable = bytes <= kSmallScaledBytes && !SDL_MUSTLOCK(pixels);
     const int tw = spareable ? (w + 15) / 16 * 16 : w, th = spareable ? (h + 15) / 16 * 16 : h;
-    if (Stretch(pixels, from, work, area)) {
-      out = SDL_CreateTexture(renderer_, work->format->format, SDL_TEXTUREACCESS_STREAMING, tw, th);
-      kept = static_cast<size_t>(tw) * static_cast<size_t>(th) * 4;
-      if (out && SDL_UpdateTexture(out, &area, work->pixels, work->pitch) != 0) {
-        SDL_DestroyTexture(out);
-        out = nullptr;
+    out = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, tw, th);
+    if (!out) return nullptr;
+    kept = static_cast<size_t>(tw) * static_cast<size_t>(th) * 4;
+    bool made = false;
+    void* mem = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(out, &area, &mem, &pitch) == 0) {
+      if (SDL_Surface* into = SDL_CreateRGBSurfaceWithFormatFrom(mem, w, h, 32, pitch, format)) {
+        SDL_Rect from = src;
+        made = Stretch(pixels, from, into, area);
+        SDL_FreeSurface(into);
       }
+      SDL_UnlockTexture(out);
     }
-    SDL_FreeSurface(work);
+    if (!made) {
+      SDL_DestroyTexture(out);
+      return nullptr;
+    }
   }
-  if (!out) return nullptr;
   ++stats_.scaledCopies;
   if (scaled_.size() != before) it = std::lower_bound(scaled_.begin(), scaled_.end(), key, less);
   scaled_.insert(it, ScaledTex{key, out, kept, frameNo_});
@@ -1205,8 +1227,12 @@ void TurnSmooth(const Uint8* src, int w, int h, int srcPitch, Uint8* dst, const 
   }
 }
 
-// Kept buffers grow in steps, so that a tween's slowly growing sizes do not remake them often.
-int ScratchSide(int need, int had) { return need <= had ? had : std::max(need + need / 2, 64); }
+// Kept buffers start at the size first asked for (a start's few frames need no more), then
+// grow in steps, so that a tween's slowly growing sizes do not remake them often.
+int ScratchSide(int need, int had) {
+  if (need <= had) return had;
+  return had == 0 ? need : std::max(need + need / 2, 64);
+}
 
 }  // namespace
 

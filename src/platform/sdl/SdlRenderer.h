@@ -240,8 +240,9 @@ class SdlRenderer final : public Renderer {
   void DropScaled(SDL_Texture* src);
   void TrimScaled(size_t budget);
   void MarkClipSensitive();
-  // The texture's pixels when it was made straight from `surf`: kept (or freed) for scaling.
-  SDL_Surface* KeepPixels(SDL_Texture* tex, SDL_Surface* surf);
+  // A texture of `surf` (freed); `kept` its pixels, reachable for scaling and blitting (in
+  // software, a view of the texture's own memory), or nullptr where they cannot be had.
+  SDL_Texture* TextureFrom(SDL_Surface* surf, SDL_Surface** kept);
   void SortItems(const DrawList& list);
   // Position in the sorted order of the last item that covers the whole target with opaque
   // pixels (outside any clip), or 0: nothing before it can show, so drawing starts there.

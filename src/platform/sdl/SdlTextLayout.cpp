@@ -424,15 +424,14 @@ bool SdlRenderer::BuildText(TextEntry& e) {
     });
   }
   if (drewGlyphs) {
-    e.tex = SDL_CreateTextureFromSurface(renderer_, block);
+    e.tex = TextureFrom(block, &e.pixels);
+    block = nullptr;
     if (e.tex) {
       SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
     } else {
       Log::Error(std::string("Cannot create a text texture: ") + SDL_GetError());
     }
-    e.pixels = KeepPixels(e.tex, block);
-    block = nullptr;
   }
   if (block) SDL_FreeSurface(block);
   return true;
