@@ -179,7 +179,7 @@ TEST_F(UiTest, GridFollowsEveryChangeOfItsInputsAfterAFirstPass) {
       {"a cell moved last", [](Grid& m) { m.cells[0]->SetAsLastSibling(); }},
       {"a cell's pivot", [](Grid& m) { m.cells[2]->pivot = {0, 0}; }},
       {"a cell's size written", [](Grid& m) { m.cells[3]->sizeDelta = {1, 1}; }},
-      {"a cell destroyed", [&](Grid& m) { scene.Destroy(m.cells[4]); }},
+      {"a cell destroyed", [&](Grid& m) { scene.Destroy(m.cells[0]); }},
   };
   for (const auto& [what, change] : changes) {
     Grid before = make("Before");
