@@ -13,7 +13,7 @@
 
 namespace game {
 
-class ShapeInfo : public platform::Component {
+class ShapeInfo final : public platform::Component {
  public:
   int ShapeID = 0;
   ShapeBlock firstBlock;

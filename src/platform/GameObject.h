@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Math.h"
@@ -74,7 +75,7 @@ class GameObject final : public Trackable {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !IsComponentDestroying(c.get())) return t;
+      if (auto* t = As<T>(c.get()); t && !IsComponentDestroying(c.get())) return t;
     return nullptr;
   }
   // Depth-first in hierarchy order, this object first.
@@ -90,7 +91,7 @@ class GameObject final : public Trackable {
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !IsComponentDestroying(c.get())) out.push_back(t);
+      if (auto* t = As<T>(c.get()); t && !IsComponentDestroying(c.get())) out.push_back(t);
     for (GameObject* ch : children_) ch->GetComponentsInChildren<T>(out, includeInactive);
   }
   template <class T>
@@ -160,6 +161,15 @@ class GameObject final : public Trackable {
  private:
   friend class Scene;
   friend class Component;
+  // The component as a T, or nullptr. A final class has no derived ones, so only a component
+  // of exactly that type is one: a type compare instead of a search of the class graph.
+  template <class T>
+  static T* As(Component* c) {
+    if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>)
+      return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+      return dynamic_cast<T*>(c);
+  }
   void Attach(std::unique_ptr<Component> c);
   bool IsComponentDestroying(const Component* c) const;
   void RecomputeActive(std::vector<GameObject*>& changed);

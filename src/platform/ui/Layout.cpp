@@ -1,6 +1,8 @@
 #include "platform/ui/Layout.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "platform/Scene.h"
@@ -21,11 +23,28 @@ void PlaceTopLeft(GameObject* child, float x, float y, Vec2 size) {
     child->GetScene().MarkDirty();
   }
 }
+
+bool Same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool Same(Vec2 a, Vec2 b) { return Same(a.x, b.x) && Same(a.y, b.y); }
 }  // namespace
 
 void GridLayoutGroup::Arrange() {
   GameObject* o = gameObject();
   Vec2 size = o->RectSize();
+  // The same inputs bit for bit as last time: the same corners. The structure version changes
+  // with every child made, moved, activated, deactivated or marked for destruction while this
+  // object is active, and with this object's own activation.
+  const std::uint64_t structure = o->GetScene().StructureVersion();
+  if (arranged_ && arrangedAt_ == structure && o->ActiveInHierarchy() && Same(arrangedSize_, size) &&
+      Same(arrangedCell_, cellSize) && Same(arrangedSpacing_, spacing) && arrangedColumns_ == columnCount &&
+      arrangedCentered_ == centerContent && Same(arrangedPadding_.left, padding.left) &&
+      Same(arrangedPadding_.right, padding.right) && Same(arrangedPadding_.top, padding.top) &&
+      Same(arrangedPadding_.bottom, padding.bottom)) {
+    for (const Slot& s : slots_) PlaceTopLeft(s.child, s.x, s.y, cellSize);
+    return;
+  }
+  arranged_ = false;
+  slots_.clear();
   float innerW = size.x - padding.left - padding.right;
   int active = 0;
   for (GameObject* c : o->Children())
@@ -46,12 +65,23 @@ void GridLayoutGroup::Arrange() {
   float y = y0;
   for (GameObject* c : o->Children()) {
     if (!c->ActiveSelf() || c->IsDestroying()) continue;
-    PlaceTopLeft(c, x0 + col * stepX, y, cellSize);
+    const float x = x0 + col * stepX;
+    PlaceTopLeft(c, x, y, cellSize);
+    slots_.push_back({c, x, y});
     if (++col == cols) {
       col = 0;
       y = y0 + ++row * stepY;
     }
   }
+  // Placing rectangles makes no structural change, so the version read above still holds.
+  arranged_ = o->ActiveInHierarchy();
+  arrangedAt_ = structure;
+  arrangedSize_ = size;
+  arrangedCell_ = cellSize;
+  arrangedSpacing_ = spacing;
+  arrangedPadding_ = padding;
+  arrangedColumns_ = columnCount;
+  arrangedCentered_ = centerContent;
 }
 
 void VerticalLayoutGroup::Arrange() {

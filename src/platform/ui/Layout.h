@@ -3,6 +3,9 @@
 // VerticalLayoutGroup stacks them from the top.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/Component.h"
 
 namespace platform {
@@ -27,6 +30,22 @@ class GridLayoutGroup : public LayoutGroup {
   int columnCount = 0;     // 0: as many as fit the width
   bool centerContent = true;  // centre the block of cells in the rectangle
   void Arrange() override;
+
+ private:
+  // What the last arrangement worked from and the top-left corner it gave each active child.
+  // While the tree, the active flags and these inputs stay the same, the corners do too, and
+  // only the children's rectangles are compared with what they should be.
+  struct Slot {
+    GameObject* child;
+    float x, y;
+  };
+  bool arranged_ = false;
+  std::uint64_t arrangedAt_ = 0;  // the scene's structure version
+  Vec2 arrangedSize_{}, arrangedCell_{}, arrangedSpacing_{};
+  Padding arrangedPadding_{};
+  int arrangedColumns_ = 0;
+  bool arrangedCentered_ = false;
+  std::vector<Slot> slots_;
 };
 
 class VerticalLayoutGroup : public LayoutGroup {

@@ -2,7 +2,9 @@
 // buttons, opacity groups and animator triggers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Scene.h"
@@ -148,6 +150,53 @@ TEST_F(UiTest, LayoutPassFollowsGroupsSwitchedAddedOrDeactivatedBetweenPasses) {
   scene.Destroy(g);
   scene.FlushDestroyed();
   EXPECT_FALSE(moveAndLayOut());
+}
+
+// A grid laid out once and then changed places its cells as a grid built with the changed
+// settings does: every input of the arrangement counts on the next pass.
+TEST_F(UiTest, GridFollowsEveryChangeOfItsInputsAfterAFirstPass) {
+  struct Grid {
+    GameObject* root;
+    GridLayoutGroup* g;
+    std::vector<GameObject*> cells;
+  };
+  auto make = [&](const char* name) {
+    Grid m{scene.CreateObject(name, canvas), nullptr, {}};
+    m.root->SetRect({0, 0}, {0, 0}, {0, 0}, {320, 320});
+    m.g = m.root->AddComponent<GridLayoutGroup>();
+    m.g->cellSize = {100, 100};
+    for (int i = 0; i < 5; ++i) m.cells.push_back(scene.CreateObject("c", m.root));
+    return m;
+  };
+  const std::vector<std::pair<const char*, std::function<void(Grid&)>>> changes = {
+      {"cell size", [](Grid& m) { m.g->cellSize = {60, 80}; }},
+      {"spacing", [](Grid& m) { m.g->spacing = {5, 7}; }},
+      {"padding", [](Grid& m) { m.g->padding.left = 12; m.g->padding.top = 3; }},
+      {"column count", [](Grid& m) { m.g->columnCount = 2; }},
+      {"centring", [](Grid& m) { m.g->centerContent = false; }},
+      {"own size", [](Grid& m) { m.root->sizeDelta = {250, 400}; }},
+      {"a cell deactivated", [](Grid& m) { m.cells[1]->SetActive(false); }},
+      {"a cell moved last", [](Grid& m) { m.cells[0]->SetAsLastSibling(); }},
+      {"a cell's pivot", [](Grid& m) { m.cells[2]->pivot = {0, 0}; }},
+      {"a cell's size written", [](Grid& m) { m.cells[3]->sizeDelta = {1, 1}; }},
+      {"a cell destroyed", [&](Grid& m) { scene.Destroy(m.cells[0]); }},
+  };
+  for (const auto& [what, change] : changes) {
+    Grid before = make("Before");
+    RunLayout(scene);
+    change(before);
+    Grid fresh = make("Fresh");
+    change(fresh);
+    RunLayout(scene);
+    for (size_t i = 0; i < before.cells.size(); ++i) {
+      if (!before.cells[i]->ActiveSelf() || before.cells[i]->IsDestroying()) continue;  // left where it was
+      EXPECT_EQ(before.cells[i]->anchoredPosition, fresh.cells[i]->anchoredPosition) << what << ", cell " << i;
+      EXPECT_EQ(before.cells[i]->sizeDelta, fresh.cells[i]->sizeDelta) << what << ", cell " << i;
+    }
+    scene.Destroy(before.root);
+    scene.Destroy(fresh.root);
+    scene.FlushDestroyed();
+  }
 }
 
 TEST_F(UiTest, PressOnChildReachesAncestorHandlerAndReleaseTellsAboutTheDrag) {
