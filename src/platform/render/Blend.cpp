@@ -101,108 +101,87 @@ void BlendSwappedRowSse2(std::uint8_t* d, const std::uint8_t* s, int n) {
   BlendSwappedRow(d, s, n - x);
 }
 
-inline __m128i Div255x8(__m128i x) {
-  const __m128i one = _mm_set1_epi16(1);
-  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
-}
+// The vector operations the tinted row needs, for one register width: `kPixels` pixels a
+// register, as bytes or as 16-bit lanes (b, g, r, a each). The intrinsics of every width are
+// named alike (prefix `P`, whole-register suffix `SI`), so one definition serves them all. At
+// 256 bits, unpack and pack work within each 128-bit half, so pixels come out in the order
+// they went in.
+#define BP_BLEND_LANES(Name, Reg, pixels, P, SI)                                                          \
+  struct Name {                                                                                         \
+    using V = Reg;                                                                                      \
+    static constexpr int kPixels = pixels;                                                              \
+    static V Load(const std::uint8_t* p) { return P##loadu_##SI(reinterpret_cast<const V*>(p)); }       \
+    static void Store(std::uint8_t* p, V v) { P##storeu_##SI(reinterpret_cast<V*>(p), v); }             \
+    static V Zero() { return P##setzero_##SI(); }                                                       \
+    static V Set32(std::uint32_t v) { return P##set1_epi32(static_cast<int>(v)); }                      \
+    static V Set64(std::uint64_t v) { return P##set1_epi64x(static_cast<long long>(v)); }               \
+    static V And(V a, V b) { return P##and_##SI(a, b); }                                                \
+    static V AndNot(V a, V b) { return P##andnot_##SI(a, b); }                                          \
+    static V Or(V a, V b) { return P##or_##SI(a, b); }                                                  \
+    static V Srl32(V a, int k) { return P##srli_epi32(a, k); }                                          \
+    static V Sll32(V a, int k) { return P##slli_epi32(a, k); }                                          \
+    static V Srl16(V a, int k) { return P##srli_epi16(a, k); }                                          \
+    static V Add16(V a, V b) { return P##add_epi16(a, b); }                                             \
+    static V Sub16(V a, V b) { return P##sub_epi16(a, b); }                                             \
+    static V Mul16(V a, V b) { return P##mullo_epi16(a, b); }                                           \
+    /* Whether every 32-bit lane of a equals b's. */                                                    \
+    static bool All32(V a, V b) {                                                                       \
+      return static_cast<unsigned>(P##movemask_epi8(P##cmpeq_epi32(a, b))) == (1ull << sizeof(V)) - 1;  \
+    }                                                                                                   \
+    static V WidenLo(V a) { return P##unpacklo_epi8(a, P##setzero_##SI()); }                            \
+    static V WidenHi(V a) { return P##unpackhi_epi8(a, P##setzero_##SI()); }                            \
+    static V Narrow(V lo, V hi) { return P##packus_epi16(lo, hi); }                                     \
+    /* Each pixel's alpha lane copied to its four lanes. */                                             \
+    static V SpreadAlpha(V a) { return P##shufflehi_epi16(P##shufflelo_epi16(a, 0xFF), 0xFF); }         \
+  }
 
-// Two pixels in 16-bit lanes (b, g, r, a each).
-inline __m128i BlendTwo(__m128i s, __m128i d, __m128i mod, __m128i alphaLanes) {
-  s = Div255x8(_mm_mullo_epi16(s, mod));
-  const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-  __m128i p = Div255x8(_mm_mullo_epi16(s, a));
-  p = _mm_or_si128(_mm_andnot_si128(alphaLanes, p), _mm_and_si128(alphaLanes, s));
-  const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), a);
-  return _mm_add_epi16(p, Div255x8(_mm_mullo_epi16(d, inv)));
-}
+BP_BLEND_LANES(Sse2Lanes, __m128i, 4, _mm_, si128);
+
+namespace sse2 {
+using L = Sse2Lanes;
+using V = L::V;
+#include "platform/render/Blend.inl"
+}  // namespace sse2
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define BP_BLEND_AVX2 1
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
 // The same eight pixels at a time, on processors that have AVX2 (chosen when running).
-__attribute__((target("avx2"))) inline __m256i Div255x16(__m256i x) {
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
-}
+BP_BLEND_LANES(Avx2Lanes, __m256i, 8, _mm256_, si256);
 
-__attribute__((target("avx2"))) inline __m256i BlendFour(__m256i s, __m256i d, __m256i mod, __m256i alphaLanes) {
-  s = Div255x16(_mm256_mullo_epi16(s, mod));
-  const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
-  __m256i p = Div255x16(_mm256_mullo_epi16(s, a));
-  p = _mm256_or_si256(_mm256_andnot_si256(alphaLanes, p), _mm256_and_si256(alphaLanes, s));
-  const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
-  return _mm256_add_epi16(p, Div255x16(_mm256_mullo_epi16(d, inv)));
-}
-
-// Returns the pixels done (a multiple of eight).
-__attribute__((target("avx2"))) int BlendRowAvx2(std::uint8_t* d, const std::uint8_t* s, int n, bool swap, Tint t) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i mod = _mm256_setr_epi16(t.b, t.g, t.r, t.a, t.b, t.g, t.r, t.a, t.b, t.g, t.r, t.a, t.b, t.g, t.r, t.a);
-  const __m256i alphaLanes = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
-  const __m256i opaque = _mm256_set1_epi32(0xff), lowByte = _mm256_set1_epi32(0xff);
-  const __m256i midBytes = _mm256_set1_epi32(static_cast<int>(0xff00ff00u));
-  int x = 0;
-  for (; x + 8 <= n; x += 8, d += 32, s += 32) {
-    __m256i sp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-    if (swap)
-      sp = _mm256_or_si256(_mm256_and_si256(sp, midBytes),
-                           _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(sp, 16), lowByte),
-                                           _mm256_slli_epi32(_mm256_and_si256(sp, lowByte), 16)));
-    const __m256i alpha = _mm256_srli_epi32(sp, 24);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) continue;
-    if (t.a == 255 && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, opaque)) == -1) {
-      const __m256i lo = Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(sp, zero), mod));
-      const __m256i hi = Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(sp, zero), mod));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_packus_epi16(lo, hi));
-      continue;
-    }
-    const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
-    const __m256i lo = BlendFour(_mm256_unpacklo_epi8(sp, zero), _mm256_unpacklo_epi8(dp, zero), mod, alphaLanes);
-    const __m256i hi = BlendFour(_mm256_unpackhi_epi8(sp, zero), _mm256_unpackhi_epi8(dp, zero), mod, alphaLanes);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_packus_epi16(lo, hi));
-  }
-  return x;
-}
+namespace avx2 {
+using L = Avx2Lanes;
+using V = L::V;
+#include "platform/render/Blend.inl"
+}  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
 
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
 }
 #endif
+#undef BP_BLEND_LANES
 
+// Eight pixels at a time where the processor has AVX2, then four, then one at a time.
 void BlendRowSse2(std::uint8_t* d, const std::uint8_t* s, int n, bool swap, Tint t) {
+  int done = 0;
 #if defined(BP_BLEND_AVX2)
-  if (HasAvx2()) {
-    const int done = BlendRowAvx2(d, s, n, swap, t);
-    d += static_cast<long long>(done) * 4;
-    s += static_cast<long long>(done) * 4;
-    n -= done;
-  }
+  if (HasAvx2()) done = avx2::BlendRowLanes(d, s, n, swap, t);
 #endif
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i mod = _mm_setr_epi16(t.b, t.g, t.r, t.a, t.b, t.g, t.r, t.a);
-  const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
-  const __m128i opaque = _mm_set1_epi32(0xff);
-  const __m128i lowByte = _mm_set1_epi32(0xff), midBytes = _mm_set1_epi32(static_cast<int>(0xff00ff00u));
-  int x = 0;
-  for (; x + 4 <= n; x += 4, d += 16, s += 16) {
-    __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    if (swap)
-      sp = _mm_or_si128(_mm_and_si128(sp, midBytes),
-                        _mm_or_si128(_mm_and_si128(_mm_srli_epi32(sp, 16), lowByte), _mm_slli_epi32(_mm_and_si128(sp, lowByte), 16)));
-    // Four clear pixels change nothing; four opaque ones (not faded) hide what is below.
-    const __m128i alpha = _mm_srli_epi32(sp, 24);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
-    if (t.a == 255 && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {
-      const __m128i lo = Div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(sp, zero), mod));
-      const __m128i hi = Div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(sp, zero), mod));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
-      continue;
-    }
-    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-    const __m128i lo = BlendTwo(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero), mod, alphaLanes);
-    const __m128i hi = BlendTwo(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero), mod, alphaLanes);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
-  }
-  BlendRow(d, s, n - x, swap, t);
+  const long long offset = static_cast<long long>(done) * 4;
+  done += sse2::BlendRowLanes(d + offset, s + offset, n - done, swap, t);
+  const long long rest = static_cast<long long>(done) * 4;
+  BlendRow(d + rest, s + rest, n - done, swap, t);
 }
 #endif
 
