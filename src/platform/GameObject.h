@@ -163,8 +163,10 @@ class GameObject final : public Trackable {
   friend class Component;
   // The component as a T, or nullptr. A final class has no derived ones, so only a component
   // of exactly that type is one: a type compare instead of a search of the class graph.
-  template <class T>
-  static T* As(Component* c) {
+  // (C is always Component: a parameter of the template, so that the type compare is checked
+  // where Component is complete.)
+  template <class T, class C>
+  static T* As(C* c) {
     if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>)
       return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
     else

@@ -1,7 +1,7 @@
 #include "platform/ui/Layout.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <cmath>
 
@@ -24,7 +24,13 @@ void PlaceTopLeft(GameObject* child, float x, float y, Vec2 size) {
   }
 }
 
-bool Same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+// Bit for bit (the browser's C++ library has no std::bit_cast).
+bool Same(float a, float b) {
+  std::uint32_t x = 0, y = 0;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
 bool Same(Vec2 a, Vec2 b) { return Same(a.x, b.x) && Same(a.y, b.y); }
 }  // namespace
 
