@@ -1227,11 +1227,12 @@ void TurnSmooth(const Uint8* src, int w, int h, int srcPitch, Uint8* dst, const 
   }
 }
 
-// Kept buffers start at the size first asked for (a start's few frames need no more), then
-// grow in steps, so that a tween's slowly growing sizes do not remake them often.
+// Kept buffers start at the size first asked for (a start's few frames need no more), at least
+// 64 on a side (so that the small sprites' tweens in play do not remake them again and again),
+// then grow in steps, so that a tween's slowly growing sizes do not remake them often.
 int ScratchSide(int need, int had) {
   if (need <= had) return had;
-  return had == 0 ? need : std::max(need + need / 2, 64);
+  return had == 0 ? std::max(need, 64) : std::max(need + need / 2, 64);
 }
 
 }  // namespace
