@@ -47,6 +47,7 @@ constexpr std::uint64_t kEvictPeriod = 60;
 constexpr std::uint64_t kScaledKeepFrames = 120;
 constexpr std::uint64_t kSpareKeepFrames = 1800;
 constexpr size_t kSmallScaledBytes = size_t{16} << 10;
+constexpr size_t kTinyScaledBytes = size_t{4} << 10;  // 32 x 32
 // Pre-scaled copies kept at most (a full-screen background at 1080 x 2400 is 10 MB).
 constexpr size_t kScaledBudget = size_t{48} << 20;
 
@@ -155,7 +156,8 @@ SdlRenderer::~SdlRenderer() {
   if (frame_) SDL_DestroyTexture(frame_);
   for (ScratchTex& b : scratchTex_)
     if (b.tex) SDL_DestroyTexture(b.tex);
-  if (stretch_) SDL_FreeSurface(stretch_);
+  for (SDL_Surface* b : stretch_)
+    if (b) SDL_FreeSurface(b);
   if (renderer_) SDL_DestroyRenderer(renderer_);
 }
 
@@ -302,6 +304,7 @@ SdlRenderer::Stats SdlRenderer::GetStats() const {
   s.cachedTexts = texts_.size();
   s.cachedSprites = sprites_.size();
   s.cachedScaledBytes = scaledBytes_;
+  s.spareBytes = spareBytes_;
   s.openFonts = 0;
   for (auto& [k, f] : fonts_)
     if (f.font) ++s.openFonts;
@@ -978,21 +981,25 @@ SDL_Texture* SdlRenderer::ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, cons
   const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
   if (bytes > kScaledBudget / 2) return nullptr;
   // Seen for the first time (a size in the middle of a tween, most likely): stretched into a
-  // scratch buffer and drawn from there; a size drawn again later is kept.
+  // scratch buffer and drawn from there; a size drawn again later is kept. A tiny copy is
+  // never kept: making it again costs less than keeping it, and its sizes (a particle's random
+  // scale) never settle, so kept copies of them would keep asking for new textures.
   const Uint32 format = pixels->format->format;
-  const bool seen = std::find(recentMisses_.begin(), recentMisses_.end(), key) != recentMisses_.end();
+  const bool tiny = bytes <= kTinyScaledBytes;
+  const bool seen = !tiny && std::find(recentMisses_.begin(), recentMisses_.end(), key) != recentMisses_.end();
   if (!seen && mode == SDL_BLENDMODE_BLEND && (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888) &&
       !SDL_MUSTLOCK(pixels) && bytes <= kScratchBytes) {
-    recentMisses_[recentNext_++ % recentMisses_.size()] = key;
+    if (!tiny) recentMisses_[recentNext_++ % recentMisses_.size()] = key;
     SDL_Texture* buf = Scratch(format, mods, w, h);
     SDL_Rect from = src, into{0, 0, w, h};
-    if (buf && StretchBuffer(format, w, h) && Stretch(pixels, from, stretch_, into)) {
+    SDL_Surface* stretched = buf ? StretchBuffer(format, w, h) : nullptr;
+    if (stretched && Stretch(pixels, from, stretched, into)) {
       void* out = nullptr;
       int outPitch = 0;
       if (SDL_LockTexture(buf, &into, &out, &outPitch) == 0) {
         for (int y = 0; y < h; ++y)
           std::memcpy(static_cast<Uint8*>(out) + static_cast<size_t>(y) * static_cast<size_t>(outPitch),
-                      static_cast<const Uint8*>(stretch_->pixels) + static_cast<size_t>(y) * static_cast<size_t>(stretch_->pitch),
+                      static_cast<const Uint8*>(stretched->pixels) + static_cast<size_t>(y) * static_cast<size_t>(stretched->pitch),
                       static_cast<size_t>(w) * 4);
         SDL_UnlockTexture(buf);
         ++stats_.scratchCopies;
@@ -1081,10 +1088,11 @@ SDL_Texture* SdlRenderer::FillSpare(SDL_Surface* pixels, const SDL_Rect& src, in
   for (auto it = spare_.begin(); it != spare_.end(); ++it)
     if (it->format == format && it->w >= w && it->h >= h && it->bytes <= most && (best == spare_.end() || it->bytes < best->bytes))
       best = it;
-  if (best == spare_.end() || !StretchBuffer(format, w, h)) return nullptr;
+  SDL_Surface* stretched = best == spare_.end() ? nullptr : StretchBuffer(format, w, h);
+  if (!stretched) return nullptr;
   SDL_Rect from = src;
   const SDL_Rect into{0, 0, w, h};
-  if (!Stretch(pixels, from, stretch_, into) || SDL_UpdateTexture(best->tex, &into, stretch_->pixels, stretch_->pitch) != 0)
+  if (!Stretch(pixels, from, stretched, into) || SDL_UpdateTexture(best->tex, &into, stretched->pixels, stretched->pitch) != 0)
     return nullptr;
   SDL_Texture* out = best->tex;
   ++stats_.spareCopies;
@@ -1237,13 +1245,16 @@ int ScratchSide(int need, int had) {
 
 }  // namespace
 
-bool SdlRenderer::StretchBuffer(Uint32 format, int w, int h) {
-  if (stretch_ && stretch_->w >= w && stretch_->h >= h && stretch_->format->format == format) return true;
-  const bool same = stretch_ && stretch_->format->format == format;
-  const int nw = ScratchSide(w, same ? stretch_->w : 0), nh = ScratchSide(h, same ? stretch_->h : 0);
-  if (stretch_) SDL_FreeSurface(stretch_);
-  stretch_ = SDL_CreateRGBSurfaceWithFormat(0, nw, nh, 32, format);
-  return stretch_ != nullptr;
+SDL_Surface* SdlRenderer::StretchBuffer(Uint32 format, int w, int h) {
+  // One buffer for each of the two byte orders sprites come in, so that copies of both in one
+  // frame do not remake it; any other format takes the first one's place.
+  SDL_Surface*& buf = stretch_[format == SDL_PIXELFORMAT_ABGR8888 ? 1 : 0];
+  if (buf && buf->w >= w && buf->h >= h && buf->format->format == format) return buf;
+  const bool same = buf && buf->format->format == format;
+  const int nw = ScratchSide(w, same ? buf->w : 0), nh = ScratchSide(h, same ? buf->h : 0);
+  if (buf) SDL_FreeSurface(buf);
+  buf = SDL_CreateRGBSurfaceWithFormat(0, nw, nh, 32, format);
+  return buf;
 }
 
 SDL_Texture* SdlRenderer::Scratch(Uint32 format, int mods, int w, int h) {
@@ -1285,9 +1296,10 @@ bool SdlRenderer::TurnedCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Re
   Uint32 turnedFormat = format;
   const bool whole = src.x == 0 && src.y == 0 && src.w == pixels->w && src.h == pixels->h;
   if (!(whole && src.w == fin.w && src.h == fin.h)) {
-    if (!StretchBuffer(format, fin.w, fin.h)) return false;
-    Uint8* into = static_cast<Uint8*>(stretch_->pixels);
-    const size_t intoPitch = static_cast<size_t>(stretch_->pitch);
+    SDL_Surface* stretched = StretchBuffer(format, fin.w, fin.h);
+    if (!stretched) return false;
+    Uint8* into = static_cast<Uint8*>(stretched->pixels);
+    const size_t intoPitch = static_cast<size_t>(stretched->pitch);
     SDL_Rect area{0, 0, fin.w, fin.h};
     if (src.w == fin.w && src.h == fin.h) {
       // Cropped, not scaled: the rows as they are.
@@ -1295,7 +1307,7 @@ bool SdlRenderer::TurnedCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Re
         std::memcpy(into + static_cast<size_t>(y) * intoPitch,
                     from + static_cast<size_t>(src.y + y) * static_cast<size_t>(fromPitch) + static_cast<size_t>(src.x) * 4,
                     static_cast<size_t>(fin.w) * 4);
-    } else if (SDL_SoftStretchLinear(pixels, &src, stretch_, &area) != 0) {
+    } else if (SDL_SoftStretchLinear(pixels, &src, stretched, &area) != 0) {
       return false;
     }
     if (format == SDL_PIXELFORMAT_ABGR8888) {
@@ -1308,7 +1320,7 @@ bool SdlRenderer::TurnedCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Re
     from = into;
     fromW = fin.w;
     fromH = fin.h;
-    fromPitch = stretch_->pitch;
+    fromPitch = stretched->pitch;
     turnedFormat = SDL_PIXELFORMAT_ARGB8888;
   }
 
@@ -1469,13 +1481,17 @@ void SdlRenderer::Evict() {
     return true;
   });
   scaled_.erase(keep, scaled_.end());
-  auto spareKeep = std::remove_if(spare_.begin(), spare_.end(), [&](const SpareTex& e) {
-    if (e.retired + kSpareKeepFrames >= frameNo_) return false;
-    SDL_DestroyTexture(e.tex);
-    spareBytes_ -= e.bytes;
-    return true;
-  });
-  spare_.erase(spareKeep, spare_.end());
+  // Spares not taken again for a long while are destroyed, oldest first, but only down to a
+  // floor that is kept for good: the rare sizes of steady play (a tween's odd frame, a
+  // particle's random scale) then still find a spare to be drawn into, where a new texture
+  // would allocate in the middle of play. (spare_ is oldest first.)
+  size_t aged = 0;
+  while (aged < spare_.size() && spareBytes_ > kSpareFloor && spare_[aged].retired + kSpareKeepFrames < frameNo_) {
+    SDL_DestroyTexture(spare_[aged].tex);
+    spareBytes_ -= spare_[aged].bytes;
+    ++aged;
+  }
+  spare_.erase(spare_.begin(), spare_.begin() + static_cast<std::ptrdiff_t>(aged));
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (it->second->lastUsed + kTextKeepFrames < frameNo_) {
       if (it->second->tex) {

@@ -134,6 +134,7 @@ class SdlRenderer final : public Renderer {
     std::uint64_t spareCopies = 0;           // pre-scaled copies made into a spare texture
     std::uint64_t directBlits = 0;           // tinted or faded blits blended here
     size_t cachedScaledBytes = 0;
+    size_t spareBytes = 0;  // spare textures kept
     size_t cachedTexts = 0;
     size_t cachedSprites = 0;
     size_t openFonts = 0;
@@ -227,9 +228,9 @@ class SdlRenderer final : public Renderer {
   // scratch buffer (drawn from its top-left w x h) the first time that size is seen.
   SDL_Texture* ScaledCopy(SDL_Texture* tex, SDL_Surface* pixels, const SDL_Rect& src, int w, int h, int mods,
                           SDL_BlendMode mode);
-  // Kept buffers: the stretch surface in `format`, and a streaming texture per format and
-  // ModClass, at least w x h (grown, never shrunk).
-  bool StretchBuffer(Uint32 format, int w, int h);
+  // Kept buffers: the stretch surface for `format` (null when it cannot be made), and a
+  // streaming texture per format and ModClass, at least w x h (grown, never shrunk).
+  SDL_Surface* StretchBuffer(Uint32 format, int w, int h);
   // Blends w x h pixels of `src` (in `format`) tinted by `mods` onto the target at x, y, clipped
   // as SDL clips a blit; false when it cannot (the caller blits through SDL).
   bool DirectBlit(const Uint8* src, int srcPitch, Uint32 format, int w, int h, int x, int y, SDL_Color mods);
@@ -320,7 +321,7 @@ class SdlRenderer final : public Renderer {
   // Scaled copies given up (not drawn for a while, or trimmed), kept to be filled again by a
   // later copy of the same size and format: the sizes of a scale tween come back at the next
   // tween, and a copy made into a spare allocates nothing. Oldest first; bounded below, and
-  // destroyed when not taken again for a long while.
+  // beyond a floor destroyed when not taken again for a long while.
   struct SpareTex {
     SDL_Texture* tex = nullptr;
     Uint32 format = 0;
@@ -330,6 +331,8 @@ class SdlRenderer final : public Renderer {
   };
   static constexpr size_t kMaxSpare = 128;
   static constexpr size_t kSpareBudget = size_t{4} << 20;
+  // Spares up to this much are kept however long they wait (see Evict).
+  static constexpr size_t kSpareFloor = size_t{1} << 20;
   std::vector<SpareTex> spare_;
   size_t spareBytes_ = 0;
   void RetireScaled(SDL_Texture* tex, size_t bytes);
@@ -340,7 +343,7 @@ class SdlRenderer final : public Renderer {
   SDL_Surface* target_ = nullptr;  // the software renderer's surface, when reachable
   int blitCheck_ = 0;              // 1: the blends agree with SDL's, -1: they do not, 0: unknown
   SDL_Rect clip_{0, 0, 0, 0};      // the clip set on the renderer now (target pixels)
-  SDL_Surface* stretch_ = nullptr;
+  std::array<SDL_Surface*, 2> stretch_{};  // see StretchBuffer
   struct ScratchTex {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;

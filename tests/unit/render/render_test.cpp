@@ -671,6 +671,11 @@ TEST_F(RendererTest, PreScaledCopiesAreReusedAndDroppedWithTheirSource) {
   draw(101);
   draw(101);
   EXPECT_EQ(renderer->GetStats().scaledCopies, made + 1);
+  // A tiny size (a particle) is never kept, however often it is drawn.
+  const auto scratch = renderer->GetStats().scratchCopies;
+  for (int i = 0; i < 3; ++i) draw(20);
+  EXPECT_EQ(renderer->GetStats().scaledCopies, made + 1);
+  EXPECT_EQ(renderer->GetStats().scratchCopies, scratch + 3);
   // Not drawn for a while: dropped, and so are their scaled copies.
   for (int i = 0; i < 2000; ++i) renderer->Submit(DrawList{});
   EXPECT_EQ(renderer->GetStats().cachedScaledBytes, 0u);
@@ -707,6 +712,43 @@ TEST_F(RendererTest, AScaledCopyGivenUpIsFilledAgainForTheNextSizeWithTheSamePix
   draw(90);
   EXPECT_EQ(renderer->GetStats().spareCopies, after.spareCopies);
   EXPECT_EQ(renderer->GetStats().scaledCopies, after.scaledCopies + 1);
+}
+
+TEST_F(RendererTest, SparesWaitForRareSizesUpToAFloorAndAgeOutBeyondIt) {
+  const Sprite s = sprites->Load("ui/glow");
+  ASSERT_NE(s, nullptr);
+  renderer->SetDamageTracking(false);
+  auto draw = [&](float size) {
+    DrawList l;
+    const Vec2 q[4] = {{0, 0}, {0, size}, {size, size}, {size, 0}};
+    l.AddQuad(0, s, size, q, {0, 0, 1, 1}, Color::White());
+    renderer->Submit(l);
+  };
+  auto idle = [&](int frames) {
+    for (int i = 0; i < frames; ++i) renderer->Submit(DrawList{});
+  };
+  // Two large copies given up, then a small one, one after another: more than the floor in
+  // spares.
+  for (float size : {400.f, 450.f, 40.f}) {
+    draw(size);
+    draw(size);
+    idle(200);
+  }
+  const size_t all = renderer->GetStats().spareBytes;
+  ASSERT_GT(all, size_t{1} << 20);
+  // Long unused: the oldest go until the rest is within the floor; the rest stay for good.
+  idle(4000);
+  const size_t kept = renderer->GetStats().spareBytes;
+  EXPECT_LT(kept, all);
+  EXPECT_GT(kept, 0u);
+  EXPECT_LE(kept, size_t{1} << 20);
+  idle(4000);
+  EXPECT_EQ(renderer->GetStats().spareBytes, kept);
+  // A rare size much later is drawn into a kept spare, not a texture of its own.
+  const auto before = renderer->GetStats();
+  draw(36);
+  draw(36);
+  EXPECT_EQ(renderer->GetStats().spareCopies, before.spareCopies + 1);
 }
 
 // ---- text layout -------------------------------------------------------------------------
