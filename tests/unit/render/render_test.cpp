@@ -223,6 +223,14 @@ class RendererTest : public ::testing::Test {
     renderer->Submit(list);
   }
 
+  // Draws sprite `s` as one size x size square from (10, 10), a frame of its own.
+  void DrawSquare(const Sprite& s, float size) {
+    DrawList l;
+    const Vec2 q[4] = {{10, 10}, {10, 10 + size}, {10 + size, 10 + size}, {10 + size, 10}};
+    l.AddQuad(0, s, size, q, {0, 0, 1, 1}, Color::White());
+    renderer->Submit(l);
+  }
+
   // Draws a changing scene with `tracked` (damage tracking) and `whole` (every frame whole)
   // and compares every frame.
   void DrawChangingScene(SdlRenderer& tracked, SdlRenderer& whole, int tolerance);
@@ -652,12 +660,7 @@ TEST_F(RendererTest, PreScaledCopiesAreReusedAndDroppedWithTheirSource) {
   const Sprite s = sprites->Load("ui/glow");
   ASSERT_NE(s, nullptr);
   renderer->SetDamageTracking(false);  // each frame drawn, changed or not
-  auto draw = [&](float size) {
-    DrawList l;
-    const Vec2 q[4] = {{10, 10}, {10, 10 + size}, {10 + size, 10 + size}, {10 + size, 10}};
-    l.AddQuad(0, s, size, q, {0, 0, 1, 1}, Color::White());
-    renderer->Submit(l);
-  };
+  auto draw = [&](float size) { DrawSquare(s, size); };
   draw(100);
   EXPECT_EQ(renderer->GetStats().scaledCopies, 0u) << "a size seen once is drawn from a scratch buffer";
   draw(100);
@@ -686,12 +689,7 @@ TEST_F(RendererTest, AScaledCopyGivenUpIsFilledAgainForTheNextSizeWithTheSamePix
   const Sprite s = sprites->Load("ui/glow");
   ASSERT_NE(s, nullptr);
   renderer->SetDamageTracking(false);
-  auto draw = [&](float size) {
-    DrawList l;
-    const Vec2 q[4] = {{10, 10}, {10, 10 + size}, {10 + size, 10 + size}, {10 + size, 10}};
-    l.AddQuad(0, s, size, q, {0, 0, 1, 1}, Color::White());
-    renderer->Submit(l);
-  };
+  auto draw = [&](float size) { DrawSquare(s, size); };
   draw(40);
   draw(40);  // kept
   for (int i = 0; i < 200; ++i) renderer->Submit(DrawList{});  // not drawn: given up
@@ -718,12 +716,7 @@ TEST_F(RendererTest, SparesWaitForRareSizesUpToAFloorAndAgeOutBeyondIt) {
   const Sprite s = sprites->Load("ui/glow");
   ASSERT_NE(s, nullptr);
   renderer->SetDamageTracking(false);
-  auto draw = [&](float size) {
-    DrawList l;
-    const Vec2 q[4] = {{0, 0}, {0, size}, {size, size}, {size, 0}};
-    l.AddQuad(0, s, size, q, {0, 0, 1, 1}, Color::White());
-    renderer->Submit(l);
-  };
+  auto draw = [&](float size) { DrawSquare(s, size); };
   auto idle = [&](int frames) {
     for (int i = 0; i < frames; ++i) renderer->Submit(DrawList{});
   };
