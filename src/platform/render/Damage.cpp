@@ -142,6 +142,7 @@ void DamageTracker::Build(const DrawList& list, const std::vector<std::uint32_t>
 // ---- Finding damage ------------------------------------------------------------------------
 
 bool DamageTracker::Find(Color background) {
+  lead_ = 0;
   if (!havePrev_ || prevW_ != w_ || prevH_ != h_ || !(prevBackground_ == background)) return false;
   return FindDamage();
 }
@@ -170,14 +171,17 @@ bool DamageTracker::FindDamage() {
   // Walk both lists in order; what has a match in the other stays, the rest is damage.
   const size_t n = cur.size(), m = prev.size();
   size_t i = 0, j = 0;
+  bool leading = true;  // every item so far matched the one in its place
   while (i < n && j < m) {
     if (Same(cur[i], prev[j], cv, pv)) {
+      if (leading) lead_ = i + 1;
       cur[i].matched = true;
       cur[i].clipSensitive = prev[j].clipSensitive;
       ++i;
       ++j;
       continue;
     }
+    leading = false;
     bool resynced = false;
     for (size_t k = 1; k <= static_cast<size_t>(kLookahead) && !resynced; ++k) {
       if (j + k < m && Same(cur[i], prev[j + k], cv, pv)) {

@@ -126,6 +126,9 @@ class DamageTracker {
   // previous frame, another size or background, or too much damage).
   bool Find(Color background);
   std::span<const PixelRect> Rects() const { return {damage_.data(), static_cast<size_t>(damageCount_)}; }
+  // After Find: how many items from the list's start are the previous frame's, unchanged and
+  // in the same places (0 without a previous frame to compare with).
+  size_t Lead() const { return lead_; }
   // The signatures of the frame being drawn, one per item from `first` (so that a draw can be
   // marked clip sensitive); null outside Build .. EndFrame.
   std::vector<ItemSig>* Drawing() { return building_ ? &sig_[cur_].items : nullptr; }
@@ -158,6 +161,7 @@ class DamageTracker {
   std::vector<PixelRect> clipStack_;  // while building (reused)
   std::array<PixelRect, kMaxRects> damage_{};
   int damageCount_ = 0;
+  size_t lead_ = 0;
   std::array<PixelRect, kMaxRects> outlined_{};  // outlines drawn last (repainted next)
   int outlinedCount_ = 0;
   std::array<PixelRect, kMaxRects> shown_{};  // what changed this frame (outlined)

@@ -411,23 +411,50 @@ void SdlRenderer::Draw(const DrawList& list, int targetW, int targetH, bool trac
   prescale_ = software_;
   SortItems(list);
   const size_t first = FirstVisible(list, targetW, targetH);
+  const size_t end = order_.size();
   stats_.hiddenItems += first;
   MeasureFitGroups(list);
   if (!tracked || !damageTracking_) {
-    if (tracked) damage_.Forget();
-    DrawPass(list, first, targetH, nullptr);
+    if (tracked) {
+      damage_.Forget();
+      base_.items = 0;
+    }
+    DrawPass(list, first, first, end, targetH, nullptr);
     return;
   }
   DamageSource source(*this);
   damage_.Build(list, order_, first, targetW, targetH, source);
-  const bool whole = !damage_.Find(list.background);
+  bool whole = !damage_.Find(list.background);
+  // The base layer holds while each item it holds is unchanged in its place.
+  const size_t lead = damage_.Lead();
+  const bool reachable = BaseReachable();
+  if (base_.items && (!reachable || lead < base_.items || base_.first != first || base_.w != targetW || base_.h != targetH))
+    base_.items = 0;
+  // The one to make: the items unchanged through a whole window of frames.
+  baseLeadMin_ = baseFrames_ == 0 ? lead : std::min(baseLeadMin_, lead);
+  if (++baseFrames_ >= kBaseWindow) {
+    if (!base_.items && reachable) baseWanted_ = BaseItems(baseLeadMin_);
+    baseFrames_ = 0;
+  }
+  const bool make = baseWanted_ > 0 && !base_.items && reachable && lead >= baseWanted_;
+  if (make) whole = true;  // the base layer is drawn whole, and so the frame
+  const size_t from = base_.items ? first + base_.items : first;
   if (whole) {
-    DrawPass(list, first, targetH, nullptr);
+    if (make) {
+      DrawPass(list, first, first, first + baseWanted_, targetH, nullptr);
+      KeepBase(first, baseWanted_);
+      DrawPass(list, first, first + base_.items, end, targetH, nullptr);
+      baseWanted_ = 0;
+    } else {
+      if (base_.items) CopyFromBase({0, 0, targetW, targetH});
+      DrawPass(list, first, from, end, targetH, nullptr);
+    }
     ++stats_.fullRepaints;
     stats_.repaintedPixels += static_cast<std::uint64_t>(targetW) * static_cast<std::uint64_t>(targetH);
   } else {
     for (const PixelRect& r : damage_.Rects()) {
-      DrawPass(list, first, targetH, &r);
+      if (base_.items) CopyFromBase(r);
+      DrawPass(list, first, from, end, targetH, &r);
       stats_.repaintedPixels += static_cast<std::uint64_t>(r.w) * static_cast<std::uint64_t>(r.h);
     }
     ++stats_.partialRepaints;
@@ -436,20 +463,21 @@ void SdlRenderer::Draw(const DrawList& list, int targetW, int targetH, bool trac
   damage_.EndFrame(list.background);
 }
 
-void SdlRenderer::DrawPass(const DrawList& list, size_t first, int targetH, const PixelRect* area) {
+void SdlRenderer::DrawPass(const DrawList& list, size_t first, size_t from, size_t to, int targetH,
+                           const PixelRect* area) {
   area_ = area;
   SetClip(nullptr);
   const SDL_Color bg = ToSdl(list.background);
   SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
-  if (area) {
+  if (from == first && area) {
     // A clear ignores the clip: fill the rectangle with the background instead.
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     const SDL_Rect fill = SdlRect(*area);
     SDL_RenderFillRect(renderer_, &fill);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  } else {
+  } else if (from == first) {
     SDL_RenderClear(renderer_);
-  }
+  }  // (from later on: drawn over what the items before `from` left there)
   clipStack_.clear();
   batchVerts_.clear();
   batchIdx_.clear();
@@ -457,7 +485,7 @@ void SdlRenderer::DrawPass(const DrawList& list, size_t first, int targetH, cons
   // Signatures of this frame (when tracked), one per item from `first`.
   std::vector<ItemSig>* sigs = damage_.Drawing();
   const bool haveSigs = sigs && sigs->size() == order_.size() - first;
-  for (size_t oi = first; oi < order_.size(); ++oi) {
+  for (size_t oi = from; oi < to && oi < order_.size(); ++oi) {
     const std::uint32_t idx = order_[oi];
     const DrawItem& it = list.items[idx];
     ItemSig* sig = haveSigs ? &(*sigs)[oi - first] : nullptr;
@@ -489,6 +517,66 @@ void SdlRenderer::DrawPass(const DrawList& list, size_t first, int targetH, cons
   drawingSig_ = nullptr;
   area_ = nullptr;
   SetClip(nullptr);
+}
+
+// ---- The base layer ------------------------------------------------------------------------
+
+void SdlRenderer::SetBaseLayer(bool on) {
+  baseLayers_ = on;
+  base_.items = 0;
+  baseWanted_ = 0;
+}
+
+bool SdlRenderer::BaseReachable() const {
+  return baseLayers_ && target_ && !retainFrame_ && drawingInto_ < 0 && viewport_.x == 0 && viewport_.y == 0 &&
+         target_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(target_) && target_->w == surfW_ &&
+         target_->h == surfH_;
+}
+
+size_t SdlRenderer::BaseItems(size_t lead) {
+  // Up to the last large item (an eighth of the target or more) outside every clip: what is
+  // costly to draw again; the small ones after it are more likely to change.
+  const std::vector<ItemSig>* sigs = damage_.Drawing();
+  if (!sigs) return 0;
+  const long long large = static_cast<long long>(surfW_) * surfH_ / 8;
+  size_t items = 0;
+  int depth = 0;
+  for (size_t k = 0; k < lead && k < sigs->size(); ++k) {
+    const ItemSig& s = (*sigs)[k];
+    if (s.kind == DrawKind::ClipPush) ++depth;
+    else if (s.kind == DrawKind::ClipPop) depth = std::max(0, depth - 1);
+    else if (depth == 0 && s.bounds.Area() >= large) items = k + 1;
+  }
+  return items;
+}
+
+void SdlRenderer::KeepBase(size_t first, size_t items) {
+  SDL_RenderFlush(renderer_);  // what SDL has queued is part of it
+  const int w = target_->w, h = target_->h;
+  const size_t row = static_cast<size_t>(w) * 4;
+  if (base_.w != w || base_.h != h) {
+    base_.pixels.assign(row * static_cast<size_t>(h), 0);
+    base_.w = w;
+    base_.h = h;
+  }
+  for (int y = 0; y < h; ++y)
+    std::memcpy(base_.pixels.data() + row * static_cast<size_t>(y),
+                static_cast<const Uint8*>(target_->pixels) + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch), row);
+  base_.first = first;
+  base_.items = items;
+  ++stats_.baseLayersMade;
+}
+
+void SdlRenderer::CopyFromBase(const PixelRect& area) {
+  PixelRect r;
+  if (!area.Intersect({0, 0, base_.w, base_.h}, r)) return;
+  SDL_RenderFlush(renderer_);  // what SDL has queued lies below
+  const size_t row = static_cast<size_t>(base_.w) * 4;
+  for (int y = r.y; y < r.y + r.h; ++y)
+    std::memcpy(static_cast<Uint8*>(target_->pixels) + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch) +
+                    static_cast<size_t>(r.x) * 4,
+                base_.pixels.data() + row * static_cast<size_t>(y) + static_cast<size_t>(r.x) * 4, static_cast<size_t>(r.w) * 4);
+  ++stats_.baseRepaints;
 }
 
 // ---- Fit groups and clips ------------------------------------------------------------------

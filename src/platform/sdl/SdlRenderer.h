@@ -96,6 +96,10 @@ class SdlRenderer final : public Renderer {
   // arithmetic (see DirectBlit). Off (or null): every blit through SDL (tests compare).
   void SetTargetSurface(SDL_Surface* target) { target_ = target; }
   void SetOwnBlits(bool on) { ownBlits_ = on; }
+  // A kept picture of the bottom items (the background, the board) that repaints start from
+  // (on by default, on a reachable target surface). Off: every repaint draws them (tests
+  // compare).
+  void SetBaseLayer(bool on);
 
   // ---- fonts -----------------------------------------------------------------------------
   // Fonts tried in order for characters the chosen font lacks (a Japanese font without
@@ -133,6 +137,8 @@ class SdlRenderer final : public Renderer {
     std::uint64_t scratchCopies = 0;         // scaled copies drawn once from a scratch buffer
     std::uint64_t spareCopies = 0;           // pre-scaled copies made into a spare texture
     std::uint64_t directBlits = 0;           // tinted or faded blits blended here
+    std::uint64_t baseLayersMade = 0;        // base layers kept (see SetBaseLayer)
+    std::uint64_t baseRepaints = 0;          // repaints that started from the base layer
     size_t cachedScaledBytes = 0;
     size_t spareBytes = 0;  // spare textures kept
     size_t cachedTexts = 0;
@@ -212,8 +218,17 @@ class SdlRenderer final : public Renderer {
   // Drawing.
   // `tracked`: the retained frame or surface (damage tracking); otherwise a render texture.
   void Draw(const DrawList& list, int targetW, int targetH, bool tracked);
-  // One pass over the sorted list from `first`; `area`: only there (clipped), else everything.
-  void DrawPass(const DrawList& list, size_t first, int targetH, const PixelRect* area);
+  // One pass over the sorted list's items [from, to) (`first`: the first visible one; from
+  // `first` the pass starts with the background, from later on the pixels there already);
+  // `area`: only there (clipped), else everything.
+  void DrawPass(const DrawList& list, size_t first, size_t from, size_t to, int targetH, const PixelRect* area);
+  // The base layer (see base_): whether the target can be copied to and from, how many leading
+  // items one should hold given `lead` unchanged ones (0: not worth one), the pixels of `r`
+  // restored from it, and the target kept as it.
+  bool BaseReachable() const;
+  size_t BaseItems(size_t lead);
+  void CopyFromBase(const PixelRect& r);
+  void KeepBase(size_t first, size_t items);
   // A software renderer whose viewport is its whole output (a window not letterboxed).
   bool DrawsOnWindowSurface() const;
   // BLOCKPUZZLE_DEBUG_DAMAGE: outlines what this frame repainted.
@@ -341,6 +356,24 @@ class SdlRenderer final : public Renderer {
   bool ownTurns_ = true;
   bool ownBlits_ = true;
   SDL_Surface* target_ = nullptr;  // the software renderer's surface, when reachable
+  // The target's pixels after the first `items` visible items of the sorted list (from
+  // `first`), drawn whole: the background and what lies on it under everything that moves. A
+  // repainted rectangle starts from a copy of it and draws only the items after them. Made on
+  // a frame repainted whole once the same leading items have stayed unchanged for
+  // kBaseWindow frames, ending with the last large one among them; dropped when one of them
+  // changes. Its buffer is kept for the next one.
+  struct BaseLayer {
+    std::vector<Uint8> pixels;
+    int w = 0, h = 0;
+    size_t first = 0;
+    size_t items = 0;  // 0: none
+  };
+  static constexpr int kBaseWindow = 30;
+  bool baseLayers_ = true;
+  BaseLayer base_;
+  size_t baseLeadMin_ = 0;  // the least leading run of unchanged items in this window
+  int baseFrames_ = 0;      // frames in this window
+  size_t baseWanted_ = 0;   // items of a base layer to be made on the next whole repaint
   int blitCheck_ = 0;              // 1: the blends agree with SDL's, -1: they do not, 0: unknown
   SDL_Rect clip_{0, 0, 0, 0};      // the clip set on the renderer now (target pixels)
   std::array<SDL_Surface*, 2> stretch_{};  // see StretchBuffer

@@ -470,10 +470,13 @@ void RendererTest::DrawChangingScene(SdlRenderer& tracked, SdlRenderer& whole, i
     TextItem label = Item("Damage 42", {160, 40}, 24), small = Item("clipped text", {120, 24}, 16);
     label.shadowColor = {0, 0, 0, 0.5f};
 
-    for (int f = 0; f < 60; ++f) {
+    // Long enough for the base layer under the moving items to be made, dropped when the
+    // background changes for a moment, and made again.
+    constexpr int kFrames = 130;
+    for (int f = 0; f < kFrames; ++f) {
       DrawList l;
       l.background = {0.1f, 0.1f, 0.2f, 1};
-      add(l, bg, {0, 0, W, H}, Color::White());                          // scaled, full screen
+      add(l, bg, {0, 0, W, H}, f == 75 ? Color{0.9f, 0.9f, 1, 1} : Color::White());  // scaled, full screen
       if (f >= 10 && f < 20) AddBox(l, {30, 30, 60, 40}, {0, 1, 0, 0.6f});  // comes and goes
       add(l, block, {20 + f * 3.7f, 40 + f * 1.3f, 50.5f, 50.5f}, Color::White());  // moving, fractional
       // A scaled glow that grows now and then, partly covered by a button sliding over it.
@@ -548,8 +551,8 @@ void RendererTest::DrawChangingScene(SdlRenderer& tracked, SdlRenderer& whole, i
       ASSERT_EQ(differ, 0) << "frame " << f << ", first at " << firstX << "," << firstY;
     }
     const SdlRenderer::Stats st = tracked.GetStats();
-    EXPECT_GT(st.partialRepaints, 30u) << "the frames were repainted in part";
-    EXPECT_LT(st.repaintedPixels, static_cast<std::uint64_t>(60) * W * H) << "and less than whole";
+    EXPECT_GT(st.partialRepaints, static_cast<std::uint64_t>(kFrames / 2)) << "the frames were repainted in part";
+    EXPECT_LT(st.repaintedPixels, static_cast<std::uint64_t>(kFrames) * W * H) << "and less than whole";
   }
 }
 
@@ -560,6 +563,8 @@ TEST_F(RendererTest, RepaintingOnlyTheDamageGivesTheSamePixelsAsRepaintingEveryt
     SdlRenderer whole(SDL_CreateSoftwareRenderer(surface), false);
     DrawChangingScene(*renderer, whole, 0);
     EXPECT_GT(renderer->GetStats().scaledCopies, 0u) << "scaled copies went through the kept ones";
+    EXPECT_EQ(renderer->GetStats().baseLayersMade, 2u) << "a base layer made, dropped and made again";
+    EXPECT_GT(renderer->GetStats().baseRepaints, 20u) << "and repaints started from it";
   }
   SDL_FreeSurface(surface);
 }
