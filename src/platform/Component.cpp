@@ -12,6 +12,13 @@ void Component::SetEnabled(bool enabled) {
   GetScene().RefreshComponent(this);
 }
 
+void Component::SkipLateUpdatesUntilRectWritten() {
+  if (!owner_) return;
+  lateUpdates_ = false;
+  lateUntilRect_ = true;
+  owner_->rectWatchers_ = true;
+}
+
 void Component::Invoke(std::string_view name, float delay, Callback fn) {
   GetScene().Schedule(this, name, delay, -1.0, std::move(fn));
 }

@@ -401,7 +401,7 @@ void Scene::CollectWalkLists(GameObject* o) {
     if (!c->enabled_ || c->destroying_) continue;
     if (!c->started_) scratch_.push_back(c.get());
     if (c->updates_) updaters_.push_back(c.get());
-    if (c->lateUpdates_) lateUpdaters_.push_back(c.get());
+    if (c->lateUpdates_ || c->lateUntilRect_) lateUpdaters_.push_back(c.get());
     if (c->roles_ & kRoleCanvasScaler) layoutScratch_.push_back(c.get());
   }
   // The layout walk takes an object's canvas scalers before its layout groups.

@@ -238,7 +238,8 @@ class Scene {
   std::vector<Component*> pendingComponentDestroy_;
   std::vector<Component*> scratch_;       // reused by the tick steps; never shrinks
   // The components whose class overrides Update, and LateUpdate, as of the collection
-  // (a class found not to override one stays in until the next collection, skipped by its flag).
+  // (a class found not to override one stays in until the next collection, skipped by its flag;
+  // a component waiting for its object's rectangle to be written stays in, skipped likewise).
   std::vector<Component*> updaters_;
   std::vector<Component*> lateUpdaters_;
   // The layout walk's components (canvas scalers, then layout groups, of each active object in

@@ -100,7 +100,7 @@ struct LazyFrame {
         frame = object->FrameForChildren();
       } else {
         const Vec2 size = object->RectSize();
-        frame = {object->LocalToWorldIn(up->Get()), size, {-object->pivot.x * size.x, -object->pivot.y * size.y}};
+        frame = {object->LocalToWorldIn(up->Get()), size, {-object->Pivot().x * size.x, -object->Pivot().y * size.y}};
       }
       ready = true;
     }

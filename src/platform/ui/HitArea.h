@@ -11,7 +11,13 @@ class Scene;
 
 class HitArea : public Component {
  public:
-  Vec2 size{100, 100};
+  Vec2 Size() const { return size_; }
+  // Written through here, so that a component keeping the area the size of the object's
+  // rectangle knows that its copy no longer stands.
+  void SetSize(Vec2 size) {
+    size_ = size;
+    if (GameObject* o = gameObject()) o->TouchAreaWritten();
+  }
   Vec2 offset{0, 0};
 
   bool Contains(Vec2 world) const;
@@ -28,6 +34,7 @@ class HitArea : public Component {
   static HitArea* OverlapPoint(Scene& scene, Vec2 world);
 
  private:
+  Vec2 size_{100, 100};
   bool Inside(const Affine& localToWorld, const Rect& localRect, Vec2 world) const;
 };
 

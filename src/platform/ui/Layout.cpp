@@ -14,12 +14,13 @@ namespace {
 // Places a child's rectangle by its top-left corner (x right, y down from the parent's
 // top-left) with the given size, keeping the child's pivot.
 void PlaceTopLeft(GameObject* child, float x, float y, Vec2 size) {
-  Vec2 pos{x + child->pivot.x * size.x, -(y + (1 - child->pivot.y) * size.y)};
-  if (child->anchorMin != Vec2{0, 1} || child->anchorMax != Vec2{0, 1} || child->sizeDelta != size ||
-      child->anchoredPosition != pos) {
-    child->anchorMin = child->anchorMax = {0, 1};
-    child->sizeDelta = size;
-    child->anchoredPosition = pos;
+  const Vec2 pivot = child->Pivot();
+  Vec2 pos{x + pivot.x * size.x, -(y + (1 - pivot.y) * size.y)};
+  if (child->AnchorMin() != Vec2{0, 1} || child->AnchorMax() != Vec2{0, 1} || child->SizeDelta() != size ||
+      child->AnchoredPosition() != pos) {
+    child->SetAnchors({0, 1}, {0, 1});
+    child->SetSizeDelta(size);
+    child->SetAnchoredPosition(pos);
     child->GetScene().MarkDirty();
   }
 }
@@ -46,7 +47,11 @@ void GridLayoutGroup::Arrange() {
       arrangedCentered_ == centerContent && Same(arrangedPadding_.left, padding.left) &&
       Same(arrangedPadding_.right, padding.right) && Same(arrangedPadding_.top, padding.top) &&
       Same(arrangedPadding_.bottom, padding.bottom)) {
+    // Nobody wrote a child's rectangle since the children were last placed: they are where
+    // they belong.
+    if (o->ChildRectsVersion() == arrangedRects_) return;
     for (const Slot& s : slots_) PlaceTopLeft(s.child, s.x, s.y, cellSize);
+    arrangedRects_ = o->ChildRectsVersion();
     return;
   }
   arranged_ = false;
@@ -88,6 +93,7 @@ void GridLayoutGroup::Arrange() {
   arrangedPadding_ = padding;
   arrangedColumns_ = columnCount;
   arrangedCentered_ = centerContent;
+  arrangedRects_ = o->ChildRectsVersion();
 }
 
 void VerticalLayoutGroup::Arrange() {

@@ -34,7 +34,8 @@ class GridLayoutGroup : public LayoutGroup {
  private:
   // What the last arrangement worked from and the top-left corner it gave each active child.
   // While the tree, the active flags and these inputs stay the same, the corners do too, and
-  // only the children's rectangles are compared with what they should be.
+  // only the children's rectangles are compared with what they should be, unless none was
+  // written since they were placed (the children's rectangle write count).
   struct Slot {
     GameObject* child;
     float x, y;
@@ -45,6 +46,7 @@ class GridLayoutGroup : public LayoutGroup {
   Padding arrangedPadding_{};
   int arrangedColumns_ = 0;
   bool arrangedCentered_ = false;
+  std::uint64_t arrangedRects_ = 0;  // the object's ChildRectsVersion after placing
   std::vector<Slot> slots_;
 };
 
