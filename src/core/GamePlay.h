@@ -44,6 +44,7 @@
 #include "platform/Event.h"
 #include "platform/Random.h"
 #include "platform/Ref.h"
+#include "platform/ui/HitArea.h"
 #include "platform/Routine.h"
 #include "platform/Singleton.h"
 #include "platform/render/Sprite.h"
@@ -260,6 +261,7 @@ class GamePlay : public platform::Singleton<GamePlay>,
   void PlayClip(const platform::AudioClip* clip, float volume);
   platform::Random& Rng();
   Block* CellUnder(platform::Vec2 world) const;
+  void RefreshCellHits() const;
   void AddUnique(Block* b);
   // The board generator on this object (its size is the board's), found once and kept.
   GameBoardGenerator* Generator() const;
@@ -294,6 +296,19 @@ class GamePlay : public platform::Singleton<GamePlay>,
   // area) after a structural change, which is how a component comes (cellHitsVersion_).
   mutable std::vector<platform::Ref<platform::HitArea>> cellHits_;
   mutable std::uint64_t cellHitsVersion_ = ~0ull;
+  // Per cell, as of cellHitsVersion_: its hit area if that is active and enabled (nothing
+  // makes it otherwise, or destroys it, without a structural change); and the area's reach in
+  // its parent's space with what that was worked out from (kept across structural changes:
+  // the object and its rectangle version name its rectangle).
+  struct CellReach {
+    const platform::HitArea* hit = nullptr;
+    bool known = false;
+    const platform::GameObject* cell = nullptr;
+    platform::HitArea::Reach reach{};
+    std::uint64_t rectVersion = 0;
+    platform::Vec2 parentSize{}, parentMin{}, size{}, offset{}, scale{};
+  };
+  mutable std::vector<CellReach> cellReach_;
 };
 
 }  // namespace game

@@ -153,6 +153,12 @@ bool GameObject::IsComponentDestroying(const Component* c) const { return c->des
 
 // ---- layout ------------------------------------------------------------------------------
 
+void GameObject::RectWritten() {
+  rectVersion_ = ++scene_->rectStamp_;
+  if (parent_) ++parent_->childRectsVersion_;
+  if (rectWatchers_) WakeRectWatchers();
+}
+
 void GameObject::WakeRectWatchers() {
   rectWatchers_ = false;
   // They kept their places in the late-update list; the step calls them again from now on.

@@ -143,8 +143,10 @@ class GameObject final : public Trackable {
   void TouchAreaWritten() {
     if (rectWatchers_) WakeRectWatchers();
   }
-  // Counts every write of this object's anchors, pivot, anchored position or size delta
-  // (the same value written again included).
+  // Changes with every write of this object's anchors, pivot, anchored position or size
+  // delta (the same value written again included). Taken from one count for the whole scene,
+  // so an object and its version name one state of its rectangle, even an object made where
+  // a deleted one was (0: as made).
   std::uint64_t RectVersion() const { return rectVersion_; }
   // Counts every such write to any of the children while they are its children.
   std::uint64_t ChildRectsVersion() const { return childRectsVersion_; }
@@ -219,11 +221,7 @@ class GameObject final : public Trackable {
   void Attach(std::unique_ptr<Component> c);
   bool IsComponentDestroying(const Component* c) const;
   void RecomputeActive(std::vector<GameObject*>& changed);
-  void RectWritten() {
-    ++rectVersion_;
-    if (parent_) ++parent_->childRectsVersion_;
-    if (rectWatchers_) WakeRectWatchers();
-  }
+  void RectWritten();
   void WakeRectWatchers();
   Vec2 ParentSize() const;
   Vec2 RectSizeFromParent() const;

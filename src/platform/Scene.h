@@ -283,6 +283,7 @@ class Scene {
   int tweenStepDepth_ = 0;
 
   std::uint64_t changeCounter_ = 0;
+  std::uint64_t rectStamp_ = 0;  // the last rectangle version given (GameObject::RectVersion)
   std::uint64_t serial_ = NextSerial();
   static std::uint64_t NextSerial() {
     static std::uint64_t next = 0;
