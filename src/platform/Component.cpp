@@ -7,7 +7,7 @@ namespace platform {
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  GetScene().StructureChanged();
+  GetScene().EnabledChanged(this);
   GetScene().MarkDirty();
   GetScene().RefreshComponent(this);
 }

@@ -131,7 +131,7 @@ void GameObject::RecomputeActive(std::vector<GameObject*>& changed) {
   bool now = activeSelf_ && parentActive;
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
-    scene_->StructureChanged();
+    scene_->ActivationChanged(this);
     changed.push_back(this);
   }
   for (GameObject* c : children_) c->RecomputeActive(changed);

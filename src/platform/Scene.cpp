@@ -411,6 +411,25 @@ void Scene::CollectWalkLists(GameObject* o) {
   for (GameObject* ch : o->children_) CollectWalkLists(ch);
 }
 
+bool Scene::Listable(const Component* c) {
+  return !c->destroying_ && (!c->started_ || c->updates_ || c->lateUpdates_ || c->lateUntilRect_ ||
+                             (c->roles_ & (kRoleCanvasScaler | kRoleLayoutGroup)));
+}
+
+void Scene::ActivationChanged(const GameObject* o) {
+  ++structure_;
+  for (auto& c : o->components_)
+    if (c->enabled_ && Listable(c.get())) {
+      ++listsVersion_;
+      return;
+    }
+}
+
+void Scene::EnabledChanged(const Component* c) {
+  ++structure_;
+  if (Listable(c)) ++listsVersion_;
+}
+
 void Scene::CollectTicking() {
   // Components marked for destruction since stay in the lists until they are deleted (each
   // step skips them, as it skips any component no longer active and enabled).

@@ -203,6 +203,12 @@ class Scene {
     ++structure_;
     ++listsVersion_;
   }
+  // An object's activity in the hierarchy changed, or a component's enabled flag: the walk
+  // lists change only if a component concerned is one a list could hold (one not started,
+  // one that updates or late-updates, a canvas scaler or a layout group).
+  void ActivationChanged(const GameObject* o);
+  void EnabledChanged(const Component* c);
+  static bool Listable(const Component* c);
   // A change that only takes objects or components away (marked for destruction, then
   // deleted): the walk lists stay right once the doomed are taken out of them, which
   // PurgeDoomed does without walking the tree again.

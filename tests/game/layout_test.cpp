@@ -182,6 +182,15 @@ TEST(CellTouchArea, FollowsTheCellAfterQuietFrames) {
   writer->size = {80, 40};
   scene.Tick();
   EXPECT_EQ(hit->Size(), (Vec2{80, 40})) << "written earlier in the same step";
+  // Waiting through a time inactive while the lists were collected anew.
+  cell->SetActive(false);
+  scene.CreateObject("Other", board);
+  scene.Tick();
+  cell->SetActive(true);
+  scene.Tick();
+  cell->SetSizeDelta({90, 20});
+  scene.Tick();
+  EXPECT_EQ(hit->Size(), (Vec2{90, 20})) << "written after a time inactive";
   cell->SetAnchors({0, 0.5f}, {1, 0.5f});  // now its width is its parent's
   cell->SetSizeDelta({0, 30});
   scene.Tick();
