@@ -45,12 +45,14 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
   if (parent_) {
     auto& sib = parent_->children_;
     sib.erase(std::find(sib.begin(), sib.end(), this));
+    ++parent_->childrenVersion_;
   } else {
     scene_->RemoveRoot(this);
   }
   parent_ = parent;
   if (parent_) {
     parent_->children_.push_back(this);
+    ++parent_->childrenVersion_;
     scene_->StructureChanged();
   } else {
     scene_->AdoptRoot(this);
@@ -78,6 +80,7 @@ void GameObject::SetSiblingIndex(int index) {
   sib.erase(it);
   index = std::clamp(index, 0, static_cast<int>(sib.size()));
   sib.insert(sib.begin() + index, this);
+  if (parent_) ++parent_->childrenVersion_;
   scene_->StructureChanged();
   scene_->MarkDirty();
 }
@@ -122,6 +125,7 @@ GameObject* GameObject::FindInChildren(std::string_view name, bool includeInacti
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
+  if (parent_) ++parent_->childrenVersion_;
   scene_->MarkDirty();
   scene_->OnActivationChanged(this);
 }

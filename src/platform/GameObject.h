@@ -150,6 +150,9 @@ class GameObject final : public Trackable {
   std::uint64_t RectVersion() const { return rectVersion_; }
   // Counts every such write to any of the children while they are its children.
   std::uint64_t ChildRectsVersion() const { return childRectsVersion_; }
+  // Changes whenever the list of children changes (one made, moved in, out or within, or
+  // deleted), and whenever a child's own active flag or its mark for destruction changes.
+  std::uint64_t ChildrenVersion() const { return childrenVersion_; }
 
   Vec2 localScale{1, 1};
   float localRotation = 0;  // degrees about the axis perpendicular to the screen
@@ -235,6 +238,7 @@ class GameObject final : public Trackable {
   Vec2 sizeDelta_{100, 100};
   std::uint64_t rectVersion_ = 0;
   std::uint64_t childRectsVersion_ = 0;
+  std::uint64_t childrenVersion_ = 0;
   // Components waiting for a write of the rectangle to be late-updated again (see
   // Component::SkipLateUpdatesUntilRectWritten).
   bool rectWatchers_ = false;

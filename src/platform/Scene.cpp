@@ -53,6 +53,7 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
   StructureChanged();
   if (parent) {
     parent->children_.push_back(raw);
+    ++parent->childrenVersion_;
     raw->activeInHierarchy_ = parent->activeInHierarchy_;
   } else {
     roots_.push_back(raw);
@@ -170,6 +171,8 @@ void Scene::Destroy(GameObject* object) {
     GameObject* o = stack.back();
     stack.pop_back();
     o->destroying_ = true;
+    ++o->childrenVersion_;
+    if (o->parent_) ++o->parent_->childrenVersion_;
     for (GameObject* ch : o->children_) stack.push_back(ch);
   }
   pendingDestroy_.push_back(object);
@@ -223,6 +226,7 @@ void Scene::DestroyComponentNow(Component* c) {
 
 void Scene::DestroyNow(GameObject* o) {
   o->destroying_ = true;
+  if (o->parent_) ++o->parent_->childrenVersion_;
   Removed();
   // Children first, then this object's components.
   std::vector<Ref<GameObject>> kids(o->children_.begin(), o->children_.end());
@@ -247,6 +251,7 @@ void Scene::DestroyNow(GameObject* o) {
     auto& sib = o->parent_->children_;
     auto it = std::find(sib.begin(), sib.end(), o);
     if (it != sib.end()) sib.erase(it);
+    ++o->parent_->childrenVersion_;
     o->parent_ = nullptr;
   } else {
     RemoveRoot(o);

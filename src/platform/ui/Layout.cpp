@@ -38,11 +38,10 @@ bool Same(Vec2 a, Vec2 b) { return Same(a.x, b.x) && Same(a.y, b.y); }
 void GridLayoutGroup::Arrange() {
   GameObject* o = gameObject();
   Vec2 size = o->RectSize();
-  // The same inputs bit for bit as last time: the same corners. The structure version changes
-  // with every child made, moved, activated, deactivated or marked for destruction while this
-  // object is active, and with this object's own activation.
-  const std::uint64_t structure = o->GetScene().StructureVersion();
-  if (arranged_ && arrangedAt_ == structure && o->ActiveInHierarchy() && Same(arrangedSize_, size) &&
+  // The same inputs bit for bit as last time: the same corners. The children version changes
+  // with every child made, moved, deleted, activated, deactivated or marked for destruction.
+  const std::uint64_t children = o->ChildrenVersion();
+  if (arranged_ && arrangedAt_ == children && o->ActiveInHierarchy() && Same(arrangedSize_, size) &&
       Same(arrangedCell_, cellSize) && Same(arrangedSpacing_, spacing) && arrangedColumns_ == columnCount &&
       arrangedCentered_ == centerContent && Same(arrangedPadding_.left, padding.left) &&
       Same(arrangedPadding_.right, padding.right) && Same(arrangedPadding_.top, padding.top) &&
@@ -84,9 +83,9 @@ void GridLayoutGroup::Arrange() {
       y = y0 + ++row * stepY;
     }
   }
-  // Placing rectangles makes no structural change, so the version read above still holds.
+  // Placing rectangles changes no child list, so the version read above still holds.
   arranged_ = o->ActiveInHierarchy();
-  arrangedAt_ = structure;
+  arrangedAt_ = children;
   arrangedSize_ = size;
   arrangedCell_ = cellSize;
   arrangedSpacing_ = spacing;

@@ -41,7 +41,7 @@ class GridLayoutGroup : public LayoutGroup {
     float x, y;
   };
   bool arranged_ = false;
-  std::uint64_t arrangedAt_ = 0;  // the scene's structure version
+  std::uint64_t arrangedAt_ = 0;  // the object's children version
   Vec2 arrangedSize_{}, arrangedCell_{}, arrangedSpacing_{};
   Padding arrangedPadding_{};
   int arrangedColumns_ = 0;
