@@ -21,6 +21,7 @@
 #include "core/GamePlay.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "core/Block.h"
@@ -49,6 +50,14 @@ using platform::GameObject;
 
 namespace {
 constexpr float kOfferScale = 0.6f;
+
+// The two floats' bits as one number: a compare that sees every change of either.
+std::uint64_t Bits(platform::Vec2 v) {
+  std::uint64_t b = 0;
+  static_assert(sizeof v == sizeof b);
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
 }  // namespace
 
 // ==== start and re-skin =====================================================================
@@ -337,19 +346,25 @@ Block* GamePlay::CellUnder(platform::Vec2 world) const {
       parent = p;
       frame = p->FrameForChildren();
       local = frame.toWorld.Inverse().Apply(world);
+      CellFrame& f = cellFrame_;
+      if (f.parent != p || Bits(f.size) != Bits(frame.size) || Bits(f.rectMin) != Bits(frame.rectMin)) {
+        f.parent = p;
+        f.size = frame.size;
+        f.rectMin = frame.rectMin;
+        ++f.count;
+      }
     }
     // The reach worked out last time stands while what it came from is the same.
-    if (!e.known || e.cell != cell || e.rectVersion != cell->RectVersion() || e.parentSize != frame.size ||
-        e.parentMin != frame.rectMin || e.size != h->Size() || e.offset != h->offset || e.scale != cell->localScale) {
+    const std::uint64_t size = Bits(h->Size()), offset = Bits(h->offset), scale = Bits(cell->localScale);
+    if (e.frame != cellFrame_.count || e.cell != cell || e.rectVersion != cell->RectVersion() || e.size != size ||
+        e.offset != offset || e.scale != scale) {
       e.reach = h->ReachUnder(frame);
-      e.known = true;
+      e.frame = cellFrame_.count;
       e.cell = cell;
       e.rectVersion = cell->RectVersion();
-      e.parentSize = frame.size;
-      e.parentMin = frame.rectMin;
-      e.size = h->Size();
-      e.offset = h->offset;
-      e.scale = cell->localScale;
+      e.size = size;
+      e.offset = offset;
+      e.scale = scale;
     }
     if (platform::HitArea::OutOfReach(e.reach, local)) continue;
     if (h->ContainsUnder(frame, world)) return blockGrid[i];

@@ -302,13 +302,21 @@ class GamePlay : public platform::Singleton<GamePlay>,
   // the object and its rectangle version name its rectangle).
   struct CellReach {
     const platform::HitArea* hit = nullptr;
-    bool known = false;
     const platform::GameObject* cell = nullptr;
     platform::HitArea::Reach reach{};
     std::uint64_t rectVersion = 0;
-    platform::Vec2 parentSize{}, parentMin{}, size{}, offset{}, scale{};
+    std::uint64_t frame = 0;  // cellFrame_'s count when worked out; 0: never
+    std::uint64_t size = 0, offset = 0, scale = 0;  // the area's size and offset, the cell's scale, bit for bit
   };
   mutable std::vector<CellReach> cellReach_;
+  // The parent's size and rectangle corner the reaches were last worked out from, and a count
+  // of their changes (reaches worked out from other values are worked out again).
+  struct CellFrame {
+    const platform::GameObject* parent = nullptr;
+    platform::Vec2 size{}, rectMin{};
+    std::uint64_t count = 0;
+  };
+  mutable CellFrame cellFrame_;
 };
 
 }  // namespace game
