@@ -217,7 +217,8 @@ TEST(GameDrag, LandingCellsKeepTheirOffsetFromTheFirstBlock) {
 }
 
 // The cell under a dragged shape is the one it is over after the board's cells were laid out
-// anew (a much smaller board, the cells spaced apart, one of them turned and shrunk): what a drag over the old layout
+// anew (a much smaller board, the cells spaced apart; the board moved about another pivot;
+// one cell turned and shrunk): what a drag over the old layout
 // worked out counts for nothing.
 TEST(GameDrag, LandsOnTheCellUnderItAfterTheCellsMoved) {
   Field f;
@@ -228,9 +229,12 @@ TEST(GameDrag, LandsOnTheCellUnderItAfterTheCellsMoved) {
   board->maxSize = 250;
   board->spacing = 6;
   board->ChangeSize();
+  f.Frames(2);
+  ASSERT_TRUE(f.Drag(0, 9, 8));
+  board->gameObject()->SetPivot({0.2f, 0.3f});  // the cells keep their places on the board
   f.cell(5, 5)->gameObject()->localScale = {0.5f, 0.5f};
   f.cell(5, 5)->gameObject()->localRotation = 45;
-  f.Frames(2);
+  f.SetShapes({0, 0, 0});
   EXPECT_TRUE(f.Drag(0, 0, 0));
   EXPECT_TRUE(f.Drag(0, 5, 5));
   auto cells = f.Cells();
