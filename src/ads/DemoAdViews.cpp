@@ -31,8 +31,8 @@ void DemoAdScreen::Open(Mode mode, float videoSeconds) {
   gameObject()->SetActive(true);
   if (platform::GameObject* line = rewardLine.Get()) line->SetActive(mode == Mode::Rewarded);
   if (platform::GameObject* f = footer.Get()) {
-    if (baseFooterY_ < -1e8f) baseFooterY_ = f->anchoredPosition.y;
-    f->anchoredPosition.y = baseFooterY_ - (mode == Mode::Rewarded ? 0.f : footerDrop);
+    if (baseFooterY_ < -1e8f) baseFooterY_ = f->AnchoredPosition().y;
+    f->SetAnchoredPosition({f->AnchoredPosition().x, baseFooterY_ - (mode == Mode::Rewarded ? 0.f : footerDrop)});
   }
   SetProgress(0, false);
   if (platform::CanvasGroup* g = group.Get()) {
@@ -57,10 +57,10 @@ void DemoAdScreen::SetProgress(float watched, bool earned) {
   const float left = std::max(0.f, videoSeconds_ - watched);
   if (platform::GameObject* fill = progressFill.Get()) {
     const float p = videoSeconds_ > 0 ? std::clamp(watched / videoSeconds_, 0.f, 1.f) : 1.f;
-    if (fill->anchorMax.x != p) {
-      fill->anchorMin = {0, 0};
-      fill->anchorMax = {p, 1};
-      fill->sizeDelta = {0, 0};
+    if (fill->AnchorMax().x != p) {
+      fill->SetAnchorMin({0, 0});
+      fill->SetAnchorMax({p, 1});
+      fill->SetSizeDelta({0, 0});
       if (fill->ActiveSelf() != (p > 0)) fill->SetActive(p > 0);
       GetScene().MarkDirty();
     }

@@ -201,8 +201,8 @@ Dialog MakeDialog(Scene& scene, GameObject* parent, std::string screenName, std:
   d.body = Fill(d.window, "Body", 36, 36, 36, top);
   if (closeButton) {
     d.close = IconButton(d.window, "btn-close", "icons/close", anchor::TopRight, {-6, -6}, 84, ButtonStyle::Red);
-    d.close->pivot = {0.5f, 0.5f};
-    d.close->anchoredPosition = {-24, -24};
+    d.close->SetPivot({0.5f, 0.5f});
+    d.close->SetAnchoredPosition({-24, -24});
   }
   auto* pop = d.root->AddComponent<game::PopupAnimation>();
   pop->BlackLayImage = dimImage;

@@ -56,7 +56,7 @@ void GameBoardGenerator::GenerateBoard(std::vector<Block*>& cells, const ICellLo
     for (int c = 0; c < TotalColumns; ++c) {
       platform::GameObject* cell = GenerateNewBlock(r, c);
       if (!cell) continue;
-      if (auto* hit = cell->GetComponent<platform::HitArea>()) hit->size = cell->RectSize();
+      if (auto* hit = cell->GetComponent<platform::HitArea>()) hit->SetSize(cell->RectSize());
       Block* b = cell->GetComponent<Block>();
       if (!b) continue;
       if (platform::GameObject* first = cell->Child(0)) b->blockImage = first->GetComponent<platform::Image>();

@@ -21,6 +21,7 @@
 #include "core/GamePlay.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "core/Block.h"
@@ -49,6 +50,14 @@ using platform::GameObject;
 
 namespace {
 constexpr float kOfferScale = 0.6f;
+
+// The two floats' bits as one number: a compare that sees every change of either.
+std::uint64_t Bits(platform::Vec2 v) {
+  std::uint64_t b = 0;
+  static_assert(sizeof v == sizeof b);
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
 }  // namespace
 
 // ==== start and re-skin =====================================================================
@@ -294,31 +303,41 @@ void GamePlay::Lift(GameObject* so, platform::Vec2 pointer) {
   so->SetWorldPosition({pointer.x, pointer.y + h});
 }
 
-Block* GamePlay::CellUnder(platform::Vec2 world) const {
-  const std::uint64_t version = GetScene().StructureVersion();
-  if (cellHits_.size() != blockGrid.size()) {
-    cellHits_.assign(blockGrid.size(), {});
-    cellHitsVersion_ = ~0ull;
-  }
-  if (cellHitsVersion_ != version) {
-    for (size_t i = 0; i < blockGrid.size(); ++i)
-      if (!cellHits_[i].Get()) cellHits_[i] = blockGrid[i]->gameObject()->GetComponent<platform::HitArea>();
-    cellHitsVersion_ = version;
-  }
-  // The cells share their parent: its transform and rectangle are worked out once, not once
-  // per cell.
-  const GameObject* parent = nullptr;
-  GameObject::ParentFrame frame;
-  platform::Affine parentInverse;
+void GamePlay::RefreshCellHits() const {
+  cellReach_.resize(blockGrid.size());
   for (size_t i = 0; i < blockGrid.size(); ++i) {
-    platform::HitArea* h = cellHits_[i].Get();
     const GameObject* cell = blockGrid[i]->gameObject();
-    if (h && (h->IsDestroying() || h->gameObject() != cell)) {
+    platform::HitArea* h = cellHits_[i].Get();
+    // An entry that is gone, being destroyed or on another object is looked up again, as is
+    // an empty one (a component comes with a structural change).
+    if (!h || h->IsDestroying() || h->gameObject() != cell) {
       h = cell->GetComponent<platform::HitArea>();
       cellHits_[i] = h;
     }
-    if (!h || !h->IsActiveAndEnabled()) continue;
-    const GameObject* p = h->gameObject()->Parent();
+    cellReach_[i].hit = h && h->IsActiveAndEnabled() ? h : nullptr;
+  }
+  cellHitsVersion_ = GetScene().StructureVersion();
+}
+
+Block* GamePlay::CellUnder(platform::Vec2 world) const {
+  if (cellHits_.size() != blockGrid.size()) cellHits_.assign(blockGrid.size(), {});
+  if (cellReach_.size() != blockGrid.size() || cellHitsVersion_ != GetScene().StructureVersion()) RefreshCellHits();
+  // The cells share their parent: its transform and rectangle are worked out once, not once
+  // per cell, and so is the point in its space.
+  const GameObject* parent = nullptr;
+  GameObject::ParentFrame frame;
+  platform::Vec2 local;
+  for (size_t i = 0; i < blockGrid.size(); ++i) {
+    CellReach& e = cellReach_[i];
+    const platform::HitArea* h = e.hit;
+    if (!h) continue;
+    const GameObject* cell = h->gameObject();
+    if (cell != blockGrid[i]->gameObject()) {
+      // The board's list of cells changed without a structural change: look again.
+      RefreshCellHits();
+      return CellUnder(world);
+    }
+    const GameObject* p = cell->Parent();
     if (!p) {
       if (h->Contains(world)) return blockGrid[i];
       continue;
@@ -326,9 +345,29 @@ Block* GamePlay::CellUnder(platform::Vec2 world) const {
     if (p != parent) {
       parent = p;
       frame = p->FrameForChildren();
-      parentInverse = frame.toWorld.Inverse();
+      local = frame.toWorld.Inverse().Apply(world);
+      CellFrame& f = cellFrame_;
+      if (f.parent != p || Bits(f.size) != Bits(frame.size) || Bits(f.rectMin) != Bits(frame.rectMin)) {
+        f.parent = p;
+        f.size = frame.size;
+        f.rectMin = frame.rectMin;
+        ++f.count;
+      }
     }
-    if (h->ContainsUnder(frame, parentInverse, world)) return blockGrid[i];
+    // The reach worked out last time stands while what it came from is the same.
+    const std::uint64_t size = Bits(h->Size()), offset = Bits(h->offset), scale = Bits(cell->localScale);
+    if (e.frame != cellFrame_.count || e.cell != cell || e.rectVersion != cell->RectVersion() || e.size != size ||
+        e.offset != offset || e.scale != scale) {
+      e.reach = h->ReachUnder(frame);
+      e.frame = cellFrame_.count;
+      e.cell = cell;
+      e.rectVersion = cell->RectVersion();
+      e.size = size;
+      e.offset = offset;
+      e.scale = scale;
+    }
+    if (platform::HitArea::OutOfReach(e.reach, local)) continue;
+    if (h->ContainsUnder(frame, world)) return blockGrid[i];
   }
   return nullptr;
 }

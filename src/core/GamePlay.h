@@ -44,6 +44,7 @@
 #include "platform/Event.h"
 #include "platform/Random.h"
 #include "platform/Ref.h"
+#include "platform/ui/HitArea.h"
 #include "platform/Routine.h"
 #include "platform/Singleton.h"
 #include "platform/render/Sprite.h"
@@ -260,6 +261,7 @@ class GamePlay : public platform::Singleton<GamePlay>,
   void PlayClip(const platform::AudioClip* clip, float volume);
   platform::Random& Rng();
   Block* CellUnder(platform::Vec2 world) const;
+  void RefreshCellHits() const;
   void AddUnique(Block* b);
   // The board generator on this object (its size is the board's), found once and kept.
   GameBoardGenerator* Generator() const;
@@ -294,6 +296,27 @@ class GamePlay : public platform::Singleton<GamePlay>,
   // area) after a structural change, which is how a component comes (cellHitsVersion_).
   mutable std::vector<platform::Ref<platform::HitArea>> cellHits_;
   mutable std::uint64_t cellHitsVersion_ = ~0ull;
+  // Per cell, as of cellHitsVersion_: its hit area if that is active and enabled (nothing
+  // makes it otherwise, or destroys it, without a structural change); and the area's reach in
+  // its parent's space with what that was worked out from (kept across structural changes:
+  // the object and its rectangle version name its rectangle).
+  struct CellReach {
+    const platform::HitArea* hit = nullptr;
+    const platform::GameObject* cell = nullptr;
+    platform::HitArea::Reach reach{};
+    std::uint64_t rectVersion = 0;
+    std::uint64_t frame = 0;  // cellFrame_'s count when worked out; 0: never
+    std::uint64_t size = 0, offset = 0, scale = 0;  // the area's size and offset, the cell's scale, bit for bit
+  };
+  mutable std::vector<CellReach> cellReach_;
+  // The parent's size and rectangle corner the reaches were last worked out from, and a count
+  // of their changes (reaches worked out from other values are worked out again).
+  struct CellFrame {
+    const platform::GameObject* parent = nullptr;
+    platform::Vec2 size{}, rectMin{};
+    std::uint64_t count = 0;
+  };
+  mutable CellFrame cellFrame_;
 };
 
 }  // namespace game

@@ -56,7 +56,7 @@ bool InGameHelp::ShowBasicHelp() {
   if (!help) return false;
   help->SetParent(gameObject(), false);  // last child of the play field: drawn on top
   help->localScale = {1, 1};
-  help->anchoredPosition = {0, 0};
+  help->SetAnchoredPosition({0, 0});
   help->depth = 0;
   help->SetActive(true);
   GetScene().MarkDirty();

@@ -167,13 +167,13 @@ platform::Routine PlayMoments::Shake() {
   platform::GameObject* target = shakeTarget.Get();
   if (!target) co_return;
   shaking_ = true;
-  shakeRest_ = target->anchoredPosition;
+  shakeRest_ = target->AnchoredPosition();
   // Eight frames each way, dying out: about a quarter of a second.
   static constexpr float kSwing[] = {14, -12, 10, -8, 6, -4, 3, -2, 1};
   for (float dx : kSwing) {
     platform::GameObject* t = shakeTarget.Get();
     if (!t) co_return;
-    t->anchoredPosition = {shakeRest_.x + dx, shakeRest_.y + dx * 0.35f};
+    t->SetAnchoredPosition({shakeRest_.x + dx, shakeRest_.y + dx * 0.35f});
     GetScene().MarkDirty();
     co_await platform::WaitSeconds{1.f / 30.f};
   }
@@ -184,7 +184,7 @@ void PlayMoments::EndShake() {
   if (!shaking_) return;
   shaking_ = false;
   if (platform::GameObject* t = shakeTarget.Get()) {
-    t->anchoredPosition = shakeRest_;
+    t->SetAnchoredPosition(shakeRest_);
     GetScene().MarkDirty();
   }
 }

@@ -7,9 +7,16 @@ namespace platform {
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  GetScene().StructureChanged();
+  GetScene().EnabledChanged(this);
   GetScene().MarkDirty();
   GetScene().RefreshComponent(this);
+}
+
+void Component::SkipLateUpdatesUntilRectWritten() {
+  if (!owner_) return;
+  lateUpdates_ = false;
+  lateUntilRect_ = true;
+  owner_->rectWatchers_ = true;
 }
 
 void Component::Invoke(std::string_view name, float delay, Callback fn) {

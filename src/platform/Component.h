@@ -108,6 +108,10 @@ class Component : public Trackable {
  protected:
   // For the engine's own component types, in their constructors.
   void AddRole(ComponentRole role) { roles_ = static_cast<std::uint8_t>(roles_ | role); }
+  // From LateUpdate: the next calls would change nothing until this object's rectangle (or
+  // a touch area on it) is written, so none is made until then. The component keeps its
+  // place in the late-update order, and one written earlier in the same step is called then.
+  void SkipLateUpdatesUntilRectWritten();
 
  private:
   friend class GameObject;
@@ -120,6 +124,7 @@ class Component : public Trackable {
   bool destroying_ = false;
   bool updates_ = true;      // cleared by the base Update
   bool lateUpdates_ = true;  // cleared by the base LateUpdate
+  bool lateUntilRect_ = false;  // late updates wait for a write of the object's rectangle
   std::uint8_t roles_ = 0;
   mutable HandlerSlots handlers_;
 };

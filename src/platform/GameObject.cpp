@@ -45,12 +45,14 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
   if (parent_) {
     auto& sib = parent_->children_;
     sib.erase(std::find(sib.begin(), sib.end(), this));
+    ++parent_->childrenVersion_;
   } else {
     scene_->RemoveRoot(this);
   }
   parent_ = parent;
   if (parent_) {
     parent_->children_.push_back(this);
+    ++parent_->childrenVersion_;
     scene_->StructureChanged();
   } else {
     scene_->AdoptRoot(this);
@@ -78,6 +80,7 @@ void GameObject::SetSiblingIndex(int index) {
   sib.erase(it);
   index = std::clamp(index, 0, static_cast<int>(sib.size()));
   sib.insert(sib.begin() + index, this);
+  if (parent_) ++parent_->childrenVersion_;
   scene_->StructureChanged();
   scene_->MarkDirty();
 }
@@ -122,6 +125,7 @@ GameObject* GameObject::FindInChildren(std::string_view name, bool includeInacti
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
+  if (parent_) ++parent_->childrenVersion_;
   scene_->MarkDirty();
   scene_->OnActivationChanged(this);
 }
@@ -131,7 +135,7 @@ void GameObject::RecomputeActive(std::vector<GameObject*>& changed) {
   bool now = activeSelf_ && parentActive;
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
-    scene_->StructureChanged();
+    scene_->ActivationChanged(this);
     changed.push_back(this);
   }
   for (GameObject* c : children_) c->RecomputeActive(changed);
@@ -153,20 +157,38 @@ bool GameObject::IsComponentDestroying(const Component* c) const { return c->des
 
 // ---- layout ------------------------------------------------------------------------------
 
-void GameObject::SetRect(Vec2 anchor, Vec2 pivot_, Vec2 position, Vec2 size) {
-  anchorMin = anchorMax = anchor;
-  pivot = pivot_;
-  anchoredPosition = position;
-  sizeDelta = size;
+void GameObject::RectWritten() {
+  rectVersion_ = ++scene_->rectStamp_;
+  if (parent_) ++parent_->childRectsVersion_;
+  if (rectWatchers_) WakeRectWatchers();
+}
+
+void GameObject::WakeRectWatchers() {
+  rectWatchers_ = false;
+  // They kept their places in the late-update list; the step calls them again from now on.
+  for (auto& c : components_)
+    if (c->lateUntilRect_) {
+      c->lateUntilRect_ = false;
+      c->lateUpdates_ = true;
+    }
+}
+
+void GameObject::SetRect(Vec2 anchor, Vec2 pivotAt, Vec2 position, Vec2 size) {
+  anchorMin_ = anchorMax_ = anchor;
+  pivot_ = pivotAt;
+  anchoredPosition_ = position;
+  sizeDelta_ = size;
+  RectWritten();
 }
 
 void GameObject::Stretch(float left, float bottom, float right, float top) {
-  anchorMin = {0, 0};
-  anchorMax = {1, 1};
-  pivot = {0.5f, 0.5f};
+  anchorMin_ = {0, 0};
+  anchorMax_ = {1, 1};
+  pivot_ = {0.5f, 0.5f};
   // Offsets: min corner at (left, bottom), max corner at (-right, -top).
-  sizeDelta = {-(left + right), -(bottom + top)};
-  anchoredPosition = {(left - right) * 0.5f, (bottom - top) * 0.5f};
+  sizeDelta_ = {-(left + right), -(bottom + top)};
+  anchoredPosition_ = {(left - right) * 0.5f, (bottom - top) * 0.5f};
+  RectWritten();
 }
 
 Vec2 GameObject::ParentSize() const { return parent_ ? parent_->RectSize() : scene_->ScreenSize(); }
@@ -174,49 +196,50 @@ Vec2 GameObject::ParentSize() const { return parent_ ? parent_->RectSize() : sce
 Vec2 GameObject::ParentRectMin() const {
   if (!parent_) return {0, 0};
   Vec2 s = parent_->RectSize();
-  return {-parent_->pivot.x * s.x, -parent_->pivot.y * s.y};
+  return {-parent_->pivot_.x * s.x, -parent_->pivot_.y * s.y};
 }
 
 Vec2 GameObject::RectSizeFromParent() const {
   Vec2 ps = ParentSize();
-  return {(anchorMax.x - anchorMin.x) * ps.x + sizeDelta.x, (anchorMax.y - anchorMin.y) * ps.y + sizeDelta.y};
+  return {(anchorMax_.x - anchorMin_.x) * ps.x + sizeDelta_.x, (anchorMax_.y - anchorMin_.y) * ps.y + sizeDelta_.y};
 }
 
 void GameObject::SetRectSize(Vec2 size) {
   Vec2 ps = ParentSize();
-  sizeDelta = {size.x - (anchorMax.x - anchorMin.x) * ps.x, size.y - (anchorMax.y - anchorMin.y) * ps.y};
+  sizeDelta_ = {size.x - (anchorMax_.x - anchorMin_.x) * ps.x, size.y - (anchorMax_.y - anchorMin_.y) * ps.y};
+  RectWritten();
 }
 
 Rect GameObject::LocalRect() const {
   Vec2 s = RectSize();
-  return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+  return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
 }
 
 Vec2 GameObject::LocalPosition() const {
   Vec2 ps = ParentSize();
   Vec2 pmin = ParentRectMin();
-  Vec2 a{anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x, anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y};
-  return {pmin.x + a.x * ps.x + anchoredPosition.x, pmin.y + a.y * ps.y + anchoredPosition.y};
+  Vec2 a{anchorMin_.x + (anchorMax_.x - anchorMin_.x) * pivot_.x, anchorMin_.y + (anchorMax_.y - anchorMin_.y) * pivot_.y};
+  return {pmin.x + a.x * ps.x + anchoredPosition_.x, pmin.y + a.y * ps.y + anchoredPosition_.y};
 }
 
 GameObject::ParentFrame GameObject::FrameForChildren() const {
   const Vec2 s = RectSize();
-  return {LocalToWorld(), s, {-pivot.x * s.x, -pivot.y * s.y}};
+  return {LocalToWorld(), s, {-pivot_.x * s.x, -pivot_.y * s.y}};
 }
 
 // The same arithmetic as RectSize, LocalRect, LocalPosition and LocalToWorld, with the
 // parent's values given.
 Rect GameObject::LocalRectIn(const ParentFrame& parent) const {
   const Vec2 ps = parent.size;
-  const Vec2 s{(anchorMax.x - anchorMin.x) * ps.x + sizeDelta.x, (anchorMax.y - anchorMin.y) * ps.y + sizeDelta.y};
-  return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
+  const Vec2 s{(anchorMax_.x - anchorMin_.x) * ps.x + sizeDelta_.x, (anchorMax_.y - anchorMin_.y) * ps.y + sizeDelta_.y};
+  return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
 }
 
 Vec2 GameObject::LocalPositionIn(const ParentFrame& parent) const {
   const Vec2 ps = parent.size;
   const Vec2 pmin = parent.rectMin;
-  Vec2 a{anchorMin.x + (anchorMax.x - anchorMin.x) * pivot.x, anchorMin.y + (anchorMax.y - anchorMin.y) * pivot.y};
-  return {pmin.x + a.x * ps.x + anchoredPosition.x, pmin.y + a.y * ps.y + anchoredPosition.y};
+  Vec2 a{anchorMin_.x + (anchorMax_.x - anchorMin_.x) * pivot_.x, anchorMin_.y + (anchorMax_.y - anchorMin_.y) * pivot_.y};
+  return {pmin.x + a.x * ps.x + anchoredPosition_.x, pmin.y + a.y * ps.y + anchoredPosition_.y};
 }
 
 Affine GameObject::LocalToWorldIn(const ParentFrame& parent) const {
@@ -225,7 +248,8 @@ Affine GameObject::LocalToWorldIn(const ParentFrame& parent) const {
 
 void GameObject::SetLocalPosition(Vec2 p) {
   Vec2 cur = LocalPosition();
-  anchoredPosition += p - cur;
+  anchoredPosition_ += p - cur;
+  RectWritten();
   scene_->MarkDirty();
 }
 

@@ -105,11 +105,55 @@ class GameObject final : public Trackable {
   std::uint8_t ComponentRoles() const { return componentRoles_; }
 
   // ---- layout rectangle ------------------------------------------------------------------
-  Vec2 anchorMin{0.5f, 0.5f};
-  Vec2 anchorMax{0.5f, 0.5f};
-  Vec2 pivot{0.5f, 0.5f};
-  Vec2 anchoredPosition{0, 0};
-  Vec2 sizeDelta{100, 100};
+  // The rectangle's own fields are written through their setters, each of which counts the
+  // write (RectVersion, and the parent's ChildRectsVersion), so what is worked out from them
+  // (a layout group's arrangement, a touch area's size) is kept while nobody wrote them.
+  Vec2 AnchorMin() const { return anchorMin_; }
+  Vec2 AnchorMax() const { return anchorMax_; }
+  Vec2 Pivot() const { return pivot_; }
+  Vec2 AnchoredPosition() const { return anchoredPosition_; }
+  Vec2 SizeDelta() const { return sizeDelta_; }
+  void SetAnchorMin(Vec2 v) {
+    anchorMin_ = v;
+    RectWritten();
+  }
+  void SetAnchorMax(Vec2 v) {
+    anchorMax_ = v;
+    RectWritten();
+  }
+  void SetAnchors(Vec2 min, Vec2 max) {
+    anchorMin_ = min;
+    anchorMax_ = max;
+    RectWritten();
+  }
+  void SetPivot(Vec2 v) {
+    pivot_ = v;
+    RectWritten();
+  }
+  void SetAnchoredPosition(Vec2 v) {
+    anchoredPosition_ = v;
+    RectWritten();
+  }
+  void SetSizeDelta(Vec2 v) {
+    sizeDelta_ = v;
+    RectWritten();
+  }
+  // A touch area on this object had its size written: what waits for a write of the
+  // rectangle is called again (see Component::SkipLateUpdatesUntilRectWritten).
+  void TouchAreaWritten() {
+    if (rectWatchers_) WakeRectWatchers();
+  }
+  // Changes with every write of this object's anchors, pivot, anchored position or size
+  // delta (the same value written again included). Taken from one count for the whole scene,
+  // so an object and its version name one state of its rectangle, even an object made where
+  // a deleted one was (0: as made).
+  std::uint64_t RectVersion() const { return rectVersion_; }
+  // Counts every such write to any of the children while they are its children.
+  std::uint64_t ChildRectsVersion() const { return childRectsVersion_; }
+  // Changes whenever the list of children changes (one made, moved in, out or within, or
+  // deleted), and whenever a child's own active flag or its mark for destruction changes.
+  std::uint64_t ChildrenVersion() const { return childrenVersion_; }
+
   Vec2 localScale{1, 1};
   float localRotation = 0;  // degrees about the axis perpendicular to the screen
   float depth = 0;          // z; kept for callers that set 3-D positions, never drawn
@@ -123,9 +167,14 @@ class GameObject final : public Trackable {
   // parent's size drop out (0 × size + sizeDelta is sizeDelta; a zero sizeDelta is left to the
   // sum, whose sign of zero follows the parent's size).
   Vec2 RectSize() const {
-    if (anchorMax.x - anchorMin.x == 0.f && anchorMax.y - anchorMin.y == 0.f && sizeDelta.x != 0.f && sizeDelta.y != 0.f)
-      return sizeDelta;
+    if (SizeIsOwn()) return sizeDelta_;
     return RectSizeFromParent();
+  }
+  // RectSize() is the size delta alone, whatever the parent's size: the anchors coincide and
+  // neither side of the size delta is zero.
+  bool SizeIsOwn() const {
+    return anchorMax_.x - anchorMin_.x == 0.f && anchorMax_.y - anchorMin_.y == 0.f && sizeDelta_.x != 0.f &&
+           sizeDelta_.y != 0.f;
   }
   // The own rectangle in local space (pivot at the origin).
   Rect LocalRect() const;
@@ -175,11 +224,24 @@ class GameObject final : public Trackable {
   void Attach(std::unique_ptr<Component> c);
   bool IsComponentDestroying(const Component* c) const;
   void RecomputeActive(std::vector<GameObject*>& changed);
+  void RectWritten();
+  void WakeRectWatchers();
   Vec2 ParentSize() const;
   Vec2 RectSizeFromParent() const;
   Vec2 ParentRectMin() const;
 
   Scene* scene_;
+  Vec2 anchorMin_{0.5f, 0.5f};
+  Vec2 anchorMax_{0.5f, 0.5f};
+  Vec2 pivot_{0.5f, 0.5f};
+  Vec2 anchoredPosition_{0, 0};
+  Vec2 sizeDelta_{100, 100};
+  std::uint64_t rectVersion_ = 0;
+  std::uint64_t childRectsVersion_ = 0;
+  std::uint64_t childrenVersion_ = 0;
+  // Components waiting for a write of the rectangle to be late-updated again (see
+  // Component::SkipLateUpdatesUntilRectWritten).
+  bool rectWatchers_ = false;
   std::string name_;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;  // owned by the Scene's object table

@@ -53,6 +53,7 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
   StructureChanged();
   if (parent) {
     parent->children_.push_back(raw);
+    ++parent->childrenVersion_;
     raw->activeInHierarchy_ = parent->activeInHierarchy_;
   } else {
     roots_.push_back(raw);
@@ -170,6 +171,8 @@ void Scene::Destroy(GameObject* object) {
     GameObject* o = stack.back();
     stack.pop_back();
     o->destroying_ = true;
+    ++o->childrenVersion_;
+    if (o->parent_) ++o->parent_->childrenVersion_;
     for (GameObject* ch : o->children_) stack.push_back(ch);
   }
   pendingDestroy_.push_back(object);
@@ -223,6 +226,7 @@ void Scene::DestroyComponentNow(Component* c) {
 
 void Scene::DestroyNow(GameObject* o) {
   o->destroying_ = true;
+  if (o->parent_) ++o->parent_->childrenVersion_;
   Removed();
   // Children first, then this object's components.
   std::vector<Ref<GameObject>> kids(o->children_.begin(), o->children_.end());
@@ -247,6 +251,7 @@ void Scene::DestroyNow(GameObject* o) {
     auto& sib = o->parent_->children_;
     auto it = std::find(sib.begin(), sib.end(), o);
     if (it != sib.end()) sib.erase(it);
+    ++o->parent_->childrenVersion_;
     o->parent_ = nullptr;
   } else {
     RemoveRoot(o);
@@ -401,7 +406,7 @@ void Scene::CollectWalkLists(GameObject* o) {
     if (!c->enabled_ || c->destroying_) continue;
     if (!c->started_) scratch_.push_back(c.get());
     if (c->updates_) updaters_.push_back(c.get());
-    if (c->lateUpdates_) lateUpdaters_.push_back(c.get());
+    if (c->lateUpdates_ || c->lateUntilRect_) lateUpdaters_.push_back(c.get());
     if (c->roles_ & kRoleCanvasScaler) layoutScratch_.push_back(c.get());
   }
   // The layout walk takes an object's canvas scalers before its layout groups.
@@ -409,6 +414,25 @@ void Scene::CollectWalkLists(GameObject* o) {
     for (auto& c : o->components_)
       if (c->enabled_ && !c->destroying_ && (c->roles_ & kRoleLayoutGroup)) layoutScratch_.push_back(c.get());
   for (GameObject* ch : o->children_) CollectWalkLists(ch);
+}
+
+bool Scene::Listable(const Component* c) {
+  return !c->destroying_ && (!c->started_ || c->updates_ || c->lateUpdates_ || c->lateUntilRect_ ||
+                             (c->roles_ & (kRoleCanvasScaler | kRoleLayoutGroup)));
+}
+
+void Scene::ActivationChanged(const GameObject* o) {
+  ++structure_;
+  for (auto& c : o->components_)
+    if (c->enabled_ && Listable(c.get())) {
+      ++listsVersion_;
+      return;
+    }
+}
+
+void Scene::EnabledChanged(const Component* c) {
+  ++structure_;
+  if (Listable(c)) ++listsVersion_;
 }
 
 void Scene::CollectTicking() {

@@ -203,6 +203,12 @@ class Scene {
     ++structure_;
     ++listsVersion_;
   }
+  // An object's activity in the hierarchy changed, or a component's enabled flag: the walk
+  // lists change only if a component concerned is one a list could hold (one not started,
+  // one that updates or late-updates, a canvas scaler or a layout group).
+  void ActivationChanged(const GameObject* o);
+  void EnabledChanged(const Component* c);
+  static bool Listable(const Component* c);
   // A change that only takes objects or components away (marked for destruction, then
   // deleted): the walk lists stay right once the doomed are taken out of them, which
   // PurgeDoomed does without walking the tree again.
@@ -238,7 +244,8 @@ class Scene {
   std::vector<Component*> pendingComponentDestroy_;
   std::vector<Component*> scratch_;       // reused by the tick steps; never shrinks
   // The components whose class overrides Update, and LateUpdate, as of the collection
-  // (a class found not to override one stays in until the next collection, skipped by its flag).
+  // (a class found not to override one stays in until the next collection, skipped by its flag;
+  // a component waiting for its object's rectangle to be written stays in, skipped likewise).
   std::vector<Component*> updaters_;
   std::vector<Component*> lateUpdaters_;
   // The layout walk's components (canvas scalers, then layout groups, of each active object in
@@ -282,6 +289,7 @@ class Scene {
   int tweenStepDepth_ = 0;
 
   std::uint64_t changeCounter_ = 0;
+  std::uint64_t rectStamp_ = 0;  // the last rectangle version given (GameObject::RectVersion)
   std::uint64_t serial_ = NextSerial();
   static std::uint64_t NextSerial() {
     static std::uint64_t next = 0;

@@ -120,7 +120,7 @@ void Scene::Advance(TweenState& t, float dt) {
     switch (s.property) {
       case TweenProperty::WorldPosition: t.from = o->WorldPosition(); break;
       case TweenProperty::LocalPosition: t.from = o->LocalPosition(); break;
-      case TweenProperty::AnchoredPosition: t.from = o->anchoredPosition; break;
+      case TweenProperty::AnchoredPosition: t.from = o->AnchoredPosition(); break;
       case TweenProperty::Scale: t.from = o->localScale; break;
       case TweenProperty::Rotation: t.fromValue = o->localRotation; break;
       case TweenProperty::Alpha: t.fromValue = t.fade->GetAlpha(); break;
@@ -133,7 +133,7 @@ void Scene::Advance(TweenState& t, float dt) {
   switch (s.property) {
     case TweenProperty::WorldPosition: o->SetWorldPosition(Vec2::Lerp(t.from, s.to, v)); break;
     case TweenProperty::LocalPosition: o->SetLocalPosition(Vec2::Lerp(t.from, s.to, v)); break;
-    case TweenProperty::AnchoredPosition: o->anchoredPosition = Vec2::Lerp(t.from, s.to, v); break;
+    case TweenProperty::AnchoredPosition: o->SetAnchoredPosition(Vec2::Lerp(t.from, s.to, v)); break;
     case TweenProperty::Scale: o->localScale = Vec2::Lerp(t.from, s.to, v); break;
     case TweenProperty::Rotation: o->localRotation = t.fromValue + (s.toValue - t.fromValue) * v; break;
     case TweenProperty::Alpha: t.fade->SetAlpha(t.fromValue + (s.toValue - t.fromValue) * v); break;

@@ -36,7 +36,7 @@ ThemeButton* SelectTheme::GetThemeButton(const ThemeConfig& setting, bool isActi
     if (!o) return nullptr;
     o->SetName(setting.themeName);
     o->localScale = {1, 1};
-    o->anchoredPosition = {0, 0};
+    o->SetAnchoredPosition({0, 0});
     return o;
   });
   if (!entry) return nullptr;

@@ -54,7 +54,7 @@ platform::Routine ThemeButtonAnimator::Nudge() {
       if (hand) {
         platform::TweenSpec spec;
         spec.property = platform::TweenProperty::AnchoredPosition;
-        spec.to = hand.Get()->anchoredPosition + step;
+        spec.to = hand.Get()->AnchoredPosition() + step;
         spec.duration = kStep;
         spec.ease = platform::Ease::InOutQuad;
         GetScene().StartTween(hand.Get(), spec);

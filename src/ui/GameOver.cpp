@@ -79,10 +79,10 @@ void GameOver::LayOutCard() {
   for (const CardRow& r : cardRows) {
     if (!r.row || !r.row->ActiveSelf()) continue;
     y += r.spaceAbove;
-    r.row->anchoredPosition.y = -y;
-    y += r.row->sizeDelta.y;
+    r.row->SetAnchoredPosition({r.row->AnchoredPosition().x, -y});
+    y += r.row->SizeDelta().y;
   }
-  cardWindow->sizeDelta.y = cardFixedHeight + y;
+  cardWindow->SetSizeDelta({cardWindow->SizeDelta().x, cardFixedHeight + y});
   GetScene().MarkDirty();
 }
 

@@ -19,8 +19,14 @@ void GamePlayCanvasFix::Apply(float aspect) {
   const float d = aspect > 1.8f ? Shift(aspect) : 0.f;
   const float change = d - applied_;
   if (change == 0.f) return;
-  if (hints) hints->anchoredPosition.y -= change;
-  if (shapesPanel) shapesPanel->anchoredPosition.y += change;
+  if (hints) {
+    const platform::Vec2 p = hints->AnchoredPosition();
+    hints->SetAnchoredPosition({p.x, p.y - change});
+  }
+  if (shapesPanel) {
+    const platform::Vec2 p = shapesPanel->AnchoredPosition();
+    shapesPanel->SetAnchoredPosition({p.x, p.y + change});
+  }
   applied_ = d;
   GetScene().MarkDirty();
 }

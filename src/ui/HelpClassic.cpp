@@ -60,7 +60,7 @@ void HelpClassic::StartHelp() {
   hand->depth = 0;
   secondPosition = {30, 20};
   if (CurrentMode() != GameMode::TUTORIAL || !AimAtOpenLine()) {
-    const platform::Vec2 world = hand->WorldPosition() + (secondPosition - hand->anchoredPosition) * platform::CanvasScaleAt(hand);
+    const platform::Vec2 world = hand->WorldPosition() + (secondPosition - hand->AnchoredPosition()) * platform::CanvasScaleAt(hand);
     fingertipTarget_ = world + FingertipOffset();
   }
   if (platform::GameObject* shape = PlayField::ShapeOnOffer(container))
@@ -87,7 +87,7 @@ bool HelpClassic::AimAtOpenLine() {
   fingertipTarget_ = tip;
   platform::GameObject* hand = handRectTransform;
   const platform::Vec2 pivot = tip - FingertipOffset();
-  secondPosition = hand->anchoredPosition + (pivot - hand->WorldPosition()) / platform::CanvasScaleAt(hand);
+  secondPosition = hand->AnchoredPosition() + (pivot - hand->WorldPosition()) / platform::CanvasScaleAt(hand);
   if (!ghost) return true;
   // The ghost: one picture per block (made once; the loop only moves it).
   const float scale = platform::CanvasScaleAt(ghost);

@@ -8,6 +8,7 @@
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "platform/ui/Graphic.h"
+#include "ui/BoardAutoScaler.h"
 
 using namespace testing_game;
 using game::GameMode;
@@ -213,6 +214,32 @@ TEST(GameDrag, LandingCellsKeepTheirOffsetFromTheFirstBlock) {
   for (auto& row : cells)
     for (int v : row) filled += v >= 0;
   EXPECT_EQ(filled, 3);
+}
+
+// The cell under a dragged shape is the one it is over after the board's cells were laid out
+// anew (a much smaller board, the cells spaced apart; the board moved about another pivot;
+// one cell turned and shrunk): what a drag over the old layout
+// worked out counts for nothing.
+TEST(GameDrag, LandsOnTheCellUnderItAfterTheCellsMoved) {
+  Field f;
+  f.SetShapes({0, 0, 0});
+  ASSERT_TRUE(f.Drag(0, 9, 9));  // a look over every cell
+  auto* board = f.cell(0, 0)->gameObject()->Parent()->GetComponent<game::BoardAutoScaler>();
+  ASSERT_NE(board, nullptr);
+  board->maxSize = 250;
+  board->spacing = 6;
+  board->ChangeSize();
+  f.Frames(2);
+  ASSERT_TRUE(f.Drag(0, 9, 8));
+  board->gameObject()->SetPivot({0.2f, 0.3f});  // the cells keep their places on the board
+  f.cell(5, 5)->gameObject()->localScale = {0.5f, 0.5f};
+  f.cell(5, 5)->gameObject()->localRotation = 45;
+  f.SetShapes({0, 0, 0});
+  EXPECT_TRUE(f.Drag(0, 0, 0));
+  EXPECT_TRUE(f.Drag(0, 5, 5));
+  auto cells = f.Cells();
+  EXPECT_GE(cells[0][0], 0);
+  EXPECT_GE(cells[5][5], 0);
 }
 
 TEST(GameBoard, TheCellsShowTheOneBoardThePlayFieldOwns) {

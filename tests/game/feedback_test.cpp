@@ -162,7 +162,7 @@ TEST(GameFeedback, ACloseBombTicksAndTheOneThatGoesOffBlastsAndShakesTheBoard) {
   ASSERT_NE(moments, nullptr);
   platform::GameObject* frame = moments->shakeTarget.Get();
   ASSERT_NE(frame, nullptr);
-  const platform::Vec2 rest = frame->anchoredPosition;
+  const platform::Vec2 rest = frame->AnchoredPosition();
   auto dropAndListen = [&](int row, int column) {
     std::vector<const platform::AudioClip*> heard;
     f.SetShapes({0, 0, 0});
@@ -172,7 +172,7 @@ TEST(GameFeedback, ACloseBombTicksAndTheOneThatGoesOffBlastsAndShakesTheBoard) {
       const int n = f.fakes()->sounds;
       f.Frames(1);
       if (f.fakes()->sounds > n) heard.push_back(f.fakes()->lastClip);
-      moved = moved || frame->anchoredPosition != rest;
+      moved = moved || frame->AnchoredPosition() != rest;
     }
     return std::make_pair(heard, moved);
   };
@@ -191,7 +191,7 @@ TEST(GameFeedback, ACloseBombTicksAndTheOneThatGoesOffBlastsAndShakesTheBoard) {
   auto [blast, shook] = dropAndListen(0, 4);  // 1 -> 0
   EXPECT_TRUE(has(blast, moments->bombSound));
   EXPECT_TRUE(shook);
-  EXPECT_EQ(frame->anchoredPosition, rest) << "the shake ends where the board rests";
+  EXPECT_EQ(frame->AnchoredPosition(), rest) << "the shake ends where the board rests";
 }
 
 // A press lifts the shape above the finger at once, before any move (a thumb never hides

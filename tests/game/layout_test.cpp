@@ -4,7 +4,9 @@
 
 #include "platform/Scene.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/HitArea.h"
 #include "platform/ui/Layout.h"
+#include "ui/BlockAutoScaler.h"
 #include "ui/BoardAutoScaler.h"
 #include "ui/BoardScaler.h"
 #include "ui/CanvasScaleSetter.h"
@@ -53,7 +55,7 @@ struct TallScreenScene {
     fix = field->AddComponent<game::GamePlayCanvasFix>();
     fix->hints = scene.CreateObject("Hints", field);
     fix->shapesPanel = scene.CreateObject("Shapes", field);
-    fix->hints->anchoredPosition.y = hintsY;
+    fix->hints->SetAnchoredPosition({fix->hints->AnchoredPosition().x, hintsY});
     scene.Tick();
   }
 };
@@ -106,8 +108,8 @@ TEST(GameLayout, TallScreensMatchTheWidthAndSpreadThePlayField) {
     CanvasScaler* scaler = t.scaler;
     game::GamePlayCanvasFix* fix = t.fix;
     EXPECT_FLOAT_EQ(scaler->matchWidthOrHeight, k.match) << k.aspect;
-    EXPECT_NEAR(fix->hints->anchoredPosition.y, k.shift, 1e-3) << "the hints move up";
-    EXPECT_NEAR(fix->shapesPanel->anchoredPosition.y, -k.shift, 1e-3) << "the shapes move down";
+    EXPECT_NEAR(fix->hints->AnchoredPosition().y, k.shift, 1e-3) << "the hints move up";
+    EXPECT_NEAR(fix->shapesPanel->AnchoredPosition().y, -k.shift, 1e-3) << "the shapes move down";
   }
   EXPECT_NEAR(100.f * (2.0f / 1.77f - 1.f), 13.0f, 0.05f);
   game::GameController::screenAspect = 1.775f;
@@ -127,8 +129,73 @@ TEST(GameLayout, AResizedWindowDecidesTheTallScreenLayoutAgain) {
     scene.SetScreenSize(s.size);
     EXPECT_NEAR(game::GameController::screenAspect, s.size.y / s.size.x, 1e-5);
     EXPECT_FLOAT_EQ(scaler->matchWidthOrHeight, s.match) << s.size.x;
-    EXPECT_NEAR(fix->hints->anchoredPosition.y, 400 + s.shift, 1e-3) << s.size.x;
-    EXPECT_NEAR(fix->shapesPanel->anchoredPosition.y, -s.shift, 1e-3) << s.size.x;
+    EXPECT_NEAR(fix->hints->AnchoredPosition().y, 400 + s.shift, 1e-3) << s.size.x;
+    EXPECT_NEAR(fix->shapesPanel->AnchoredPosition().y, -s.shift, 1e-3) << s.size.x;
   }
   game::GameController::screenAspect = 1.775f;
+}
+
+namespace {
+// Writes a cell's size in the late-update step, when armed.
+struct LateWriter : Component {
+  GameObject* cell = nullptr;
+  Vec2 size{};
+  void LateUpdate() override {
+    if (cell) cell->SetSizeDelta(size);
+    cell = nullptr;
+  }
+};
+}  // namespace
+
+// A cell's touch area keeps the cell's size through frames in which nothing changed and
+// follows every later write: of the cell's rectangle, of the area's own size, one made earlier
+// in the same late-update step, and (for a cell stretched over its parent) of the parent's size.
+TEST(CellTouchArea, FollowsTheCellAfterQuietFrames) {
+  Scene scene;
+  GameObject* board = scene.CreateObject("Board");
+  board->SetRect({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 600});
+  auto* writer = board->AddComponent<LateWriter>();  // late-updated before the cells
+  auto cellWithArea = [&](const char* name) {
+    GameObject* cell = scene.CreateObject(name, board);
+    auto* hit = cell->AddComponent<HitArea>();
+    auto* fit = cell->AddComponent<game::BlockAutoScaler>();
+    fit->boxCollider2D = hit;
+    fit->rectTransform = cell;
+    return std::pair{cell, hit};
+  };
+  auto [cell, hit] = cellWithArea("Block");
+  cell->SetRect({0, 1}, {0.5f, 0.5f}, {0, 0}, {60, 60});
+  auto [fill, fillHit] = cellWithArea("Fill");
+  fill->Stretch(10, 10, 10, 10);
+  for (int i = 0; i < 3; ++i) scene.Tick();
+  EXPECT_EQ(hit->Size(), (Vec2{60, 60}));
+  EXPECT_EQ(fillHit->Size(), (Vec2{580, 580}));
+
+  cell->SetSizeDelta({70, 50});
+  scene.Tick();
+  EXPECT_EQ(hit->Size(), (Vec2{70, 50})) << "the cell's size written";
+  hit->SetSize({1, 1});
+  scene.Tick();
+  EXPECT_EQ(hit->Size(), (Vec2{70, 50})) << "the area's size written";
+  scene.Tick();
+  writer->cell = cell;
+  writer->size = {80, 40};
+  scene.Tick();
+  EXPECT_EQ(hit->Size(), (Vec2{80, 40})) << "written earlier in the same step";
+  // Waiting through a time inactive while the lists were collected anew.
+  cell->SetActive(false);
+  scene.CreateObject("Other", board);
+  scene.Tick();
+  cell->SetActive(true);
+  scene.Tick();
+  cell->SetSizeDelta({90, 20});
+  scene.Tick();
+  EXPECT_EQ(hit->Size(), (Vec2{90, 20})) << "written after a time inactive";
+  cell->SetAnchors({0, 0.5f}, {1, 0.5f});  // now its width is its parent's
+  cell->SetSizeDelta({0, 30});
+  scene.Tick();
+  board->SetSizeDelta({400, 300});
+  scene.Tick();
+  EXPECT_EQ(hit->Size(), (Vec2{400, 30})) << "a cell whose size follows its parent";
+  EXPECT_EQ(fillHit->Size(), (Vec2{380, 280})) << "a stretched cell";
 }

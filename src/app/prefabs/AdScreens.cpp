@@ -33,11 +33,11 @@ constexpr Color kAdHeader = Color::Hex(0x1c1452);
 // A child stretched along the top (or bottom) edge of its parent, `height` tall.
 GameObject* Band(GameObject* parent, std::string name, bool top, float height) {
   GameObject* o = parent->GetScene().CreateObject(std::move(name), parent);
-  o->anchorMin = {0, top ? 1.f : 0.f};
-  o->anchorMax = {1, top ? 1.f : 0.f};
-  o->pivot = {0.5f, top ? 1.f : 0.f};
-  o->anchoredPosition = {0, 0};
-  o->sizeDelta = {0, height};
+  o->SetAnchorMin({0, top ? 1.f : 0.f});
+  o->SetAnchorMax({1, top ? 1.f : 0.f});
+  o->SetPivot({0.5f, top ? 1.f : 0.f});
+  o->SetAnchoredPosition({0, 0});
+  o->SetSizeDelta({0, height});
   return o;
 }
 

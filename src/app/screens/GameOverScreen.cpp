@@ -65,7 +65,7 @@ GameObject* BuildGameOver(Scene& scene, GameObject* canvas) {
   Text* ct = AddLocalizedText(caption, "txt-best-score", sizes::Body, colors::TextSoft, true, platform::HAlign::Left);
   ct->wrap = false;
   GameObject* best = Rect(bestRow, "txt-best-score", anchor::Right, {-24, 0}, {170, 70});
-  best->pivot = {1, 0.5f};
+  best->SetPivot({1, 0.5f});
   over->txtBestScore = AddText(best, "0", 44, colors::Gold, true, platform::HAlign::Right);
   over->txtBestScore->wrap = false;
 

@@ -63,7 +63,7 @@ void BuildThemeButtonHint(GameObject* root, GameObject* row, game::MainScreen* s
   if (!themeButton) return;
   const float cell = kOptionCell, gap = kOptionGap;
   const float x = -(7 * cell + 6 * gap) / 2 + cell + gap + cell / 2;
-  const float y = row->anchoredPosition.y + row->sizeDelta.y / 2;
+  const float y = row->AnchoredPosition().y + row->SizeDelta().y / 2;
   // The fingertip is at (14, 14) of the hand's 128-unit box: put it just inside the button.
   GameObject* hand = Rect(root, "theme-hint-hand", anchor::Bottom, {0, 1}, {x + 6, y - 6}, {96, 96});
   AddImage(hand, "icons/hand")->raycastTarget = false;
@@ -93,7 +93,7 @@ GameObject* BuildMainMenu(Scene& scene, GameObject* canvas) {
 
   // The coin balance at the top right; a tap opens the shop.
   GameObject* coins = CoinPill(root, "Coins", anchor::TopRight, {-24, -24}, {176, 64});
-  coins->pivot = {1, 1};
+  coins->SetPivot({1, 1});
   auto* balance = coins->AddComponent<game::CoinBalance>();
   balance->txtCoinBalance = coins->FindChild("txt-coins")->GetComponent<Text>();
   coins->GetComponent<Image>()->minHitSize = {kMinTouch, kMinTouch};
@@ -106,9 +106,9 @@ GameObject* BuildMainMenu(Scene& scene, GameObject* canvas) {
   const float banner = game::YandexBanner::kStripHeight;
   GameObject* cards = Fill(root, "Modes", 0, 156 + banner, 0, 344);
   // As wide as the reference screen at most: wider screens get room at the sides.
-  cards->anchorMin.x = cards->anchorMax.x = 0.5f;
-  cards->sizeDelta.x = 720;
-  cards->anchoredPosition.x = 0;
+  cards->SetAnchors({0.5f, cards->AnchorMin().y}, {0.5f, cards->AnchorMax().y});
+  cards->SetSizeDelta({720, cards->SizeDelta().y});
+  cards->SetAnchoredPosition({0, cards->AnchoredPosition().y});
   BuildModeCards(cards, screen, 124, 14, 40);
   GameObject* row = BuildOptionRow(root, 44 + banner);
   BuildThemeButtonHint(root, row, screen);

@@ -72,16 +72,16 @@ GameObject* ModeCard(GameObject* parent, const ModeLook& look, game::MainScreen*
   const Vec2 pillSize{kBestPillWidth, 48};
   const float titleRight = 20 + pillSize.x + 10;
   GameObject* title = Rect(card, "txt-mode", anchor::TopLeft, {0, 1}, {textLeft, -pad}, {0, titleH});
-  title->anchorMax = {1, 1};
-  title->sizeDelta = {-(textLeft + titleRight), titleH};
+  title->SetAnchorMax({1, 1});
+  title->SetSizeDelta({-(textLeft + titleRight), titleH});
   Text* t = AddLocalizedText(title, look.nameTag, 40, colors::TextLight, true, HAlign::Left);
   t->wrap = false;
   t->shadowColor = colors::Shadow;
   t->shadowOffset = {0, -2};
 
   GameObject* desc = Rect(card, "txt-desc", anchor::BottomLeft, {0, 0}, {textLeft, pad + lip}, {0, descH});
-  desc->anchorMax = {1, 0};
-  desc->sizeDelta = {-(textLeft + 20), descH};
+  desc->SetAnchorMax({1, 0});
+  desc->SetSizeDelta({-(textLeft + 20), descH});
   Text* d = AddLocalizedText(desc, look.descTag, 24, Color{1, 1, 1, 0.9f}, false, HAlign::Left);
   d->wrap = false;
   d->minFontSize = Text::kLegibleSize;

@@ -43,8 +43,10 @@ GameObject* BuildRescue(Scene& scene, GameObject* canvas) {
   GameObject* coins = TextButton(d.body, "btn-rescue-coins", ButtonStyle::Orange, "txt-use-coins", anchor::Top,
                                  {0, -338}, {470, 112});
   // The caption leaves room for the price pill at the right.
-  if (GameObject* caption = coins->FindChild("txt-label")) caption->sizeDelta.x -= 150;
-  if (GameObject* caption = coins->FindChild("txt-label")) caption->anchoredPosition.x -= 75;
+  if (GameObject* caption = coins->FindChild("txt-label")) {
+    caption->SetSizeDelta({caption->SizeDelta().x - 150, caption->SizeDelta().y});
+    caption->SetAnchoredPosition({caption->AnchoredPosition().x - 75, caption->AnchoredPosition().y});
+  }
   GameObject* pill = IconPill(coins, "txt-price", "icons/coin", game::FormatNumber(game::Rescue::kCoinPrice), anchor::Right,
                               {-22, 2}, {140, 58}, colors::TextLight);
   // A dimmed button, greyed price and dimmed coin while the balance is short (a tap still

@@ -21,7 +21,7 @@ GameObject* BuildSelectMode(Scene& scene, GameObject* canvas) {
                             colors::TextLight);
   title->GetComponent<platform::Text>()->shadowColor = colors::Shadow;
   GameObject* back = IconButton(root, "btn-close", "icons/back", anchor::TopLeft, {70, -70}, 88);
-  back->pivot = {0.5f, 0.5f};
+  back->SetPivot({0.5f, 0.5f});
   OnClick(back, [screen] { screen->OnCloseButtonPressed(); });
   GameObject* cards = Fill(root, "Modes", 0, 40, 0, 140);
   BuildModeCards(cards, screen, 124, 22, 40);

@@ -91,12 +91,12 @@ GameObject* BuildThemeEntry(Scene& scene) {
 
   const Vec2 actionAt{-14 - kActionSize.x / 2, 0};
   GameObject* select = TextButton(card, "btn-select", ButtonStyle::Blue, "txt-select", anchor::Right, actionAt, kActionSize);
-  select->pivot = {0.5f, 0.5f};
+  select->SetPivot({0.5f, 0.5f});
   GameObject* active = TextButton(card, "btn-active", ButtonStyle::Green, "txt-active", anchor::Right, actionAt,
                                   kActionSize, "icons/check");
-  active->pivot = {0.5f, 0.5f};
+  active->SetPivot({0.5f, 0.5f});
   GameObject* unlock = TextButton(card, "btn-unlock", ButtonStyle::Orange, "", anchor::Right, actionAt, kActionSize);
-  unlock->pivot = {0.5f, 0.5f};
+  unlock->SetPivot({0.5f, 0.5f});
   for (GameObject* b : {select, active, unlock}) {
     if (Text* t = Caption(b)) t->minFontSize = 18;
     OnClick(b, [entry] { entry->OnThemeButtonPressed(); });

@@ -22,7 +22,7 @@ void Animator::SetTrigger(std::string_view name) {
       switch (k.property) {
         case TweenProperty::Scale: o->localScale = k.from; break;
         case TweenProperty::LocalPosition: o->SetLocalPosition(k.from); break;
-        case TweenProperty::AnchoredPosition: o->anchoredPosition = k.from; break;
+        case TweenProperty::AnchoredPosition: o->SetAnchoredPosition(k.from); break;
         case TweenProperty::WorldPosition: o->SetWorldPosition(k.from); break;
         case TweenProperty::Rotation: o->localRotation = k.fromValue; break;
         case TweenProperty::Alpha:

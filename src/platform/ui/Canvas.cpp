@@ -19,13 +19,13 @@ void CanvasScaler::Apply() {
   GameObject* o = gameObject();
   float s = ScaleFactor();
   Vec2 screen = GetScene().ScreenSize();
-  o->anchorMin = o->anchorMax = {0, 0};
-  o->pivot = {0, 0};
-  o->anchoredPosition = {0, 0};
+  o->SetAnchors({0, 0}, {0, 0});
+  o->SetPivot({0, 0});
+  o->SetAnchoredPosition({0, 0});
   o->localRotation = 0;
   Vec2 size = screen / s;
-  if (o->sizeDelta != size || o->localScale != Vec2{s, s}) {
-    o->sizeDelta = size;
+  if (o->SizeDelta() != size || o->localScale != Vec2{s, s}) {
+    o->SetSizeDelta(size);
     o->localScale = {s, s};
     GetScene().MarkDirty();
   }

@@ -1,5 +1,6 @@
 #include "platform/ui/EventSystem.h"
 
+#include <new>
 #include <type_traits>
 
 #include "platform/Scene.h"
@@ -92,15 +93,21 @@ struct LazyFrame {
   const GameObject* object;
   const LazyFrame* up;  // the parent's; nullptr for a root
   mutable bool ready = false;
-  mutable GameObject::ParentFrame frame;
+  // Filled when first asked for (most objects' frames never are).
+  union {
+    mutable GameObject::ParentFrame frame;
+  };
+
+  LazyFrame(const GameObject* o, const LazyFrame* parent) : object(o), up(parent) {}
 
   const GameObject::ParentFrame& Get() const {
     if (!ready) {
       if (!up) {
-        frame = object->FrameForChildren();
+        ::new (&frame) GameObject::ParentFrame(object->FrameForChildren());
       } else {
         const Vec2 size = object->RectSize();
-        frame = {object->LocalToWorldIn(up->Get()), size, {-object->pivot.x * size.x, -object->pivot.y * size.y}};
+        ::new (&frame) GameObject::ParentFrame{object->LocalToWorldIn(up->Get()), size,
+                                               {-object->Pivot().x * size.x, -object->Pivot().y * size.y}};
       }
       ready = true;
     }
@@ -108,7 +115,7 @@ struct LazyFrame {
   }
 };
 
-void RaycastWalk(GameObject* o, const LazyFrame* parent, RaycastState& s, int sortKey, bool blocked) {
+void RaycastWalk(GameObject* o, const LazyFrame* parent, RaycastState& s, int sortKey) {
   if (!o->ActiveInHierarchy() || o->IsDestroying()) return;
   // The component roles tell which objects have a canvas, a group or a graphic at all.
   const std::uint8_t roles = o->ComponentRoles();
@@ -117,8 +124,8 @@ void RaycastWalk(GameObject* o, const LazyFrame* parent, RaycastState& s, int so
       sortKey = cv->sortingOrder;
   if (roles & kRoleCanvasGroup)
     if (auto* g = FirstWithRole<CanvasGroup>(o, kRoleCanvasGroup); g && g->IsActiveAndEnabled() && !g->blocksRaycasts)
-      blocked = true;
-  if (!blocked && (roles & kRoleGraphic)) {
+      return;  // nothing under a group that lets rays through can be hit
+  if (roles & kRoleGraphic) {
     for (auto& c : o->Components()) {
       auto* gr = (c->Roles() & kRoleGraphic) ? static_cast<Graphic*>(c.get()) : nullptr;
       if (!gr || !gr->raycastTarget || !gr->IsActiveAndEnabled()) continue;
@@ -132,8 +139,9 @@ void RaycastWalk(GameObject* o, const LazyFrame* parent, RaycastState& s, int so
       break;
     }
   }
-  const LazyFrame mine{o, parent, false, {}};
-  for (GameObject* ch : o->Children()) RaycastWalk(ch, &mine, s, sortKey, blocked);
+  if (o->Children().empty()) return;
+  const LazyFrame mine{o, parent};
+  for (GameObject* ch : o->Children()) RaycastWalk(ch, &mine, s, sortKey);
 }
 
 bool GroupsAllowInteraction(GameObject* o) {
@@ -148,7 +156,7 @@ bool GroupsAllowInteraction(GameObject* o) {
 GameObject* EventSystem::Raycast(Scene& scene, Vec2 world) {
   RaycastState s;
   s.point = world;
-  for (GameObject* r : scene.Roots()) RaycastWalk(r, nullptr, s, 0, false);
+  for (GameObject* r : scene.Roots()) RaycastWalk(r, nullptr, s, 0);
   return s.best;
 }
 

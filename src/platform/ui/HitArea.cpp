@@ -11,8 +11,8 @@ bool HitArea::Inside(const Affine& localToWorld, const Rect& r, Vec2 world) cons
   Vec2 local = localToWorld.Inverse().Apply(world);
   // Centred on the rectangle's centre (the collider of a cell sits on its rectangle).
   Vec2 c = r.Center() + offset;
-  return local.x >= c.x - size.x * 0.5f && local.x <= c.x + size.x * 0.5f && local.y >= c.y - size.y * 0.5f &&
-         local.y <= c.y + size.y * 0.5f;
+  return local.x >= c.x - size_.x * 0.5f && local.x <= c.x + size_.x * 0.5f && local.y >= c.y - size_.y * 0.5f &&
+         local.y <= c.y + size_.y * 0.5f;
 }
 
 bool HitArea::Contains(Vec2 world) const {
@@ -25,18 +25,19 @@ bool HitArea::ContainsUnder(const GameObject::ParentFrame& parent, Vec2 world) c
   return Inside(o->LocalToWorldIn(parent), o->LocalRectIn(parent), world);
 }
 
-bool HitArea::ContainsUnder(const GameObject::ParentFrame& parent, const Affine& parentInverse, Vec2 world) const {
+HitArea::Reach HitArea::ReachUnder(const GameObject::ParentFrame& parent) const {
   const GameObject* o = gameObject();
   const Rect r = o->LocalRectIn(parent);
   const Vec2 c = r.Center() + offset;
   // Inside, the point is at the child's pivot plus its turn and scale of a point of the area.
   const float reach = std::max(std::fabs(o->localScale.x), std::fabs(o->localScale.y)) *
-                      (std::fabs(c.x) + std::fabs(c.y) + 0.5f * (std::fabs(size.x) + std::fabs(size.y)));
-  const Vec2 q = parentInverse.Apply(world);
-  const Vec2 at = o->LocalPositionIn(parent);
-  const float limit = 2 * reach + 4;
-  if (std::fabs(q.x - at.x) > limit || std::fabs(q.y - at.y) > limit) return false;  // NaN goes on
-  return Inside(o->LocalToWorldIn(parent), r, world);
+                      (std::fabs(c.x) + std::fabs(c.y) + 0.5f * (std::fabs(size_.x) + std::fabs(size_.y)));
+  return {o->LocalPositionIn(parent), 2 * reach + 4};
+}
+
+bool HitArea::ContainsUnder(const GameObject::ParentFrame& parent, const Affine& parentInverse, Vec2 world) const {
+  if (OutOfReach(ReachUnder(parent), parentInverse.Apply(world))) return false;
+  return ContainsUnder(parent, world);
 }
 
 namespace {

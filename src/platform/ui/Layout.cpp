@@ -14,12 +14,13 @@ namespace {
 // Places a child's rectangle by its top-left corner (x right, y down from the parent's
 // top-left) with the given size, keeping the child's pivot.
 void PlaceTopLeft(GameObject* child, float x, float y, Vec2 size) {
-  Vec2 pos{x + child->pivot.x * size.x, -(y + (1 - child->pivot.y) * size.y)};
-  if (child->anchorMin != Vec2{0, 1} || child->anchorMax != Vec2{0, 1} || child->sizeDelta != size ||
-      child->anchoredPosition != pos) {
-    child->anchorMin = child->anchorMax = {0, 1};
-    child->sizeDelta = size;
-    child->anchoredPosition = pos;
+  const Vec2 pivot = child->Pivot();
+  Vec2 pos{x + pivot.x * size.x, -(y + (1 - pivot.y) * size.y)};
+  if (child->AnchorMin() != Vec2{0, 1} || child->AnchorMax() != Vec2{0, 1} || child->SizeDelta() != size ||
+      child->AnchoredPosition() != pos) {
+    child->SetAnchors({0, 1}, {0, 1});
+    child->SetSizeDelta(size);
+    child->SetAnchoredPosition(pos);
     child->GetScene().MarkDirty();
   }
 }
@@ -37,16 +38,19 @@ bool Same(Vec2 a, Vec2 b) { return Same(a.x, b.x) && Same(a.y, b.y); }
 void GridLayoutGroup::Arrange() {
   GameObject* o = gameObject();
   Vec2 size = o->RectSize();
-  // The same inputs bit for bit as last time: the same corners. The structure version changes
-  // with every child made, moved, activated, deactivated or marked for destruction while this
-  // object is active, and with this object's own activation.
-  const std::uint64_t structure = o->GetScene().StructureVersion();
-  if (arranged_ && arrangedAt_ == structure && o->ActiveInHierarchy() && Same(arrangedSize_, size) &&
+  // The same inputs bit for bit as last time: the same corners. The children version changes
+  // with every child made, moved, deleted, activated, deactivated or marked for destruction.
+  const std::uint64_t children = o->ChildrenVersion();
+  if (arranged_ && arrangedAt_ == children && o->ActiveInHierarchy() && Same(arrangedSize_, size) &&
       Same(arrangedCell_, cellSize) && Same(arrangedSpacing_, spacing) && arrangedColumns_ == columnCount &&
       arrangedCentered_ == centerContent && Same(arrangedPadding_.left, padding.left) &&
       Same(arrangedPadding_.right, padding.right) && Same(arrangedPadding_.top, padding.top) &&
       Same(arrangedPadding_.bottom, padding.bottom)) {
+    // Nobody wrote a child's rectangle since the children were last placed: they are where
+    // they belong.
+    if (o->ChildRectsVersion() == arrangedRects_) return;
     for (const Slot& s : slots_) PlaceTopLeft(s.child, s.x, s.y, cellSize);
+    arrangedRects_ = o->ChildRectsVersion();
     return;
   }
   arranged_ = false;
@@ -79,15 +83,16 @@ void GridLayoutGroup::Arrange() {
       y = y0 + ++row * stepY;
     }
   }
-  // Placing rectangles makes no structural change, so the version read above still holds.
+  // Placing rectangles changes no child list, so the version read above still holds.
   arranged_ = o->ActiveInHierarchy();
-  arrangedAt_ = structure;
+  arrangedAt_ = children;
   arrangedSize_ = size;
   arrangedCell_ = cellSize;
   arrangedSpacing_ = spacing;
   arrangedPadding_ = padding;
   arrangedColumns_ = columnCount;
   arrangedCentered_ = centerContent;
+  arrangedRects_ = o->ChildRectsVersion();
 }
 
 void VerticalLayoutGroup::Arrange() {

@@ -34,17 +34,19 @@ class GridLayoutGroup : public LayoutGroup {
  private:
   // What the last arrangement worked from and the top-left corner it gave each active child.
   // While the tree, the active flags and these inputs stay the same, the corners do too, and
-  // only the children's rectangles are compared with what they should be.
+  // only the children's rectangles are compared with what they should be, unless none was
+  // written since they were placed (the children's rectangle write count).
   struct Slot {
     GameObject* child;
     float x, y;
   };
   bool arranged_ = false;
-  std::uint64_t arrangedAt_ = 0;  // the scene's structure version
+  std::uint64_t arrangedAt_ = 0;  // the object's children version
   Vec2 arrangedSize_{}, arrangedCell_{}, arrangedSpacing_{};
   Padding arrangedPadding_{};
   int arrangedColumns_ = 0;
   bool arrangedCentered_ = false;
+  std::uint64_t arrangedRects_ = 0;  // the object's ChildRectsVersion after placing
   std::vector<Slot> slots_;
 };
 

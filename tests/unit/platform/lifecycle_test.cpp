@@ -141,11 +141,11 @@ TEST_F(LifecycleTest, WhatIsDestroyedInAFrameGetsNoLaterStepAndTheRestKeepTheirO
   last->AddComponent<Probe>("d");
   scene.Tick();
   RunLayout(scene);
-  const Vec2 placed = cell->anchoredPosition;
-  cell->anchoredPosition = {1234, 0};
+  const Vec2 placed = cell->AnchoredPosition();
+  cell->SetAnchoredPosition({1234, 0});
   RunLayout(scene);
-  EXPECT_EQ(cell->anchoredPosition, placed) << "the grid places its cell";
-  cell->anchoredPosition = {1234, 0};
+  EXPECT_EQ(cell->AnchoredPosition(), placed) << "the grid places its cell";
+  cell->SetAnchoredPosition({1234, 0});
   Take();
 
   killer->object = doomed;
@@ -155,7 +155,7 @@ TEST_F(LifecycleTest, WhatIsDestroyedInAFrameGetsNoLaterStepAndTheRestKeepTheirO
   scene.RunUpdates();
   scene.RunLateUpdates();
   RunLayout(scene);
-  EXPECT_EQ(cell->anchoredPosition, (Vec2{1234, 0})) << "a grid being destroyed is not laid out";
+  EXPECT_EQ(cell->AnchoredPosition(), (Vec2{1234, 0})) << "a grid being destroyed is not laid out";
   scene.RunEndOfFrame();
   scene.FlushDestroyed();
   EXPECT_EQ(Take(), (std::vector<std::string>{"a:update", "d:update", "a:late", "d:late", "c:disable", "c:destroy",

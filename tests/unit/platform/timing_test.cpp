@@ -203,7 +203,7 @@ TEST_F(TimingTest, KilledOrOrphanedTweensEndWithoutCompletion) {
 
 TEST_F(TimingTest, ZeroDurationTweenLandsOnItsFirstStep) {
   GameObject* a = scene.CreateObject("A");
-  a->anchoredPosition = {800, 0};
+  a->SetAnchoredPosition({800, 0});
   bool done = false;
   scene.StartTween(a, {TweenProperty::LocalPosition, {0, 0}, 0, 0.f, 0, Ease::OutQuad, [&] { done = true; }});
   scene.Tick();

@@ -124,11 +124,11 @@ TEST_F(UiTest, LayoutPassFollowsGroupsSwitchedAddedOrDeactivatedBetweenPasses) {
   g->centerContent = false;
   GameObject* cell = scene.CreateObject("c", grid);
   RunLayout(scene);
-  const Vec2 placed = cell->anchoredPosition;
+  const Vec2 placed = cell->AnchoredPosition();
   auto moveAndLayOut = [&] {
-    cell->anchoredPosition = {7, 7};
+    cell->SetAnchoredPosition({7, 7});
     RunLayout(scene);
-    return cell->anchoredPosition == placed;
+    return cell->AnchoredPosition() == placed;
   };
   EXPECT_TRUE(moveAndLayOut());
   g->SetEnabled(false);
@@ -142,14 +142,50 @@ TEST_F(UiTest, LayoutPassFollowsGroupsSwitchedAddedOrDeactivatedBetweenPasses) {
   // A group made after the list was taken, on an object deep in the tree.
   GameObject* inner = scene.CreateObject("Inner", cell);
   GameObject* innerCell = scene.CreateObject("ic", inner);
-  innerCell->anchoredPosition = {5, 5};
+  innerCell->SetAnchoredPosition({5, 5});
   auto* v = inner->AddComponent<VerticalLayoutGroup>();
   v->controlChildWidth = true;
   RunLayout(scene);
-  EXPECT_NE(innerCell->anchoredPosition, (Vec2{5, 5}));
+  EXPECT_NE(innerCell->AnchoredPosition(), (Vec2{5, 5}));
   scene.Destroy(g);
   scene.FlushDestroyed();
   EXPECT_FALSE(moveAndLayOut());
+}
+
+// Between passes that change nothing else, any write of a cell's rectangle is put right by
+// the next pass, the second in a row included.
+TEST_F(UiTest, GridPutsBackEveryRectangleWriteOfACell) {
+  GameObject* grid = scene.CreateObject("Grid", canvas);
+  grid->SetRect({0, 0}, {0, 0}, {0, 0}, {320, 320});
+  auto* g = grid->AddComponent<GridLayoutGroup>();
+  g->cellSize = {100, 100};
+  std::vector<GameObject*> cells;
+  for (int i = 0; i < 4; ++i) cells.push_back(scene.CreateObject("c", grid));
+  RunLayout(scene);
+  RunLayout(scene);
+  const GameObject* c = cells[1];
+  const Vec2 min = c->AnchorMin(), max = c->AnchorMax(), pivot = c->Pivot(), at = c->AnchoredPosition(),
+             size = c->SizeDelta();
+  const std::vector<std::pair<const char*, std::function<void(GameObject*)>>> writes = {
+      {"anchors", [](GameObject* o) { o->SetAnchors({0, 0}, {1, 1}); }},
+      {"anchor min", [](GameObject* o) { o->SetAnchorMin({0.5f, 0.5f}); }},
+      {"anchor max", [](GameObject* o) { o->SetAnchorMax({0.5f, 0.5f}); }},
+      {"position", [](GameObject* o) { o->SetAnchoredPosition({3, 4}); }},
+      {"size", [](GameObject* o) { o->SetSizeDelta({5, 6}); }},
+      {"stretch", [](GameObject* o) { o->Stretch(1, 2, 3, 4); }},
+      {"rectangle size", [](GameObject* o) { o->SetRectSize({7, 8}); }},
+      {"local position", [](GameObject* o) { o->SetLocalPosition({9, 10}); }},
+  };
+  for (const auto& [what, write] : writes)
+    for (int again = 0; again < 2; ++again) {
+      write(cells[1]);
+      RunLayout(scene);
+      EXPECT_EQ(c->AnchorMin(), min) << what;
+      EXPECT_EQ(c->AnchorMax(), max) << what;
+      EXPECT_EQ(c->Pivot(), pivot) << what;
+      EXPECT_EQ(c->AnchoredPosition(), at) << what;
+      EXPECT_EQ(c->SizeDelta(), size) << what;
+    }
 }
 
 // A grid laid out once and then changed places its cells as a grid built with the changed
@@ -174,11 +210,11 @@ TEST_F(UiTest, GridFollowsEveryChangeOfItsInputsAfterAFirstPass) {
       {"padding", [](Grid& m) { m.g->padding.left = 12; m.g->padding.top = 3; }},
       {"column count", [](Grid& m) { m.g->columnCount = 2; }},
       {"centring", [](Grid& m) { m.g->centerContent = false; }},
-      {"own size", [](Grid& m) { m.root->sizeDelta = {250, 400}; }},
+      {"own size", [](Grid& m) { m.root->SetSizeDelta({250, 400}); }},
       {"a cell deactivated", [](Grid& m) { m.cells[1]->SetActive(false); }},
       {"a cell moved last", [](Grid& m) { m.cells[0]->SetAsLastSibling(); }},
-      {"a cell's pivot", [](Grid& m) { m.cells[2]->pivot = {0, 0}; }},
-      {"a cell's size written", [](Grid& m) { m.cells[3]->sizeDelta = {1, 1}; }},
+      {"a cell's pivot", [](Grid& m) { m.cells[2]->SetPivot({0, 0}); }},
+      {"a cell's size written", [](Grid& m) { m.cells[3]->SetSizeDelta({1, 1}); }},
       {"a cell destroyed", [&](Grid& m) { scene.Destroy(m.cells[0]); }},
   };
   for (const auto& [what, change] : changes) {
@@ -190,8 +226,8 @@ TEST_F(UiTest, GridFollowsEveryChangeOfItsInputsAfterAFirstPass) {
     RunLayout(scene);
     for (size_t i = 0; i < before.cells.size(); ++i) {
       if (!before.cells[i]->ActiveSelf() || before.cells[i]->IsDestroying()) continue;  // left where it was
-      EXPECT_EQ(before.cells[i]->anchoredPosition, fresh.cells[i]->anchoredPosition) << what << ", cell " << i;
-      EXPECT_EQ(before.cells[i]->sizeDelta, fresh.cells[i]->sizeDelta) << what << ", cell " << i;
+      EXPECT_EQ(before.cells[i]->AnchoredPosition(), fresh.cells[i]->AnchoredPosition()) << what << ", cell " << i;
+      EXPECT_EQ(before.cells[i]->SizeDelta(), fresh.cells[i]->SizeDelta()) << what << ", cell " << i;
     }
     scene.Destroy(before.root);
     scene.Destroy(fresh.root);
@@ -265,10 +301,10 @@ TEST_F(UiTest, HitAreaPointQueryFollowsTheObject) {
   GameObject* cell = scene.CreateObject("Cell", canvas);
   cell->SetRect({0, 0}, {0, 0}, {100, 100}, {50, 50});
   auto* h = cell->AddComponent<HitArea>();
-  h->size = {50, 50};
+  h->SetSize({50, 50});
   EXPECT_EQ(HitArea::OverlapPoint(scene, {125, 125}), h);
   EXPECT_EQ(HitArea::OverlapPoint(scene, {160, 125}), nullptr);
-  cell->anchoredPosition = {140, 100};
+  cell->SetAnchoredPosition({140, 100});
   EXPECT_EQ(HitArea::OverlapPoint(scene, {160, 125}), h);
 }
 
@@ -285,10 +321,10 @@ TEST_F(UiTest, HitAreasUnderOneParentFrameAnswerAsEachAlone) {
     GameObject* cell = scene.CreateObject("Cell", board);
     if (k == 5) cell->Stretch(11, 7, 23, 5);
     else cell->SetRect({0.1f * k, 0.2f}, {0.1f * k + 0.15f, 0.2f}, {3.1f * k, -2.2f}, {61.f + k, 47.f});
-    cell->pivot = {0.25f * (k % 3), 0.5f};
+    cell->SetPivot({0.25f * (k % 3), 0.5f});
     cell->localRotation = k == 3 ? 30.f : 0.f;
     auto* h = cell->AddComponent<HitArea>();
-    h->size = cell->RectSize();
+    h->SetSize(cell->RectSize());
     h->offset = {k == 2 ? 4.f : 0.f, 0};
     cells.push_back(h);
   }
@@ -327,7 +363,7 @@ TEST_F(UiTest, RaycastUnderTurnedNestedParentsFindsWhatEachGraphicAloneFinds) {
   for (int k = 0; k < 6; ++k) {
     GameObject* o = Box("G", k % 2 ? inner : board, {40.f * k - 120.f, 25.f * k - 90.f}, {90.f + 3 * k, 70.f});
     o->SetRect({0.1f * k, 0.3f}, {0.1f * k + (k == 4 ? 0.2f : 0.f), 0.3f}, {17.f * k - 60.f, 9.f - 11.f * k}, {90.f + 3 * k, 70.f});
-    o->pivot = {0.2f * (k % 4), 0.6f};
+    o->SetPivot({0.2f * (k % 4), 0.6f});
     o->localRotation = k == 3 ? 25.f : 0.f;
   }
   // In draw order: Inner (the board's first child) and its boxes, then the board's own.

@@ -187,9 +187,9 @@ GameObject* BuildShowcase(Scene& scene) {
     // Nine-sliced panel with one label per language.
     GameObject* panel = Node(scene, "Panel", canvas, {0.5f, 0.5f}, {0, -155}, {660, 520});
     // As wide as the canvas allows (tall phones have a narrower canvas than 720).
-    panel->anchorMin = {0, 0.5f};
-    panel->anchorMax = {1, 0.5f};
-    panel->sizeDelta = {-40, 520};
+    panel->SetAnchorMin({0, 0.5f});
+    panel->SetAnchorMax({1, 0.5f});
+    panel->SetSizeDelta({-40, 520});
     AddImage(scene, panel, "ui/panel", Image::Type::Sliced);
     GameObject* list = scene.CreateObject("Languages", panel);
     list->Stretch(34, 28, 34, 28);
@@ -197,7 +197,7 @@ GameObject* BuildShowcase(Scene& scene) {
     vl->spacing = 2;
     for (auto& [name, code] : strings.Languages()) {
       GameObject* row = scene.CreateObject("Lang-" + code, list);
-      row->sizeDelta = {0, 40};
+      row->SetSizeDelta({0, 40});
       std::string sample = strings.Get(code, "txt-help-classic");
       Text* t = AddText(row, name + ": " + sample, 26, kTextDark, HAlign::Left);
       t->minFontSize = 16;

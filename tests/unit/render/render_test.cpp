@@ -272,12 +272,12 @@ TEST_F(RendererTest, TextIsRasterisedOncePerKeyAndTintOrAlphaReuseTheTexture) {
       {"colour", [&] { label->SetColor({1, 0.5f, 0, 1}); }, false},
       {"alpha", [&] { label->SetAlpha(0.3f); }, false},
       {"scale", [&] { o->localScale = {1.7f, 1.7f}; }, false},
-      {"position", [&] { o->anchoredPosition = {12.5f, -40}; }, false},
+      {"position", [&] { o->SetAnchoredPosition({12.5f, -40}); }, false},
       {"shadow", [&] { label->shadowColor = {0, 0, 0, 0.5f}; }, false},
       {"string", [&] { label->SetText("Best"); }, true},
       {"font size", [&] { label->fontSize = 24; }, true},
       {"alignment", [&] { label->halign = HAlign::Left; }, true},
-      {"box", [&] { o->sizeDelta = {200, 60}; }, true},
+      {"box", [&] { o->SetSizeDelta({200, 60}); }, true},
   };
   auto expected = base;
   for (const Step& s : steps) {

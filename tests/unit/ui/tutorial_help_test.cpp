@@ -211,7 +211,7 @@ TEST_F(FirstLaunchTest, TheTutorialHandEndsOnTheLessonsOpenLineWithTheShapesGhos
   ASSERT_NE(help, nullptr);
   Seconds(3.2);
   EXPECT_FALSE(help->FindInChildren("help-ghost")->ActiveSelf());
-  EXPECT_EQ(help->FindInChildren("help-hand")->anchoredPosition, (platform::Vec2{30, 20}));
+  EXPECT_EQ(help->FindInChildren("help-hand")->AnchoredPosition(), (platform::Vec2{30, 20}));
   GameObject* caption = help->FindInChildren("caption");
   ASSERT_TRUE(caption->ActiveSelf());
   const platform::Rect board = Field()->gameObject()->FindInChildren("BoardFrame")->WorldRect();
