@@ -1,9 +1,11 @@
 #include "app/Automation.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -564,6 +566,13 @@ LineRead ReadBoundedLine(std::istream& in, std::string& line) {
 // stdio, reads it one character at a time through stdio's calls; nothing else in the process
 // reads standard input, so reading ahead of the line is safe. Before it waits for more, the
 // answers written so far are flushed (so a client never waits for an answer the game holds).
+//
+// A client that sends its next command as soon as it has read an answer (a bot, a test
+// placing moves back to back) does so within a fraction of a millisecond; the game looks for
+// it that long before it sleeps, so that each command does not also wait for the game's
+// processor to wake from idle (tens of microseconds, far more on a virtual machine's idle
+// processor). A client that thinks longer costs the game that fraction of a millisecond of
+// processor time once per answer.
 class StandardInput : public std::streambuf {
  public:
   explicit StandardInput(std::ostream& answers) : answers_(answers) {}
@@ -572,6 +581,7 @@ class StandardInput : public std::streambuf {
   int_type underflow() override {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     answers_.flush();
+    ArrivesSoon();
     ssize_t n;
     do {
       n = ::read(STDIN_FILENO, buffer_, sizeof buffer_);
@@ -581,7 +591,20 @@ class StandardInput : public std::streambuf {
     return traits_type::to_int_type(*gptr());
   }
 
+
  private:
+  static constexpr std::chrono::microseconds kLookFor{500};
+
+  // Whether input arrives within kLookFor (false: the read after it sleeps until it does).
+  static bool ArrivesSoon() {
+    const auto until = std::chrono::steady_clock::now() + kLookFor;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    do {
+      if (::poll(&p, 1, 0) != 0) return true;  // readable, closed, or an error for the read to meet
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+  }
+
   std::ostream& answers_;
   char buffer_[64 * 1024];
 };
