@@ -1,9 +1,11 @@
 #include "app/Automation.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <charconv>
 #include <chrono>
 #include <climits>
@@ -572,16 +574,23 @@ LineRead ReadBoundedLine(std::istream& in, std::string& line) {
 // it that long before it sleeps, so that each command does not also wait for the game's
 // processor to wake from idle (tens of microseconds, far more on a virtual machine's idle
 // processor). A client that thinks longer costs the game that fraction of a millisecond of
-// processor time once per answer.
+// processor time once per answer. On a crowded machine (the game waits to be given a
+// processor: the kernel's count of its run-queue wait grows) looking would keep the client,
+// woken on the game's processor, from running; there the game sleeps at once.
 class StandardInput : public std::streambuf {
  public:
   explicit StandardInput(std::ostream& answers) : answers_(answers) {}
+  ~StandardInput() override {
+    if (statFd_ >= 0) ::close(statFd_);
+  }
+  StandardInput(const StandardInput&) = delete;
+  StandardInput& operator=(const StandardInput&) = delete;
 
  protected:
   int_type underflow() override {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     answers_.flush();
-    ArrivesSoon();
+    if (!Crowded()) ArrivesSoon();
     ssize_t n;
     do {
       n = ::read(STDIN_FILENO, buffer_, sizeof buffer_);
@@ -594,6 +603,10 @@ class StandardInput : public std::streambuf {
 
  private:
   static constexpr std::chrono::microseconds kLookFor{500};
+  // Crowded: more than this run-queue wait per wait for input, over the last few waits (over
+  // many more once crowded, which is then checked less often).
+  static constexpr long long kCrowdedWaitNs = 20'000;
+  static constexpr int kCheckEvery = 4, kCheckEveryCrowded = 64;
 
   // Whether input arrives within kLookFor (false: the read after it sleeps until it does).
   static bool ArrivesSoon() {
@@ -605,6 +618,34 @@ class StandardInput : public std::streambuf {
     return false;
   }
 
+  bool Crowded() {
+    if (runWait_ < 0 && statFd_ != -1) runWait_ = RunQueueWait();
+    if (++waits_ < (crowded_ ? kCheckEveryCrowded : kCheckEvery)) return crowded_;
+    const long long now = RunQueueWait();
+    crowded_ = now >= 0 && runWait_ >= 0 && (now - runWait_) / waits_ > kCrowdedWaitNs;
+    runWait_ = now;
+    waits_ = 0;
+    return crowded_;
+  }
+
+  // Nanoseconds this thread has waited on a run queue (the second figure of its schedstat
+  // line); -1 where the kernel does not say (never crowded then).
+  long long RunQueueWait() {
+    if (statFd_ == -2) statFd_ = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (statFd_ < 0) return -1;
+    char line[96];
+    const ssize_t n = ::pread(statFd_, line, sizeof line - 1, 0);
+    if (n <= 0) return -1;
+    line[n] = '\0';
+    unsigned long long ran = 0, waited = 0;
+    if (std::sscanf(line, "%llu %llu", &ran, &waited) != 2) return -1;
+    return static_cast<long long>(waited);
+  }
+
+  int statFd_ = -2;  // -2: not opened yet; -1: none
+  long long runWait_ = -1;
+  int waits_ = 0;
+  bool crowded_ = false;
   std::ostream& answers_;
   char buffer_[64 * 1024];
 };
