@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <charconv>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <initializer_list>
 #include <iostream>
 #include <mutex>
@@ -599,7 +599,6 @@ class StandardInput : public std::streambuf {
     setg(buffer_, buffer_, buffer_ + n);
     return traits_type::to_int_type(*gptr());
   }
-
 
  private:
   static constexpr std::chrono::microseconds kLookFor{500};

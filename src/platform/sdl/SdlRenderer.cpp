@@ -521,14 +521,8 @@ void SdlRenderer::DrawPass(const DrawList& list, size_t first, size_t from, size
 
 // ---- The base layer ------------------------------------------------------------------------
 
-void SdlRenderer::SetBaseLayer(bool on) {
-  baseLayers_ = on;
-  base_.items = 0;
-  baseWanted_ = 0;
-}
-
 bool SdlRenderer::BaseReachable() const {
-  return baseLayers_ && target_ && !retainFrame_ && drawingInto_ < 0 && viewport_.x == 0 && viewport_.y == 0 &&
+  return target_ && !retainFrame_ && drawingInto_ < 0 && viewport_.x == 0 && viewport_.y == 0 &&
          target_->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(target_) && target_->w == surfW_ &&
          target_->h == surfH_;
 }

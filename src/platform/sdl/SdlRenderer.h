@@ -96,10 +96,6 @@ class SdlRenderer final : public Renderer {
   // arithmetic (see DirectBlit). Off (or null): every blit through SDL (tests compare).
   void SetTargetSurface(SDL_Surface* target) { target_ = target; }
   void SetOwnBlits(bool on) { ownBlits_ = on; }
-  // A kept picture of the bottom items (the background, the board) that repaints start from
-  // (on by default, on a reachable target surface). Off: every repaint draws them (tests
-  // compare).
-  void SetBaseLayer(bool on);
 
   // ---- fonts -----------------------------------------------------------------------------
   // Fonts tried in order for characters the chosen font lacks (a Japanese font without
@@ -137,7 +133,7 @@ class SdlRenderer final : public Renderer {
     std::uint64_t scratchCopies = 0;         // scaled copies drawn once from a scratch buffer
     std::uint64_t spareCopies = 0;           // pre-scaled copies made into a spare texture
     std::uint64_t directBlits = 0;           // tinted or faded blits blended here
-    std::uint64_t baseLayersMade = 0;        // base layers kept (see SetBaseLayer)
+    std::uint64_t baseLayersMade = 0;        // base layers kept (see base_)
     std::uint64_t baseRepaints = 0;          // repaints that started from the base layer
     size_t cachedScaledBytes = 0;
     size_t spareBytes = 0;  // spare textures kept
@@ -369,7 +365,6 @@ class SdlRenderer final : public Renderer {
     size_t items = 0;  // 0: none
   };
   static constexpr int kBaseWindow = 30;
-  bool baseLayers_ = true;
   BaseLayer base_;
   size_t baseLeadMin_ = 0;  // the least leading run of unchanged items in this window
   int baseFrames_ = 0;      // frames in this window

@@ -18,9 +18,7 @@ void PlaceTopLeft(GameObject* child, float x, float y, Vec2 size) {
   Vec2 pos{x + pivot.x * size.x, -(y + (1 - pivot.y) * size.y)};
   if (child->AnchorMin() != Vec2{0, 1} || child->AnchorMax() != Vec2{0, 1} || child->SizeDelta() != size ||
       child->AnchoredPosition() != pos) {
-    child->SetAnchors({0, 1}, {0, 1});
-    child->SetSizeDelta(size);
-    child->SetAnchoredPosition(pos);
+    child->SetRect({0, 1}, pivot, pos, size);
     child->GetScene().MarkDirty();
   }
 }
